@@ -8,7 +8,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   locales-all
 )
-# Extra packages named by callers (fuzzing, cross builds, end-to-end tests).
+# Each scripts/packages/*.txt lists the packages of one optional part
+# (fuzzing, the Windows cross build, end-to-end checks), one per line.
+for list in "$(dirname "$0")"/packages/*.txt; do
+  [ -f "$list" ] || continue
+  while read -r p _; do
+    case "$p" in ''|'#'*) ;; *) packages+=("$p") ;; esac
+  done < "$list"
+done
 packages+=("$@")
 
 missing=()

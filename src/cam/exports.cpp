@@ -14,9 +14,4 @@ MT_API int32_t mt_cam_fmtfeed(double, int32_t, double, double, char, char*, int3
   return MT_EINTERNAL;
 }
 MT_API int32_t mt_cam_fmtint(double, char*, int32_t) { return MT_EINTERNAL; }
-MT_API int32_t mt_cam_gcode_legacy(const char*, const int32_t*, const double*, int32_t,
-                                   const double*, int32_t, char*, int32_t, int32_t*, int32_t*,
-                                   char*, int32_t, int32_t*) {
-  return MT_EINTERNAL;
-}
 }

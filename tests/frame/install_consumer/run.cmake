@@ -9,8 +9,13 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(consumer ${SOURCE_DIR}/tests/frame/install_consumer)
+# A sanitized library needs a consumer linked with the same runtime.
+set(san_flags "")
+if(SANITIZE)
+  set(san_flags "-fsanitize=${SANITIZE}")
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${consumer} -B ${WORK_DIR}/build
-  -DCMAKE_PREFIX_PATH=${prefix} RESULT_VARIABLE rc)
+  -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_C_FLAGS=${san_flags}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "consumer configure failed")
 endif()
@@ -36,7 +41,7 @@ if(PKG_CONFIG)
     message(FATAL_ERROR "pkg-config does not know moltracore")
   endif()
   separate_arguments(flags UNIX_COMMAND "${flags}")
-  execute_process(COMMAND cc ${consumer}/consumer.c ${flags} -o ${WORK_DIR}/consumer_pc
+  execute_process(COMMAND cc ${san_flags} ${consumer}/consumer.c ${flags} -o ${WORK_DIR}/consumer_pc
     RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "pkg-config consumer build failed")

@@ -19,6 +19,16 @@
 
 #include "moltracore.h"
 
+/* Export families whose implementation has landed and whose cases below
+ * apply. One still at 0 is only resolved and called once with arguments it
+ * must refuse; any result code will do for it. */
+#define LANDED_SUMMARY 0
+#define LANDED_RUNNER 0
+#define LANDED_GCODE 0
+#define LANDED_VECTRIC 0
+#define LANDED_NEST 0
+#define LANDED_SELFTEST 0
+
 static int passed;
 static int failed;
 
@@ -171,52 +181,430 @@ static void findspot_cases(void) {
             MT_EBADARGS, "mt_findspot NULL boxes with a count");
 }
 
+/* ----------------------------------------------------------- post language */
+
+static void eval_cases(void) {
+  double value = -1.0;
+
+  check_int(p_mt_cam_eval("2+3*4", NULL, NULL, 0, &value), 0, "mt_cam_eval");
+  check_double(value, 14.0, "mt_cam_eval 2+3*4");
+  {
+    const double x = 4.0;
+    check_int(p_mt_cam_eval("x*2", "x", &x, 1, &value), 0, "mt_cam_eval with a variable");
+    check_double(value, 8.0, "mt_cam_eval x*2");
+  }
+  check_int(p_mt_cam_eval("10/0", NULL, NULL, 0, &value), 0, "mt_cam_eval 10/0");
+  check_double(value, 0.0, "mt_cam_eval 10/0 gives 0");
+  check_int(p_mt_cam_eval("1", NULL, NULL, 0, NULL), MT_EBADARGS, "mt_cam_eval NULL out");
+}
+
+static void summary_cases(void) {
+  static const char empty_summary[] = "SEC=\nMOTION=\nABS=\nINCR=\nSVAR=\nNVAR=\nDRILL=";
+  static const double empty_probe[25] = {0, 3, 0, 0, 0, 46, 0, 0, 0, 0, 0, -1, 0,
+                                         1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  static const char post[] =
+      "$10\r\nG90\r\n$20\r\n$500\r\nG1 g0 G2\r\n$722\r\n4 ' coordinate decimals\r\n"
+      "$1000\r\nB = 2\r\na = 1.5\r\n";
+  char buf[256];
+  double probe[26];
+  int32_t len = -1;
+  int i;
+
+  for (i = 0; i < 26; ++i) probe[i] = -99.0;
+  memset(buf, 'x', sizeof buf);
+  check_int(p_mt_cam_parse_probe("", probe, 26, buf, 43, &len), 25, "mt_cam_parse_probe empty");
+  check_int(len, 42, "mt_cam_parse_probe empty length");
+  check_text(buf, empty_summary, "mt_cam_parse_probe empty summary");
+  check(buf[43] == 'x', "mt_cam_parse_probe leaves the byte after the NUL");
+  for (i = 0; i < 25; ++i) check_double(probe[i], empty_probe[i], "mt_cam_parse_probe default");
+  check_double(probe[25], -99.0, "mt_cam_parse_probe leaves slot 25");
+  len = -1;
+  check_int(p_mt_cam_parse_probe("", probe, 25, buf, 42, &len), MT_EBUFS,
+            "mt_cam_parse_probe one byte short");
+  check_int(len, 42, "mt_cam_parse_probe reports the length when short");
+  len = -1;
+  check_int(p_mt_cam_parse_probe("", probe, 24, buf, 43, &len), MT_EBADARGS,
+            "mt_cam_parse_probe 24 probe slots");
+  check_int(len, -1, "mt_cam_parse_probe writes no length on bad arguments");
+
+  check_int(p_mt_cam_parse_probe(post, probe, 25, buf, (int32_t)sizeof buf, &len), 25,
+            "mt_cam_parse_probe post");
+  check_text(buf,
+             "SEC=10,20,500,722,1000\nMOTION=G0,G1,G2\nABS=\nINCR=\nSVAR=\n"
+             "NVAR=A=1.500000;B=2.000000\nDRILL=",
+             "mt_cam_parse_probe post summary");
+  check_double(probe[0], 5, "mt_cam_parse_probe section count");
+  check_double(probe[1], 4, "mt_cam_parse_probe coordinate decimals");
+  check_double(probe[19], 3, "mt_cam_parse_probe motion words");
+  check_double(probe[23], 2, "mt_cam_parse_probe number variables");
+}
+
+/* ------------------------------------------------------- section runner */
+
+static void runner_cases(void) {
+  static const char post[] = "$10\nX[AX] Y[AY]\n$12\n(NEXT)\n";
+  const int32_t sections[2] = {10, 12};
+  const double values[2] = {1.0, 2.0};
+  char buf[64];
+  int32_t len = -1;
+  int32_t lines = -1;
+
+  check_int(p_mt_cam_runsection(post, sections, 2, "AX\nAY", values, 2, NULL, NULL, 0, buf,
+                                (int32_t)sizeof buf, &len, &lines),
+            20, "mt_cam_runsection");
+  check_text(buf, "X1.000 Y2.000\n(NEXT)", "mt_cam_runsection text");
+  check_int(lines, 2, "mt_cam_runsection line count");
+  len = -1;
+  lines = -1;
+  check_int(p_mt_cam_runsection(post, sections, 2, "AX\nAY", values, 2, NULL, NULL, 0, NULL, 0,
+                                &len, &lines),
+            MT_EBUFS, "mt_cam_runsection NULL output");
+  check_int(len, 20, "mt_cam_runsection length without output");
+  check_int(lines, 2, "mt_cam_runsection lines without output");
+  check_int(p_mt_cam_runsection(post, NULL, 1, NULL, NULL, 0, NULL, NULL, 0, buf,
+                                (int32_t)sizeof buf, &len, &lines),
+            MT_EBADARGS, "mt_cam_runsection NULL sections with a count");
+
+  check_int(p_mt_cam_fmtcoord(-0.0004, 3, 1, ',', buf, (int32_t)sizeof buf), 6,
+            "mt_cam_fmtcoord");
+  check_text(buf, "+0,000", "mt_cam_fmtcoord sign and separator");
+  check_int(p_mt_cam_fmtfeed(1234.4, 0, 10.0, 1000.0, '.', buf, (int32_t)sizeof buf), 4,
+            "mt_cam_fmtfeed");
+  check_text(buf, "1000", "mt_cam_fmtfeed capped");
+  check_int(p_mt_cam_fmtfeed(1234.4, 0, 10.0, 0.0, '.', buf, (int32_t)sizeof buf), 4,
+            "mt_cam_fmtfeed uncapped");
+  check_text(buf, "1230", "mt_cam_fmtfeed step");
+  check_int(p_mt_cam_fmtint(2.5, buf, (int32_t)sizeof buf), 1, "mt_cam_fmtint 2.5");
+  check_text(buf, "2", "mt_cam_fmtint 2.5 to even");
+  check_int(p_mt_cam_fmtint(-2.5, buf, (int32_t)sizeof buf), 2, "mt_cam_fmtint -2.5");
+  check_text(buf, "-2", "mt_cam_fmtint -2.5 to even");
+  check_int(p_mt_cam_fmtint(3.5, buf, (int32_t)sizeof buf), 1, "mt_cam_fmtint 3.5");
+  check_text(buf, "4", "mt_cam_fmtint 3.5 to even");
+  check_int(p_mt_cam_fmtint(3.0, NULL, 8), MT_EBUFS, "mt_cam_fmtint NULL output");
+}
+
+/* ----------------------------------------------------- G-code generation */
+
+static void gcode_cases(void) {
+  static const char post[] = "$10\n(START)\n$12\n(HEAD)\n$80\n(PREP)\n$25\nG0 Z[ZS]\n"
+                             "$15\n(END)\n$17\nM30\n";
+  static const char program[] = "(START)\n(HEAD)\n(PREP)\nG0 Z5.000\n(END)\nM30\n";
+  const double settings[8] = {5.0, -1.0, -2.0, 1.0, 1.0, 18000.0, 1000.0, 300.0};
+  char buf[256];
+  char msg[64];
+  int32_t len = -1;
+  int32_t lines = -1;
+  int32_t msg_len = -1;
+
+  memset(msg, 'x', sizeof msg);
+  check_int(p_mt_cam_gcode_legacy(post, NULL, NULL, 0, settings, 8, buf, (int32_t)sizeof buf,
+                                  &len, &lines, msg, (int32_t)sizeof msg, &msg_len),
+            (int32_t)strlen(program), "mt_cam_gcode_legacy");
+  check_text(buf, program, "mt_cam_gcode_legacy program");
+  check_int(lines, 6, "mt_cam_gcode_legacy line count");
+  check_int(msg_len, 0, "mt_cam_gcode_legacy no messages");
+  check(msg[0] == '\0' && msg[1] == 'x', "mt_cam_gcode_legacy empty messages copied");
+
+  /* Two records: a rapid and a linear move. */
+  {
+    int32_t types[2] = {1, 3};
+    double data[24];
+    memset(data, 0, sizeof data);
+    data[0] = 10.0; /* rapid to X10 Y20 */
+    data[1] = 20.0;
+    data[12] = 30.0; /* linear to X30 Y40 Z-1 */
+    data[13] = 40.0;
+    data[14] = -1.0;
+    data[15] = 500.0;
+    check(p_mt_cam_gcode_legacy(post, types, data, 2, settings, 8, buf, (int32_t)sizeof buf,
+                                &len, &lines, NULL, 0, &msg_len) == len,
+          "mt_cam_gcode_legacy with records returns the program length");
+    check(len > (int32_t)strlen(program), "mt_cam_gcode_legacy records add lines");
+  }
+
+  len = -1;
+  check_int(p_mt_cam_gcode_legacy(post, NULL, NULL, 0, settings, 7, buf, (int32_t)sizeof buf,
+                                  &len, &lines, NULL, 0, &msg_len),
+            MT_EBADARGS, "mt_cam_gcode_legacy 7 settings");
+  check_int(len, -1, "mt_cam_gcode_legacy writes no length on bad arguments");
+  check_int(p_mt_cam_gcode_legacy(post, NULL, NULL, 0, settings, 8, buf, 10, &len, &lines, NULL,
+                                  0, &msg_len),
+            MT_EBUFS, "mt_cam_gcode_legacy short output");
+  check_int(len, (int32_t)strlen(program), "mt_cam_gcode_legacy length when short");
+}
+
+/* -------------------------------------------------------------- Vectric */
+
+static void vectric_cases(void) {
+  static const char pp[] =
+      "+ example post\n"
+      "TITLE = \"Example\"\n"
+      "FILE_EXTENSION = \"nc\"\n"
+      "LINE_ENDING = \"[13][10]\"\n"
+      "LINE_NUMBER_START = 10\n"
+      "LINE_NUMBER_INCREMENT = 10\n"
+      "VAR LINE = [N|A|N|1.0]\n"
+      "VAR SPINDLE = [S|A|S|1.0]\n"
+      "VAR FEED = [F|C|F|1.0]\n"
+      "VAR XPOS = [X|C|X|1.3]\n"
+      "VAR YPOS = [Y|C|Y|1.3]\n"
+      "VAR ZPOS = [Z|C|Z|1.3]\n"
+      "VAR ARC_I = [I|A|I|1.3]\n"
+      "VAR ARC_J = [J|A|J|1.3]\n"
+      "VAR SAFE = [SAFEZ|A|Z|1.3]\n"
+      "begin HEADER\n"
+      "\"[N] G21 G90\"\n"
+      "\"[N] T[T] M6\"\n"
+      "\"[N] G0 [SAFEZ]\"\n"
+      "\"[N] [S] M3\"\n"
+      "begin RAPID_MOVE\n"
+      "\"[N] G0 [X] [Y] [Z]\"\n"
+      "begin FIRST_FEED_MOVE\n"
+      "\"[N] G1 [X] [Y] [Z] [F]\"\n"
+      "begin FEED_MOVE\n"
+      "\"[N] G1 [X] [Y] [Z]\"\n"
+      "begin FIRST_CW_ARC_MOVE\n"
+      "\"[N] G2 [X] [Y] [I] [J] [F]\"\n"
+      "begin CW_ARC_MOVE\n"
+      "\"[N] G2 [X] [Y] [I] [J]\"\n"
+      "begin FOOTER\n"
+      "\"[N] G0 [SAFEZ]\"\n"
+      "\"[N] M5\"\n"
+      "\"M30\"\n";
+  static const char program[] =
+      "N10 G21 G90\r\n"
+      "N20 T1 M6\r\n"
+      "N30 G0 Z5.000\r\n"
+      "N40 S18000 M3\r\n"
+      "N50 G0 X0.000 Y0.000 Z5.000\r\n"
+      "N60 G1   Z-1.000 F500\r\n"
+      "N70 G1 X10.000  \r\n"
+      "N80 G1  Y10.000  F800\r\n"
+      "N90 G2 X20.000  I5.000 J0.000 \r\n"
+      "N100 G2 X30.000  I5.000 J0.000\r\n"
+      "N110 G0   Z5.000\r\n"
+      "N120 G0 Z5.000\r\n"
+      "N130 M5\r\n"
+      "M30\r\n";
+  static const int32_t kinds[7] = {1, 2, 2, 2, 3, 3, 1};
+  static const double moves[56] = {
+      0, 0, 5, 0, 0, 0, 0, 0,     /* rapid */
+      0, 0, -1, 500, 0, 0, 0, 0,  /* feed */
+      10, 0, -1, 500, 0, 0, 0, 0, /* feed */
+      10, 10, -1, 800, 0, 0, 0, 0, /* feed */
+      20, 10, -1, 5, 0, 800, 1, 0, /* clockwise arc */
+      30, 10, -1, 5, 0, 800, 1, 0, /* clockwise arc */
+      30, 10, 5, 0, 0, 0, 0, 0,   /* rapid */
+  };
+  static const int32_t bad_kinds[2] = {1, 4};
+  char buf[512];
+  int32_t len = -1;
+  int32_t lines = -1;
+
+  check_int(p_mt_gcode_vectric(pp, kinds, moves, 7, 18000.0, 1.0, 5.0, buf, (int32_t)sizeof buf,
+                               &len, &lines),
+            259, "mt_gcode_vectric");
+  check_text(buf, program, "mt_gcode_vectric program");
+  check_int(lines, 14, "mt_gcode_vectric line count");
+  check_int(p_mt_gcode_vectric(pp, kinds, moves, 7, 18000.0, 1.0, 5.0, buf, 259, &len, &lines),
+            MT_EBUFS, "mt_gcode_vectric one byte short");
+  len = -1;
+  lines = -1;
+  check_int(p_mt_gcode_vectric(pp, bad_kinds, moves, 2, 18000.0, 1.0, 5.0, buf,
+                               (int32_t)sizeof buf, &len, &lines),
+            MT_EKIND, "mt_gcode_vectric unknown kind");
+  check(len == -1 && lines == -1, "mt_gcode_vectric writes nothing for an unknown kind");
+  check_int(p_mt_gcode_vectric(pp, NULL, moves, 1, 18000.0, 1.0, 5.0, buf, (int32_t)sizeof buf,
+                               &len, &lines),
+            MT_EBADARGS, "mt_gcode_vectric NULL kinds with a count");
+}
+
+/* -------------------------------------------------------------- nesting */
+
+static double path_area(const int64_t* xy, int32_t count) {
+  double sum = 0.0;
+  int32_t i;
+  for (i = 0; i < count; ++i) {
+    const int32_t j = (i + 1) % count;
+    sum += ((double)xy[2 * i + 1] + (double)xy[2 * j + 1]) * ((double)xy[2 * i] - (double)xy[2 * j]);
+  }
+  return sum * 0.5;
+}
+
+static void nest_cases(void) {
+  /* Part 0: the 100 by 50 sheet-sized rectangle; part 1: a 30 by 20 one. */
+  static const int64_t points[16] = {0, 0, 100, 0, 100, 50, 0, 50, 0, 0, 30, 0, 30, 20, 0, 20};
+  static const int32_t offsets[2] = {0, 4};
+  static const int32_t counts[2] = {4, 4};
+  static const int64_t widths[2] = {100, 30};
+  static const int64_t heights[2] = {50, 20};
+  int64_t xy[64];
+  int32_t path_counts[4];
+  int32_t paths = -1;
+  int32_t total;
+  int32_t i;
+  mt_nest* nest = p_mt_nest_create(points, offsets, counts, widths, heights, 2, 100, 50);
+
+  check(nest != NULL, "mt_nest_create");
+  if (nest == NULL) return;
+
+  total = p_mt_nest_nfp(nest, 0, 1, NULL, 0, NULL, 0, &paths);
+  check(total >= 4, "mt_nest_nfp vertex total");
+  check_int(paths, 1, "mt_nest_nfp one path");
+  if (total >= 4 && total <= 32 && paths == 1) {
+    int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    check_int(p_mt_nest_nfp(nest, 0, 1, xy, 2 * total, path_counts, 4, &paths), total,
+              "mt_nest_nfp with buffers");
+    check_int(path_counts[0], total, "mt_nest_nfp path vertex count");
+    for (i = 0; i < total; ++i) {
+      if (i == 0 || xy[2 * i] < min_x) min_x = xy[2 * i];
+      if (i == 0 || xy[2 * i] > max_x) max_x = xy[2 * i];
+      if (i == 0 || xy[2 * i + 1] < min_y) min_y = xy[2 * i + 1];
+      if (i == 0 || xy[2 * i + 1] > max_y) max_y = xy[2 * i + 1];
+    }
+    check_double(path_area(xy, total), 9100.0, "mt_nest_nfp area");
+    check(min_x == -30 && min_y == -20 && max_x == 100 && max_y == 50,
+          "mt_nest_nfp bounds (-30, -20) to (100, 50)");
+  }
+  check_int(p_mt_nest_nfp(nest, 0, 2, NULL, 0, NULL, 0, &paths), MT_EBADARGS,
+            "mt_nest_nfp index out of range");
+
+  {
+    static const int32_t candidates[3] = {1, 1, 1};
+    static const int32_t starts[3] = {0, 1, 2};
+    static const int32_t piece_counts[3] = {1, 1, 1};
+    static const int64_t want_x0[3] = {0, 30, 60};
+    static const int64_t want_y0[3] = {0, 0, 0};
+    static const int64_t want_x3[3] = {0, 0, 30};
+    static const int64_t want_y3[3] = {0, 20, 0};
+    int32_t part[3], sheet[3], placed = -1, sheets = -1;
+    int64_t x[3], y[3];
+    check_int(p_mt_nest_pack(nest, candidates, starts, piece_counts, 3, 0, part, sheet, x, y,
+                             &placed, &sheets),
+              3, "mt_nest_pack mode 0");
+    check_int(placed, 3, "mt_nest_pack placed");
+    check_int(sheets, 1, "mt_nest_pack sheets");
+    for (i = 0; i < 3; ++i) {
+      check(part[i] == 1 && sheet[i] == 0 && x[i] == want_x0[i] && y[i] == want_y0[i],
+            "mt_nest_pack mode 0 position");
+    }
+    check_int(p_mt_nest_pack(nest, candidates, starts, piece_counts, 3, 3, part, sheet, x, y,
+                             &placed, &sheets),
+              3, "mt_nest_pack mode 3");
+    for (i = 0; i < 3; ++i) {
+      check(sheet[i] == 0 && x[i] == want_x3[i] && y[i] == want_y3[i],
+            "mt_nest_pack mode 3 position");
+    }
+    check_int(p_mt_nest_pack(nest, candidates, starts, piece_counts, 3, 0, part, sheet, x, y,
+                             &placed, NULL),
+              MT_EBADARGS, "mt_nest_pack NULL out_sheets");
+  }
+
+  {
+    static const int32_t parts[2] = {1, 1};
+    static const int32_t on_sheet[2] = {0, 0};
+    static const int64_t xs[2] = {10, 60};
+    static const int64_t ys[2] = {10, 5};
+    int64_t x[2], y[2];
+    check_int(p_mt_nest_compact(nest, parts, on_sheet, xs, ys, 2, 1, x, y), 2,
+              "mt_nest_compact one pass");
+    check(x[0] == 0 && y[0] == 0 && x[1] == 40 && y[1] == 0,
+          "mt_nest_compact one pass: (0, 0) and (40, 0)");
+    check_int(p_mt_nest_compact(nest, parts, on_sheet, xs, ys, 2, 3, x, y), 2,
+              "mt_nest_compact three passes");
+    check(x[0] == 0 && y[0] == 0 && x[1] == 30 && y[1] == 0,
+          "mt_nest_compact three passes: (0, 0) and (30, 0)");
+  }
+
+  p_mt_nest_destroy(nest);
+  p_mt_nest_destroy(NULL);
+  check(p_mt_nest_create(points, offsets, counts, widths, NULL, 1, 100, 50) == NULL,
+        "mt_nest_create NULL heights");
+}
+
+/* ------------------------------------------------------------ self test */
+
+static void selftest_cases(void) {
+  int64_t out[5] = {-7, -7, -7, -7, -7};
+  check_int(p_mt_nest_selftest(2, out), 0, "mt_nest_selftest 2");
+  check(out[0] == 1 && out[1] == 6 && out[2] == 280 && out[3] == 120 && out[4] == 2600,
+        "mt_nest_selftest 2 summary [1, 6, 280, 120, 2600]");
+  check_int(p_mt_nest_selftest(0, out), 0, "mt_nest_selftest 0");
+  check(out[0] == 1 && out[4] == 9100, "mt_nest_selftest 0: one path of area 9100");
+  check_int(p_mt_nest_selftest(1, out), 0, "mt_nest_selftest 1");
+  check(out[0] == 1 && out[4] == 23600, "mt_nest_selftest 1: one path of area 23600");
+  out[0] = -7;
+  check_int(p_mt_nest_selftest(3, out), MT_EBUFS, "mt_nest_selftest unknown case");
+  check(out[0] == -7, "mt_nest_selftest unknown case leaves out");
+  check_int(p_mt_nest_selftest(0, NULL), MT_EBADARGS, "mt_nest_selftest NULL out");
+}
+
 /* ------------------------------------------- exports still being written */
 
-/* Exports whose implementation has not landed yet are only resolved and
- * called once with arguments they must refuse; any result code will do. */
+
 static int is_code(int32_t r) { return r <= 0 && r >= MT_EINTERNAL; }
 
-static void pending_cases(void) {
-  int32_t len = 0;
-  int32_t lines = 0;
+static void pending_summary(void) {
   double probe[25];
-  double value = 0.0;
-  int64_t summary[5];
-  int32_t placed = 0;
-  int32_t sheets = 0;
   char buf[16];
-
-  check(is_code(p_mt_cam_eval(NULL, NULL, NULL, 0, &value)), "mt_cam_eval returns a code");
+  int32_t len = 0;
   check(is_code(p_mt_cam_parse_probe(NULL, probe, 25, buf, (int32_t)sizeof buf, &len)),
         "mt_cam_parse_probe returns a code");
+}
+
+static void pending_runner(void) {
+  char buf[16];
+  int32_t len = 0;
+  int32_t lines = 0;
+  int32_t r;
   check(is_code(p_mt_cam_runsection(NULL, NULL, 0, NULL, NULL, 0, NULL, NULL, 0, buf,
                                     (int32_t)sizeof buf, &len, &lines)),
         "mt_cam_runsection returns a code");
-  check(p_mt_cam_fmtcoord(1.0, 3, 0, '.', NULL, 0) == MT_EBUFS ||
-            p_mt_cam_fmtcoord(1.0, 3, 0, '.', NULL, 0) == MT_EINTERNAL,
-        "mt_cam_fmtcoord returns a code");
-  check(is_code(p_mt_cam_fmtfeed(100.0, 0, 0.0, 0.0, '.', NULL, 0)),
-        "mt_cam_fmtfeed returns a code");
-  check(is_code(p_mt_cam_fmtint(3.0, NULL, 0)), "mt_cam_fmtint returns a code");
+  r = p_mt_cam_fmtcoord(1.0, 3, 0, '.', NULL, 0);
+  check(r == MT_EBUFS || r == MT_EINTERNAL, "mt_cam_fmtcoord returns a code");
+  r = p_mt_cam_fmtfeed(100.0, 0, 0.0, 0.0, '.', NULL, 0);
+  check(r == MT_EBUFS || r == MT_EINTERNAL, "mt_cam_fmtfeed returns a code");
+  r = p_mt_cam_fmtint(3.0, NULL, 0);
+  check(r == MT_EBUFS || r == MT_EINTERNAL, "mt_cam_fmtint returns a code");
+}
+
+static void pending_gcode(void) {
+  char buf[16];
+  int32_t len = 0;
+  int32_t lines = 0;
+  int32_t msg_len = 0;
   check(is_code(p_mt_cam_gcode_legacy(NULL, NULL, NULL, 0, NULL, 0, buf, (int32_t)sizeof buf,
-                                      &len, &lines, NULL, 0, &len)),
+                                      &len, &lines, NULL, 0, &msg_len)),
         "mt_cam_gcode_legacy returns a code");
+}
+
+static void pending_vectric(void) {
+  char buf[16];
+  int32_t len = 0;
+  int32_t lines = 0;
   check(is_code(p_mt_gcode_vectric(NULL, NULL, NULL, 0, 18000.0, 1.0, 5.0, buf,
                                    (int32_t)sizeof buf, &len, &lines)),
         "mt_gcode_vectric returns a code");
+}
+
+static void pending_nest(void) {
+  int32_t count = 0;
+  int32_t placed = 0;
+  int32_t sheets = 0;
   check(p_mt_nest_create(NULL, NULL, NULL, NULL, NULL, -1, 1000, 1000) == NULL,
         "mt_nest_create refuses a negative count");
   p_mt_nest_destroy(NULL);
-  check(is_code(p_mt_nest_nfp(NULL, 0, 0, NULL, 0, NULL, 0, &len)), "mt_nest_nfp returns a code");
+  check(is_code(p_mt_nest_nfp(NULL, 0, 0, NULL, 0, NULL, 0, &count)),
+        "mt_nest_nfp returns a code");
   check(is_code(p_mt_nest_pack(NULL, NULL, NULL, NULL, 0, 0, NULL, NULL, NULL, NULL, &placed,
                                &sheets)),
         "mt_nest_pack returns a code");
   check(is_code(p_mt_nest_compact(NULL, NULL, NULL, NULL, NULL, 0, 1, NULL, NULL)),
         "mt_nest_compact returns a code");
+}
+
+static void pending_selftest(void) {
   check(is_code(p_mt_nest_selftest(0, NULL)), "mt_nest_selftest returns a code");
-  check(is_code(p_mt_nest_selftest(0, summary)) || p_mt_nest_selftest(0, summary) == 0,
-        "mt_nest_selftest returns a code for case 0");
 }
 
 int main(int argc, char** argv) {
@@ -231,7 +619,13 @@ int main(int argc, char** argv) {
   if (resolve_all(lib)) {
     frame_cases();
     findspot_cases();
-    pending_cases();
+    eval_cases();
+    if (LANDED_SUMMARY) summary_cases(); else pending_summary();
+    if (LANDED_RUNNER) runner_cases(); else pending_runner();
+    if (LANDED_GCODE) gcode_cases(); else pending_gcode();
+    if (LANDED_VECTRIC) vectric_cases(); else pending_vectric();
+    if (LANDED_NEST) nest_cases(); else pending_nest();
+    if (LANDED_SELFTEST) selftest_cases(); else pending_selftest();
   }
   FreeLibrary(lib);
   printf("dll_caller: %d passed, %d failed\n", passed, failed);

@@ -22,7 +22,7 @@
 /* Export families whose implementation has landed and whose cases below
  * apply. One still at 0 is only resolved and called once with arguments it
  * must refuse; any result code will do for it. */
-#define LANDED_SUMMARY 0
+#define LANDED_SUMMARY 1
 #define LANDED_RUNNER 0
 #define LANDED_GCODE 0
 #define LANDED_VECTRIC 0

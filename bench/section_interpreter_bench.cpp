@@ -83,6 +83,19 @@ void BM_UnclosedConditions(benchmark::State& state) {
 }
 BENCHMARK(BM_UnclosedConditions)->Unit(benchmark::kMillisecond);
 
+// A message block of many blank lines and one text line, raised on every
+// round of an endless loop: each round costs the lines it collects, not the
+// blank ones it passes.
+void BM_MessageLoop(benchmark::State& state) {
+  std::vector<std::string> lines = {"$LL 1", "$MSG"};
+  for (int i = 0; i < 100000; ++i) lines.emplace_back("");
+  lines.emplace_back("tool change needed");
+  lines.emplace_back("$EXITNOW");
+  lines.emplace_back("$GOTO 1");
+  run_lines(state, lines);
+}
+BENCHMARK(BM_MessageLoop)->Unit(benchmark::kMillisecond);
+
 // A typical motion section, as run for each toolpath record.
 void BM_ShortSection(benchmark::State& state) {
   mt::PostDefinition def;

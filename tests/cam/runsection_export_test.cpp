@@ -253,4 +253,21 @@ TEST(RunSectionExport, BadArguments) {
   }
 }
 
+// The word settings of the post reach the brackets of its sections.
+TEST(RunSectionExport, PostWordSettings) {
+  const char* post =
+      "$510\n1\n"
+      "$515\n0\n"
+      "$722\n2\n"
+      "$752\n1\n$753\n3000\n"
+      "$745\n100\n"
+      "$20\n"
+      "G1 X[AX] Y[AY] F[F] S[S] T[T]\n";
+  Variables vars;
+  vars.num_names = "AX\nAY\nF\nS\nT";
+  vars.num_values = {1.005, -0.004, 4500.0, 12350.0, 2.5};
+  vars.num_count = 5;
+  EXPECT_EQ(run(post, {20}, vars).text, "G1 X+1,01 Y+0,00 F3000,0 S12400 T2");
+}
+
 }  // namespace

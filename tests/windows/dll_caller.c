@@ -23,7 +23,7 @@
  * apply. One still at 0 is only resolved and called once with arguments it
  * must refuse; any result code will do for it. */
 #define LANDED_SUMMARY 1
-#define LANDED_RUNNER 0
+#define LANDED_RUNNER 1
 #define LANDED_GCODE 0
 #define LANDED_VECTRIC 0
 #define LANDED_NEST 0

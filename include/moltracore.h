@@ -251,10 +251,43 @@ MT_API int32_t mt_nest_compact(mt_nest* nest, const int32_t* parts, const int32_
                                int64_t* out_x, int64_t* out_y);
 
 /* Finds where one more item rests among boxes in a container.
- * boxes: 8 doubles per box; candidates: x, y pairs; items: 3 doubles per
- * alternative; only_item >= 0 tries just that alternative; out: 4 doubles.
- * Returns 1 when a spot was found (out written), 0 when none; MT_EBADARGS if
- * out is NULL or an array with a positive count is NULL. */
+ *
+ * The container spans (0, 0, 0) to (container_x, container_y, container_z);
+ * gravity acts along -z. All lengths are in one unit of the caller's; two
+ * tolerances are in that unit: eps = 1e-6 (extents overlap only when they
+ * share more than eps; a size fits when it exceeds its limit by at most eps)
+ * and a contact distance of 5.0 (a box top is level with the item's bottom,
+ * and two faces touch, when they are at most 5.0 apart).
+ *
+ * boxes/box_count: the boxes already inside, 8 doubles each: x, y, z (the
+ *   corner with the smallest coordinates), size_x, size_y, size_z,
+ *   load_limit (most weight it may carry), load (weight it carries now).
+ * candidates/candidate_count: candidate floor points, x, y pairs.
+ * items/item_count: size alternatives of the item, w, d, h each.
+ * only_item: when >= 0 only that alternative is tried (none if it is not
+ *   below item_count).
+ * weight: the item's weight, compared with load_limit - load of the boxes
+ *   it rests on.
+ * min_support: fraction of the item's bottom face that must rest on level
+ *   box tops when it is not on the floor.
+ * mode: scoring, lower wins:
+ *   2       0.6 z/container_z + x/container_x + 0.15 y/container_y
+ *           - 0.8 contact ratio (the share of the item's surface touching
+ *           the walls x = 0, y = 0, y = container_y, the floor, the ceiling
+ *           or boxes; a quotient counts 0 when its container size is <= 0);
+ *   1       smallest x, then centred across y, then lowest;
+ *   other   smallest x, then lowest, then smallest y.
+ * out: 4 doubles: [alternative index, x, y, z] of the chosen spot.
+ *
+ * Every alternative (in order) is tried at every candidate point (in order):
+ * the item rests on the highest box under its footprint (or the floor) and
+ * is rejected when it sticks out of the container, overlaps a box, lacks
+ * support or would overload a box it rests on. On equal scores the earlier
+ * find is kept. Negative counts are read as empty arrays.
+ * Returns 1 when a spot was found (out written), 0 when none or item_count
+ * <= 0 (out untouched); MT_EBADARGS if out is NULL, or box_count,
+ * candidate_count or item_count is positive with its array NULL;
+ * MT_EINTERNAL on internal failure (out untouched). */
 MT_API int32_t mt_findspot(const double* boxes, int32_t box_count, const double* candidates,
                            int32_t candidate_count, const double* items, int32_t item_count,
                            int32_t only_item, double weight, double container_x,

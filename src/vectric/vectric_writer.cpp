@@ -1,6 +1,7 @@
 #include "vectric/vectric_writer.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "frame/number_format.h"
@@ -93,6 +94,20 @@ size_t number_size_bound(const VectricVarFormat& format) {
   return format.prefix.size() + digits + decimals + 400;  // 400: widest shortest text of a double
 }
 
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The text of value under the slot's format, from the cache when it holds
+// this value.
+const std::string& slot_text(VectricSlot& slot, double value) {
+  if (!slot.has_cached || !same_bits(slot.cached_value, value)) {
+    slot.cached_text.clear();
+    append_number(slot.format, value, slot.cached_text);
+    slot.cached_value = value;
+    slot.has_cached = true;
+  }
+  return slot.cached_text;
+}
+
 // Appends the field text of a slot to out; base is the length of program
 // text that out will follow.
 void append_field(VectricWriter& w, int32_t index, std::string& out, size_t base) {
@@ -106,16 +121,13 @@ void append_field(VectricWriter& w, int32_t index, std::string& out, size_t base
     w.too_long = true;
     return;
   }
-  if (slot.format.mode != 'C') {
-    append_number(slot.format, slot.value, out);
-    return;
+  const std::string& text = slot_text(slot, slot.value);
+  if (slot.format.mode == 'C') {
+    if (slot.has_last_output && slot.last_output == text) return;
+    slot.last_output = text;
+    slot.has_last_output = true;
   }
-  std::string text;
-  append_number(slot.format, slot.value, text);
-  if (slot.has_last_output && slot.last_output == text) return;
   out += text;
-  slot.last_output = std::move(text);
-  slot.has_last_output = true;
 }
 
 void append_line(VectricWriter& w, const VectricTemplate& tmpl, std::string& out, size_t base) {
@@ -212,6 +224,7 @@ std::string variable_text(const VectricWriter& w, std::string_view name, double 
 bool feed_changed(const VectricWriter& w, double feed) {
   const VectricSlot& f = w.slots[kSlotF];
   if (!f.has_last_output) return true;
+  if (f.has_cached && same_bits(f.cached_value, feed)) return f.cached_text != f.last_output;
   if (number_size_bound(f.format) > kMaxText) return true;  // never built, never equal
   std::string text;
   append_number(f.format, feed, text);

@@ -21,6 +21,11 @@ struct VectricSlot {
   double value = 0.0;
   bool has_last_output = false;
   std::string last_output;
+  // The text of the value formatted last, reused while the value keeps the
+  // same bits: coordinates and feeds repeat from move to move.
+  bool has_cached = false;
+  double cached_value = 0.0;
+  std::string cached_text;
 };
 
 // A template line cut into literal text, each piece optionally followed by a

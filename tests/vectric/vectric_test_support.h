@@ -107,4 +107,28 @@ inline Toolpath example_toolpath() {
   return p;
 }
 
+// A short job that uses every move kind, every block choice and both arc
+// directions: two tools, plunges, changed and unchanged feeds.
+inline Toolpath job_toolpath() {
+  Toolpath p;
+  p.rapid(0, 0, 5)
+      .rapid(12.345, 6.789, 5)
+      .feed(12.345, 6.789, -1.5, 300)
+      .feed(42.345, 6.789, -1.5, 1200)
+      .arc(52.345, 16.789, -1.5, 0, 10, 1200, 0)
+      .arc(62.345, 26.789, -1.5, 10, 0, 1200, 1)
+      .arc(72.345, 16.789, -1.5, 0, -10, 1200, 1)
+      .feed(72.345, 6.789, -1.5, 1200)
+      .feed(62.345, 6.789, -1.5, 1200)
+      .rapid(62.345, 6.789, 5)
+      .tool(16000, 2)
+      .rapid(0, 0, 5)
+      .feed(0, 0, -2, 300)
+      .feed(10, 0, -2, 900)
+      .arc(20, 0, -2, 5, 0, 900, 1)
+      .feed(20, 10, -2, 900)
+      .rapid(20, 10, 5);
+  return p;
+}
+
 }  // namespace vectric_test

@@ -58,8 +58,14 @@ enum VectricSlotId : int32_t {
   kSlotX, kSlotY, kSlotZ, kSlotF, kSlotI, kSlotJ, kSlotN, kSlotCount
 };
 
-// The state of one generation.
+// The state of one generation. Not copyable: `known` points into `compiled`.
 struct VectricWriter {
+  VectricWriter() = default;
+  VectricWriter(const VectricWriter&) = delete;
+  VectricWriter& operator=(const VectricWriter&) = delete;
+  VectricWriter(VectricWriter&&) = default;
+  VectricWriter& operator=(VectricWriter&&) = default;
+
   VectricPost post;
   double safe_z = 0.0;
   std::unordered_map<std::string, int32_t> slot_of;  // upper-cased name -> slot

@@ -134,9 +134,9 @@ TEST(VectricPost, CrLfReadsLikeLf) {
   EXPECT_EQ(*block(b, "HEADER"), (Lines{"[N] G0 [X]", "M3"}));
 }
 
-TEST(VectricPost, ReadsVarSpecs) {
+TEST(VectricPost, ReadsVarBracketFields) {
   struct Case {
-    const char* spec;
+    const char* bracket;
     const char* name;  // nullptr: nothing stored
     std::string prefix;
     char mode;
@@ -163,20 +163,20 @@ TEST(VectricPost, ReadsVarSpecs) {
   };
   for (const Case& c : cases) {
     VectricPost post;
-    mt::parse_var_spec(post, c.spec);
+    mt::parse_var_spec(post, c.bracket);
     if (c.name == nullptr) {
-      EXPECT_TRUE(post.var_formats.empty()) << "spec " << c.spec;
+      EXPECT_TRUE(post.var_formats.empty()) << "bracket " << c.bracket;
       continue;
     }
-    ASSERT_EQ(post.var_formats.size(), 1u) << "spec " << c.spec;
+    ASSERT_EQ(post.var_formats.size(), 1u) << "bracket " << c.bracket;
     auto found = post.var_formats.find(c.name);
-    ASSERT_NE(found, post.var_formats.end()) << "spec " << c.spec;
+    ASSERT_NE(found, post.var_formats.end()) << "bracket " << c.bracket;
     const mt::VectricVarFormat& f = found->second;
-    EXPECT_EQ(f.prefix, c.prefix) << "spec " << c.spec;
-    EXPECT_EQ(f.mode, c.mode) << "spec " << c.spec;
-    EXPECT_EQ(f.min_int_digits, c.min_int_digits) << "spec " << c.spec;
-    EXPECT_EQ(f.decimals, c.decimals) << "spec " << c.spec;
-    EXPECT_EQ(f.force_sign, c.force_sign) << "spec " << c.spec;
+    EXPECT_EQ(f.prefix, c.prefix) << "bracket " << c.bracket;
+    EXPECT_EQ(f.mode, c.mode) << "bracket " << c.bracket;
+    EXPECT_EQ(f.min_int_digits, c.min_int_digits) << "bracket " << c.bracket;
+    EXPECT_EQ(f.decimals, c.decimals) << "bracket " << c.bracket;
+    EXPECT_EQ(f.force_sign, c.force_sign) << "bracket " << c.bracket;
   }
 }
 

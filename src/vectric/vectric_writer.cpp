@@ -124,6 +124,7 @@ void append_field(VectricWriter& w, int32_t index, std::string& out, size_t base
   const std::string& text = slot_text(slot, slot.value);
   if (slot.format.mode == 'C') {
     if (slot.has_last_output && slot.last_output == text) return;
+    if (!slot.has_last_output) w.remembered.push_back(index);
     slot.last_output = text;
     slot.has_last_output = true;
   }
@@ -235,7 +236,8 @@ bool write_vectric_move(VectricWriter& w, int32_t kind, const double* r) {
   switch (kind) {
     case 0:
       set_tool_values(w, r[0], r[1]);
-      for (VectricSlot& slot : w.slots) slot.has_last_output = false;
+      for (int32_t index : w.remembered) w.slots[static_cast<size_t>(index)].has_last_output = false;
+      w.remembered.clear();
       w.last_motion = VectricMotion::none;
       emit_compiled(w, w.known[kBlockToolChange]);
       return true;

@@ -70,6 +70,9 @@ struct VectricWriter {
   double safe_z = 0.0;
   std::unordered_map<std::string, int32_t> slot_of;  // upper-cased name -> slot
   std::vector<VectricSlot> slots;
+  // Slots whose last_output was set since the last tool change, so that a
+  // tool change forgets them without visiting every slot.
+  std::vector<int32_t> remembered;
   std::unordered_map<std::string, VectricBlock> compiled;  // upper-cased block name
   const VectricBlock* known[kBlockCount] = {};             // null when missing
   std::string text;  // the lines so far, each followed by the line ending

@@ -359,6 +359,21 @@ TEST(VectricWriter, PathologicalTemplatesStayLinear) {
   EXPECT_EQ(out.text, brackets + "\r\nx\r\n");
 }
 
+TEST(VectricWriter, ToolChangesCostLittleWithManyVariables) {
+  // 100 000 variable names and 100 000 tool changes: a tool change that
+  // visited every variable would cost ten billion steps.
+  std::string fields;
+  for (int i = 0; i < 100000; ++i) fields += "[V" + std::to_string(i) + "]";
+  const std::string post =
+      "VAR T = [T|C|T|1]\nbegin HEADER\n\"" + fields + "\"\nbegin TOOLCHANGE\n\"[T]\"\n";
+  Toolpath path;
+  for (int i = 0; i < 100000; ++i) path.tool(1000, i % 2);
+  const auto out = generate(post, path);
+  ASSERT_GE(out.result, 0);
+  EXPECT_EQ(out.lines, 100001);
+  EXPECT_EQ(out.text.substr(0, 10), "\r\nT0\r\nT1\r\n");
+}
+
 TEST(VectricWriter, ProgramsBeyondThirtyTwoBitLengthsFail) {
   // A format asking for two billion digits cannot give a reportable text.
   const std::string post = "VAR X = [X|A|X|2147483647.0]\nbegin RAPID_MOVE\n\"G0 [X]\"\n";

@@ -182,10 +182,13 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  * out_lines:     receives the number of lines, empty ones included.
  *
  * The header block comes first, then one block per record, then the footer.
- * A feed or arc move uses its FIRST_ block after a rapid, a tool change, a
- * change of motion or a change of the written F text, its plain block
- * otherwise; when the chosen one of the two is missing or empty, the other
- * is written in its place. Missing blocks and unknown variables write nothing.
+ * A feed or arc move uses its FIRST_ block when the previous move was of
+ * another motion (a rapid, a tool change, a feed before an arc, an arc of the
+ * other direction) or its F text differs from the F text last written since
+ * the last rapid or tool change; so with an F format of mode A, or none,
+ * every feed and arc move is a first one. Otherwise it uses the plain block.
+ * When the chosen one of the two is missing or empty, the other is written
+ * in its place. Missing blocks and unknown variables write nothing.
  *
  * Returns the program length;
  *   MT_EBADARGS  if pp_text, out_len or out_lines is NULL, count < 0, or

@@ -35,8 +35,8 @@ bool free_position(std::string_view text, size_t pos) {
   return pos == 0 || !ascii_alnum(text[pos - 1]);
 }
 
-bool has_free_text(std::string_view text, std::string_view part) {
-  return find_free(text, part, [](size_t) { return true; }) != std::string_view::npos;
+bool has_free_text(std::string_view text, std::string_view fragment) {
+  return find_free(text, fragment, [](size_t) { return true; }) != std::string_view::npos;
 }
 
 bool has_free_word(std::string_view text, std::string_view word) {

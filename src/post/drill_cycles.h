@@ -19,8 +19,8 @@ std::optional<std::string> find_cycle_word(std::string_view text);
 // neither a letter nor a digit.
 bool free_position(std::string_view text, size_t pos);
 
-// Whether `part` occurs in text at a free position ("Z[", "X[").
-bool has_free_text(std::string_view text, std::string_view part);
+// Whether `fragment` occurs in text at a free position ("Z[", "X[").
+bool has_free_text(std::string_view text, std::string_view fragment);
 
 // Whether `word` occurs in text at a free position with no digit directly
 // after it ("G99", "G98").

@@ -91,31 +91,95 @@ MT_API int32_t mt_gcode_fmt(double value, int32_t min_int_digits, int32_t decima
 /* --------------------------------------------------------- post language */
 
 /* Evaluates an arithmetic expression of the post language.
- * names: variable names separated by line feeds, or NULL; values: one double
- * per name, or NULL; count: number of names and values offered.
- * Stores the value in *out and returns 0; MT_EBADARGS if expr or out is NULL.
- * An expression that makes no sense still evaluates to some number. */
+ *
+ * expr:   the expression, NUL-terminated. Numbers are written with a point
+ *         (no exponents); names are a letter or '_' followed by letters,
+ *         digits and '_'. Operators, lowest precedence first: one comparison
+ *         (= and <> with a tolerance of 1e-9, < > <= >= exact; 1.0 for true,
+ *         0.0 for false, false whenever an operand is NaN), + -, * /, unary
+ *         + -, and parentheses. INF, INFINITY and NAN (any case) are numbers.
+ * names:  variable names separated by line feeds, or NULL. Names are matched
+ *         without regard to ASCII case and are not trimmed: a name that holds
+ *         a carriage return or a blank never matches.
+ * values: values[i] belongs to the i-th name, or NULL.
+ * count:  number of names and values offered; names past count, or past the
+ *         last line of names, are ignored. With count < 1 or names or values
+ *         NULL no variable is bound.
+ * out:    receives the value.
+ *
+ * The evaluator is forgiving: bytes that form no token are skipped, a
+ * missing operand or an unbound name counts as 0, division by a value whose
+ * magnitude is below 1e-12 gives 0, a missing ')' is accepted and whatever
+ * follows a complete expression is ignored.
+ * Returns 0 with *out written; MT_EBADARGS if expr or out is NULL (nothing
+ * written). */
 MT_API int32_t mt_cam_eval(const char* expr, const char* names, const double* values,
                            int32_t count, double* out);
 
-/* Parses a post definition and reports it: 25 probe values into probe[0..24]
- * (written whether or not the summary fits) and the summary text into buf.
- * Returns 25 on success; MT_EBADARGS if post_text, probe or out_len is NULL or
- * probe_count < 25; MT_EBUFS if the summary does not fit (*out_len written). */
+/* Parses a post definition and reports what it holds.
+ *
+ * post_text:   the post definition, NUL-terminated. Any text is accepted:
+ *              unknown content is ignored and every setting has a default.
+ * probe:       receives 25 values in probe[0..24] (flags as 1.0 or 0.0):
+ *               0 number of sections      13 first line number (715)
+ *               1 coordinate decimals (722) 14 line number step (716)
+ *               2 section 721 integer     15 flag of section 530
+ *               3 feed decimals (752)     16 number of section 532
+ *               4 spindle decimals (742)  17 flag of section 525
+ *               5 decimal mark, 46 or 44  18 sections 50 and 60 both set
+ *               6 plus sign (510)         19 motion words (500)
+ *               7 feed maximum (753)      20 absolute words (502)
+ *               8 spindle maximum (743)   21 incremental words (504)
+ *               9 feed step (755)         22 string variables (1000)
+ *              10 spindle step (745)      23 number variables (1000)
+ *              11 line numbering (710)    24 drill cycles
+ *              12 line number digits (711)
+ *              Elements past probe[24] are not touched.
+ * probe_count: number of doubles probe can hold; at least 25.
+ * buf, cap:    buffer for the summary text, or NULL.
+ * out_len:     receives the summary length (without the NUL).
+ *
+ * The summary is seven lines joined by line feeds (none after the last):
+ * "SEC=" section numbers ascending, "MOTION=", "ABS=", "INCR=" the word sets
+ * in byte order (items joined by ","), "SVAR=" NAME=value and "NVAR="
+ * NAME=value with 6 decimals, sorted by upper-cased name (items joined by
+ * ";"), "DRILL=" section:next:code:retract (retract 1, 0 or -; joined by
+ * ";"). An empty post gives "SEC=\nMOTION=\nABS=\nINCR=\nSVAR=\nNVAR=\nDRILL="
+ * (42 bytes).
+ *
+ * Returns 25 (the number of probe values) when the summary was copied;
+ * MT_EBUFS if it does not fit, with probe[0..24] and *out_len written all the
+ * same; MT_EBADARGS if post_text, probe or out_len is NULL or
+ * probe_count < 25 (nothing written). */
 MT_API int32_t mt_cam_parse_probe(const char* post_text, double* probe, int32_t probe_count,
                                   char* buf, int32_t cap, int32_t* out_len);
 
 /* ------------------------------------------------------ post execution */
 
 /* Runs sections of a post definition with caller-given variables and returns
- * the produced lines, each followed by a line feed.
- * sections/section_count: section numbers to run in order.
- * num_names: names separated by line feeds (may be NULL), num_values: one per
- * name, num_count: used only when > 0 and num_values is given.
- * text_names/text_values: line-feed separated, text_count used when > 0.
- * *out_len and *out_lines are always written after the checks.
+ * the lines they produce, joined by single line feeds (none after the last).
+ * post_text: the post definition, parsed afresh for this call.
+ * sections, section_count: section numbers to run, in order, in one shared
+ *   set of variables (a value set by $LET in one is seen by the later ones);
+ *   a number may repeat; a section the post does not define produces nothing.
+ * num_names: number variable names separated by line feeds, or NULL;
+ *   num_values: one value per name; num_count: used only when > 0 and
+ *   num_values is not NULL, then at most num_count names are taken.
+ * text_names, text_values: text variable names and values separated by line
+ *   feeds; text_count: used only when > 0, then at most text_count of each
+ *   are taken and paired in order.
+ *   Names are upper-cased but not trimmed: a carriage return before a line
+ *   feed stays part of a name. Only these variables exist, with the post's
+ *   own text variables (section 1000) as a fallback for bracket names; its
+ *   number variables are not loaded.
+ * The line-number placeholder "~LN~" that [N] writes stays in the text; no
+ * modal filtering or numbering is applied. Messages raised while running
+ * (undefined labels, unsupported words, message blocks) are not returned.
+ * *out_len (text length) and *out_lines (line count) are always written
+ * after the checks; buf/cap follow the output-buffer protocol.
  * Returns the length; MT_EBADARGS if post_text, out_len or out_lines is NULL,
- * section_count < 0, or section_count > 0 with sections NULL; MT_EBUFS. */
+ * section_count < 0, or section_count > 0 with sections NULL; MT_EBUFS if buf
+ * is NULL or cap < length + 1. */
 MT_API int32_t mt_cam_runsection(const char* post_text, const int32_t* sections,
                                  int32_t section_count, const char* num_names,
                                  const double* num_values, int32_t num_count,
@@ -123,20 +187,36 @@ MT_API int32_t mt_cam_runsection(const char* post_text, const int32_t* sections,
                                  int32_t text_count, char* buf, int32_t cap,
                                  int32_t* out_len, int32_t* out_lines);
 
-/* Formats a coordinate word value as a section of the post language does.
- * plus_sign: a '+' before non-negative values when not 0; separator: the
- * decimal mark. Checks nothing up front. Returns the length; MT_EBUFS if buf
- * is NULL or too small (never MT_EBADARGS). */
+/* The three word formatters below write a number exactly as a bracketed
+ * expression of a section does. They check nothing up front and have no
+ * out-length: when buf is not NULL and cap >= length + 1 they copy the text
+ * and its NUL and return the length, otherwise they return MT_EBUFS (also
+ * for a NULL buf); they never return MT_EBADARGS. Infinite and NaN values
+ * get no defined text, except in mt_cam_fmtint. */
+
+/* Formats a coordinate word value with `decimals` decimals (a negative count
+ * acts as 0), rounding half away from zero on the shortest decimal text of
+ * the value. A magnitude below half a unit of the last decimal becomes 0, so
+ * it never prints as -0. plus_sign: when not 0, a '+' before values of 0 or
+ * more. separator: when not '.', it replaces the decimal point.
+ * Example: -0.0004, 3 decimals, plus sign, ',' gives "+0,000". */
 MT_API int32_t mt_cam_fmtcoord(double value, int32_t decimals, int32_t plus_sign,
                                char separator, char* buf, int32_t cap);
 
-/* Formats a feed or spindle value with a rounding step and an upper limit.
- * Returns the length; MT_EBUFS if buf is NULL or too small. */
+/* Formats a feed or spindle value: when step > 0 the value snaps to the
+ * nearest multiple of step (ties to even); then when maximum > 0 it is
+ * limited to maximum; it is written with `decimals` decimals (a negative
+ * count acts as 0), rounding half away from zero. separator replaces the
+ * point when there are decimals. No plus sign.
+ * Example: 1234.4, 0 decimals, step 10, maximum 1000 gives "1000"; with
+ * maximum 0 it gives "1230". */
 MT_API int32_t mt_cam_fmtfeed(double value, int32_t decimals, double step, double maximum,
                               char separator, char* buf, int32_t cap);
 
-/* Formats an integer word value. Returns the length; MT_EBUFS if buf is NULL
- * or too small. */
+/* Formats an integer word value: rounded to the nearest integer, ties to even
+ * (2.5 gives "2", -2.5 "-2", 3.5 "4"), in decimal with a '-' when negative.
+ * Values beyond the 64-bit integer range give the nearest 64-bit limit; NaN
+ * gives "0". */
 MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
 
 /* Generates an NC program from a toolpath with a post definition of the
@@ -158,12 +238,48 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
 
 /* ---------------------------------------------------------------- Vectric */
 
-/* Generates G-code with a Vectric-format post definition.
- * kinds: one move kind per move, moves: 8 doubles per move, count moves.
- * *out_len and *out_lines are written only when every kind is known.
- * Returns the length; MT_EBADARGS if pp_text, out_len or out_lines is NULL,
- * count < 0, or count > 0 with kinds or moves NULL; MT_EBUFS; MT_EKIND for a
- * move of an unknown kind (nothing written). */
+/* Generates G-code with a post definition in Vectric's post processor format
+ * (a working subset: LINE_ENDING, LINE_NUMBER_START, LINE_NUMBER_INCREMENT,
+ * VAR formats and the blocks HEADER, TOOLCHANGE, RAPID_MOVE, FIRST_FEED_MOVE,
+ * FEED_MOVE, FIRST_CW_ARC_MOVE, CW_ARC_MOVE, FIRST_CCW_ARC_MOVE,
+ * CCW_ARC_MOVE and FOOTER; everything else in the text is skipped).
+ *
+ * pp_text:       the whole post definition; any text is read, none is an error.
+ * kinds, moves:  count move records; kinds[i] is the kind of the record at
+ *                moves[8*i .. 8*i+7]:
+ *                  0 tool change  spindle speed, tool number
+ *                  1 rapid        X, Y, Z
+ *                  2 feed         X, Y, Z, F
+ *                  3 arc          X, Y, Z, I, J, F, direction (0.0 or -0.0
+ *                                 counter-clockwise, anything else, NaN too,
+ *                                 clockwise)
+ *                Unlisted elements are ignored. Both may be NULL when count is 0.
+ * spindle_speed, tool_number: S, T and H until the first tool change record.
+ * safe_z:        the value of SAFEZ and ZH.
+ * buf, cap:      receives the program (output-buffer protocol above); every
+ *                line, the last one too, ends with the post's line ending.
+ * out_len:       receives the program length.
+ * out_lines:     receives the number of lines, empty ones included.
+ *
+ * The header block comes first, then one block per record, then the footer.
+ * A feed or arc move uses its FIRST_ block when the previous move was of
+ * another motion (a rapid, a tool change, a feed before an arc, an arc of the
+ * other direction) or its F text differs from the F text last written since
+ * the last rapid or tool change; so with an F format of mode A, or none,
+ * every feed and arc move is a first one. Otherwise it uses the plain block.
+ * When the chosen one of the two is missing or empty, the other is written
+ * in its place. Missing blocks and unknown variables write nothing.
+ *
+ * Returns the program length;
+ *   MT_EBADARGS  if pp_text, out_len or out_lines is NULL, count < 0, or
+ *                count > 0 with kinds or moves NULL (nothing written);
+ *   MT_EKIND     if any kinds[i] is not 0..3: nothing is written, not even
+ *                *out_len and *out_lines;
+ *   MT_EBUFS     if buf is NULL or cap < length + 1 (*out_len and *out_lines
+ *                are written, buf is untouched);
+ *   MT_EINTERNAL if the program would reach 2^31 - 1 bytes (formats asking
+ *                for billions of digits), or on internal failure (nothing
+ *                written). */
 MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const double* moves,
                                 int32_t count, double spindle_speed, double tool_number,
                                 double safe_z, char* buf, int32_t cap, int32_t* out_len,
@@ -218,10 +334,43 @@ MT_API int32_t mt_nest_compact(mt_nest* nest, const int32_t* parts, const int32_
                                int64_t* out_x, int64_t* out_y);
 
 /* Finds where one more item rests among boxes in a container.
- * boxes: 8 doubles per box; candidates: x, y pairs; items: 3 doubles per
- * alternative; only_item >= 0 tries just that alternative; out: 4 doubles.
- * Returns 1 when a spot was found (out written), 0 when none; MT_EBADARGS if
- * out is NULL or an array with a positive count is NULL. */
+ *
+ * The container spans (0, 0, 0) to (container_x, container_y, container_z);
+ * gravity acts along -z. All lengths are in one unit of the caller's; two
+ * tolerances are in that unit: eps = 1e-6 (extents overlap only when they
+ * share more than eps; a size fits when it exceeds its limit by at most eps)
+ * and a contact distance of 5.0 (a box top is level with the item's bottom,
+ * and two faces touch, when they are at most 5.0 apart).
+ *
+ * boxes/box_count: the boxes already inside, 8 doubles each: x, y, z (the
+ *   corner with the smallest coordinates), size_x, size_y, size_z,
+ *   load_limit (most weight it may carry), load (weight it carries now).
+ * candidates/candidate_count: candidate floor points, x, y pairs.
+ * items/item_count: size alternatives of the item, w, d, h each.
+ * only_item: when >= 0 only that alternative is tried (none if it is not
+ *   below item_count).
+ * weight: the item's weight, compared with load_limit - load of the boxes
+ *   it rests on.
+ * min_support: fraction of the item's bottom face that must rest on level
+ *   box tops when it is not on the floor.
+ * mode: scoring, lower wins:
+ *   2       0.6 z/container_z + x/container_x + 0.15 y/container_y
+ *           - 0.8 contact ratio (the share of the item's surface touching
+ *           the walls x = 0, y = 0, y = container_y, the floor, the ceiling
+ *           or boxes; a quotient counts 0 when its container size is <= 0);
+ *   1       smallest x, then centred across y, then lowest;
+ *   other   smallest x, then lowest, then smallest y.
+ * out: 4 doubles: [alternative index, x, y, z] of the chosen spot.
+ *
+ * Every alternative (in order) is tried at every candidate point (in order):
+ * the item rests on the highest box under its footprint (or the floor) and
+ * is rejected when it sticks out of the container, overlaps a box, lacks
+ * support or would overload a box it rests on. On equal scores the earlier
+ * find is kept. Negative counts are read as empty arrays.
+ * Returns 1 when a spot was found (out written), 0 when none or item_count
+ * <= 0 (out untouched); MT_EBADARGS if out is NULL, or box_count,
+ * candidate_count or item_count is positive with its array NULL;
+ * MT_EINTERNAL on internal failure (out untouched). */
 MT_API int32_t mt_findspot(const double* boxes, int32_t box_count, const double* candidates,
                            int32_t candidate_count, const double* items, int32_t item_count,
                            int32_t only_item, double weight, double container_x,

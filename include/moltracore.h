@@ -238,12 +238,48 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
 
 /* ---------------------------------------------------------------- Vectric */
 
-/* Generates G-code with a Vectric-format post definition.
- * kinds: one move kind per move, moves: 8 doubles per move, count moves.
- * *out_len and *out_lines are written only when every kind is known.
- * Returns the length; MT_EBADARGS if pp_text, out_len or out_lines is NULL,
- * count < 0, or count > 0 with kinds or moves NULL; MT_EBUFS; MT_EKIND for a
- * move of an unknown kind (nothing written). */
+/* Generates G-code with a post definition in Vectric's post processor format
+ * (a working subset: LINE_ENDING, LINE_NUMBER_START, LINE_NUMBER_INCREMENT,
+ * VAR formats and the blocks HEADER, TOOLCHANGE, RAPID_MOVE, FIRST_FEED_MOVE,
+ * FEED_MOVE, FIRST_CW_ARC_MOVE, CW_ARC_MOVE, FIRST_CCW_ARC_MOVE,
+ * CCW_ARC_MOVE and FOOTER; everything else in the text is skipped).
+ *
+ * pp_text:       the whole post definition; any text is read, none is an error.
+ * kinds, moves:  count move records; kinds[i] is the kind of the record at
+ *                moves[8*i .. 8*i+7]:
+ *                  0 tool change  spindle speed, tool number
+ *                  1 rapid        X, Y, Z
+ *                  2 feed         X, Y, Z, F
+ *                  3 arc          X, Y, Z, I, J, F, direction (0.0 or -0.0
+ *                                 counter-clockwise, anything else, NaN too,
+ *                                 clockwise)
+ *                Unlisted elements are ignored. Both may be NULL when count is 0.
+ * spindle_speed, tool_number: S, T and H until the first tool change record.
+ * safe_z:        the value of SAFEZ and ZH.
+ * buf, cap:      receives the program (output-buffer protocol above); every
+ *                line, the last one too, ends with the post's line ending.
+ * out_len:       receives the program length.
+ * out_lines:     receives the number of lines, empty ones included.
+ *
+ * The header block comes first, then one block per record, then the footer.
+ * A feed or arc move uses its FIRST_ block when the previous move was of
+ * another motion (a rapid, a tool change, a feed before an arc, an arc of the
+ * other direction) or its F text differs from the F text last written since
+ * the last rapid or tool change; so with an F format of mode A, or none,
+ * every feed and arc move is a first one. Otherwise it uses the plain block.
+ * When the chosen one of the two is missing or empty, the other is written
+ * in its place. Missing blocks and unknown variables write nothing.
+ *
+ * Returns the program length;
+ *   MT_EBADARGS  if pp_text, out_len or out_lines is NULL, count < 0, or
+ *                count > 0 with kinds or moves NULL (nothing written);
+ *   MT_EKIND     if any kinds[i] is not 0..3: nothing is written, not even
+ *                *out_len and *out_lines;
+ *   MT_EBUFS     if buf is NULL or cap < length + 1 (*out_len and *out_lines
+ *                are written, buf is untouched);
+ *   MT_EINTERNAL if the program would reach 2^31 - 1 bytes (formats asking
+ *                for billions of digits), or on internal failure (nothing
+ *                written). */
 MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const double* moves,
                                 int32_t count, double spindle_speed, double tool_number,
                                 double safe_z, char* buf, int32_t cap, int32_t* out_len,

@@ -15,7 +15,15 @@ namespace mt {
 // digit), one of the codes 73 74 76 81..89, and no digit after it.
 std::optional<std::string> find_cycle_word(std::string_view text);
 
-// Whether `word` occurs in text at a free position.
+// A free position is the start of the text or one whose preceding byte is
+// neither a letter nor a digit.
+bool free_position(std::string_view text, size_t pos);
+
+// Whether `fragment` occurs in text at a free position ("Z[", "X[").
+bool has_free_text(std::string_view text, std::string_view fragment);
+
+// Whether `word` occurs in text at a free position with no digit directly
+// after it ("G99", "G98").
 bool has_free_word(std::string_view text, std::string_view word);
 
 // Fills def.drill_cycles from all sections.

@@ -262,3 +262,29 @@ TEST(GcodeDriverBuffers, SettingsBeyondTheEighthAreIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace gcode_test;
+
+TEST(GcodeDriver, OddNumbersNeverFailTheCall) {
+  // Not-a-number, infinite and huge values in every field of every record
+  // type, and as settings: the call still answers with a program.
+  const std::string post =
+      "$10\n(START)\n$20\nG0 X[AX] Y[AY]\n$25\nG0 Z[ZS]\n$40\nG1 X[AX] Y[AY] Z[AZ] F[F]\n"
+      "$50\nG2 X[AX] I[I] J[J]\n$60\nG3 X[AX] R[R]\n$70\nT[T] S[S]\n"
+      "$100\nG99 G81 X[AX] Y[AY] Z[ZB] R[ZR]\n$101\nX[AX] Y[AY]\n$200\nG80\n"
+      "$710\n1\n$711\n2147483647\n";
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double v : {kNaN, inf, -inf, 1e300, -1e300, 5e-324}) {
+    std::vector<Record> records;
+    for (int32_t type = -1; type <= 7; ++type)
+      records.push_back({type, std::vector<double>(12, v)});
+    const Settings settings = {v, v, v, v, v, v, v, v};
+    const Generated g = generate(post, records, settings);
+    EXPECT_GE(g.result, 0) << v;
+    EXPECT_GT(g.lines, 0) << v;
+  }
+}
+
+}  // namespace

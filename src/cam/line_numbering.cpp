@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cam/gcode_text.h"
+#include "frame/number_format.h"
 
 namespace mt {
 namespace {
@@ -61,11 +62,7 @@ bool takes_no_number(std::string_view line) {
 // The counter in decimal with its digits padded to `digits`; a minus sign
 // stays in front of the padding.
 std::string number_text(int64_t counter, int32_t digits) {
-  const bool negative = counter < 0;
-  std::string magnitude = std::to_string(negative ? -counter : counter);
-  if (static_cast<int64_t>(magnitude.size()) < digits)
-    magnitude.insert(0, static_cast<size_t>(digits) - magnitude.size(), '0');
-  return negative ? "-" + magnitude : magnitude;
+  return format_fixed(static_cast<double>(counter), digits, 0);
 }
 
 }  // namespace

@@ -157,14 +157,29 @@ MT_API int32_t mt_cam_parse_probe(const char* post_text, double* probe, int32_t 
 /* ------------------------------------------------------ post execution */
 
 /* Runs sections of a post definition with caller-given variables and returns
- * the produced lines, each followed by a line feed.
- * sections/section_count: section numbers to run in order.
- * num_names: names separated by line feeds (may be NULL), num_values: one per
- * name, num_count: used only when > 0 and num_values is given.
- * text_names/text_values: line-feed separated, text_count used when > 0.
- * *out_len and *out_lines are always written after the checks.
+ * the lines they produce, joined by single line feeds (none after the last).
+ * post_text: the post definition, parsed afresh for this call.
+ * sections, section_count: section numbers to run, in order, in one shared
+ *   set of variables (a value set by $LET in one is seen by the later ones);
+ *   a number may repeat; a section the post does not define produces nothing.
+ * num_names: number variable names separated by line feeds, or NULL;
+ *   num_values: one value per name; num_count: used only when > 0 and
+ *   num_values is not NULL, then at most num_count names are taken.
+ * text_names, text_values: text variable names and values separated by line
+ *   feeds; text_count: used only when > 0, then at most text_count of each
+ *   are taken and paired in order.
+ *   Names are upper-cased but not trimmed: a carriage return before a line
+ *   feed stays part of a name. Only these variables exist, with the post's
+ *   own text variables (section 1000) as a fallback for bracket names; its
+ *   number variables are not loaded.
+ * The line-number placeholder "~LN~" that [N] writes stays in the text; no
+ * modal filtering or numbering is applied. Messages raised while running
+ * (undefined labels, unsupported words, message blocks) are not returned.
+ * *out_len (text length) and *out_lines (line count) are always written
+ * after the checks; buf/cap follow the output-buffer protocol.
  * Returns the length; MT_EBADARGS if post_text, out_len or out_lines is NULL,
- * section_count < 0, or section_count > 0 with sections NULL; MT_EBUFS. */
+ * section_count < 0, or section_count > 0 with sections NULL; MT_EBUFS if buf
+ * is NULL or cap < length + 1. */
 MT_API int32_t mt_cam_runsection(const char* post_text, const int32_t* sections,
                                  int32_t section_count, const char* num_names,
                                  const double* num_values, int32_t num_count,
@@ -172,20 +187,36 @@ MT_API int32_t mt_cam_runsection(const char* post_text, const int32_t* sections,
                                  int32_t text_count, char* buf, int32_t cap,
                                  int32_t* out_len, int32_t* out_lines);
 
-/* Formats a coordinate word value as a section of the post language does.
- * plus_sign: a '+' before non-negative values when not 0; separator: the
- * decimal mark. Checks nothing up front. Returns the length; MT_EBUFS if buf
- * is NULL or too small (never MT_EBADARGS). */
+/* The three word formatters below write a number exactly as a bracketed
+ * expression of a section does. They check nothing up front and have no
+ * out-length: when buf is not NULL and cap >= length + 1 they copy the text
+ * and its NUL and return the length, otherwise they return MT_EBUFS (also
+ * for a NULL buf); they never return MT_EBADARGS. Infinite and NaN values
+ * get no defined text, except in mt_cam_fmtint. */
+
+/* Formats a coordinate word value with `decimals` decimals (a negative count
+ * acts as 0), rounding half away from zero on the shortest decimal text of
+ * the value. A magnitude below half a unit of the last decimal becomes 0, so
+ * it never prints as -0. plus_sign: when not 0, a '+' before values of 0 or
+ * more. separator: when not '.', it replaces the decimal point.
+ * Example: -0.0004, 3 decimals, plus sign, ',' gives "+0,000". */
 MT_API int32_t mt_cam_fmtcoord(double value, int32_t decimals, int32_t plus_sign,
                                char separator, char* buf, int32_t cap);
 
-/* Formats a feed or spindle value with a rounding step and an upper limit.
- * Returns the length; MT_EBUFS if buf is NULL or too small. */
+/* Formats a feed or spindle value: when step > 0 the value snaps to the
+ * nearest multiple of step (ties to even); then when maximum > 0 it is
+ * limited to maximum; it is written with `decimals` decimals (a negative
+ * count acts as 0), rounding half away from zero. separator replaces the
+ * point when there are decimals. No plus sign.
+ * Example: 1234.4, 0 decimals, step 10, maximum 1000 gives "1000"; with
+ * maximum 0 it gives "1230". */
 MT_API int32_t mt_cam_fmtfeed(double value, int32_t decimals, double step, double maximum,
                               char separator, char* buf, int32_t cap);
 
-/* Formats an integer word value. Returns the length; MT_EBUFS if buf is NULL
- * or too small. */
+/* Formats an integer word value: rounded to the nearest integer, ties to even
+ * (2.5 gives "2", -2.5 "-2", 3.5 "4"), in decimal with a '-' when negative.
+ * Values beyond the 64-bit integer range give the nearest 64-bit limit; NaN
+ * gives "0". */
 MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
 
 /* Generates an NC program from a toolpath with a post definition of the

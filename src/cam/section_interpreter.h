@@ -35,7 +35,11 @@ struct IfFrame {
 
 // Runs section `section` of def in ctx and appends the lines it produces to
 // out (entries already there stay). An undefined or empty section produces
-// nothing and raises no message.
+// nothing and raises no message. The run stops silently after
+// kSectionStepLimit visited lines, keeping what it produced.
+// Label numbers above 2147483647 name no label: a $LL with one defines
+// nothing, and a jump to one is reported as a jump to an undefined label,
+// written with its digits (leading zeros dropped).
 void run_section(const PostDefinition& def, int32_t section, RunContext& ctx,
                  std::vector<std::string>& out);
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "frame/number_format.h"
@@ -19,6 +20,16 @@ double round_half_even(double x) {
   return r;
 }
 
+// 10^n as a double; exact for n up to 22, where a table saves the pow call
+// on every coordinate word.
+double power_of_ten(int32_t n) {
+  static constexpr double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (n >= 0 && n < static_cast<int32_t>(std::size(kExact))) return kExact[n];
+  return std::pow(10.0, static_cast<double>(n));
+}
+
 void replace_points(std::string& text, char separator) {
   if (separator == '.') return;
   for (char& c : text) {
@@ -30,7 +41,7 @@ void replace_points(std::string& text, char separator) {
 
 std::string format_coordinate(double value, int32_t decimals, bool plus_sign, char separator) {
   if (decimals < 0) decimals = 0;
-  const double q = std::pow(10.0, static_cast<double>(decimals));
+  const double q = power_of_ten(decimals);
   if (0.5 / q > std::fabs(value)) value = 0.0;
   std::string text = format_fixed(value, 1, decimals);
   if (plus_sign && value >= 0.0) text.insert(text.begin(), '+');

@@ -36,6 +36,8 @@ TEST(FormatCoordinate, Table) {
       {1e-20, 3, true, '.', "+0.000"},
       {-1e-20, 3, false, '.', "0.000"},
       {123.4, 0, false, ',', "123"},
+      {1.5, 25, false, '.', "1.5000000000000000000000000"},
+      {-4e-26, 25, true, '.', "+0.0000000000000000000000000"},
       {-0.4, 0, false, '.', "0"},
       {-0.5, 0, false, '.', "-1"},
       // A negative count of decimals acts as 0 decimals.

@@ -98,7 +98,13 @@ void linear_from(GcodeJob& job, const ToolpathRecord& r) {
   moved_to(job, r.d[2], r.d[3]);
 }
 
+// The skipped retract is meant for the tool-length move that brings a new
+// tool in from above. Once the tool has been fed into the work, the next
+// approach must lift it again, or it would travel at cutting depth.
+void fed_into_work(GcodeJob& job) { job.skip_next_retract = false; }
+
 void linear(GcodeJob& job, const ToolpathRecord& r) {
+  fed_into_work(job);
   set_number(job, "F", r.d[3]);
   set_number(job, "AX", r.d[0]);
   set_number(job, "AY", r.d[1]);
@@ -109,6 +115,7 @@ void linear(GcodeJob& job, const ToolpathRecord& r) {
 }
 
 void arc(GcodeJob& job, const ToolpathRecord& r) {
+  fed_into_work(job);
   set_number(job, "F", r.d[10]);
   set_number(job, "I", r.d[3]);
   set_number(job, "J", r.d[4]);

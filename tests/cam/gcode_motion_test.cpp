@@ -162,6 +162,25 @@ TEST(GcodeMotion, ToolLengthPostSkipsTheRetractAfterAToolChange) {
                                 "G0 Z5.000", "G0 G43 H2 X2.000 Y2.000"}));
 }
 
+TEST(GcodeMotion, FeedMoveBeforeTheFirstApproachCancelsTheSkippedRetract) {
+  // A cut right after a tool change must not let the next rapid travel at
+  // cutting depth.
+  struct Case {
+    const char* name;
+    Record feed;
+    const char* line;
+  } cases[] = {
+      {"linear", {3, {1, 1, -1, 100}}, "G1 X1.000 Y1.000 Z-1.000 F100"},
+      {"arc", {4, {1, 1, -1, 0, 1, 0, 0, 0, 0, 0, 100, 1}}, "(ARC)"},
+  };
+  for (const Case& c : cases) {
+    const Generated g =
+        generate(kToolLengthPost + "$50\n(ARC)\n", {{0, {2, 0, 0}}, c.feed, {1, {2, 2}}});
+    EXPECT_EQ(g.program, program({"G0 Z5.000", c.line, "G0 Z5.000", "G0 G43 H2 X2.000 Y2.000"}))
+        << c.name;
+  }
+}
+
 TEST(GcodeMotion, MissingRetractSectionInsertsOneLineEachTimeAndOneMessage) {
   const std::string post =
       "$20\nG00 X[AX] Y[AY]\n"

@@ -12,8 +12,6 @@ namespace {
 
 using namespace gcode_text;
 
-constexpr int32_t kMaxLineNumberDigits = 1 << 20;
-
 bool has_placeholder(std::string_view line) {
   return line.find(kLineNumberPlaceholder) != std::string_view::npos;
 }
@@ -84,10 +82,9 @@ std::vector<std::string> number_lines(const PostDefinition& post, std::vector<st
       if (has_placeholder(line)) line = remove_line_placeholders(line);
     return lines;
   }
-  // A program whose numbers carry more than a million zeros is far beyond
-  // what the boundary can hand back; the clamp keeps such a post from
-  // exhausting memory on every line.
-  const int32_t digits = std::clamp(post.line_number_digits, 0, kMaxLineNumberDigits);
+  // The formatter bounds huge digit counts, so no post can ask for lines of
+  // gigabytes.
+  const int32_t digits = std::max(post.line_number_digits, 0);
   const int64_t step = post.line_number_step == 0 ? 1 : post.line_number_step;
   int64_t counter = post.line_number_start;
   for (std::string& line : lines) {

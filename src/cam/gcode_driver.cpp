@@ -117,7 +117,9 @@ GcodeOutput generate_gcode(std::string_view post_text, std::span<const int32_t> 
         "Post khong phat duoc lenh nhac dao o $25 - da tu chen G0 Z<an toan> de giu an toan. "
         "Kiem tra lai post.");
 
-  std::vector<std::string> final_lines = number_lines(job.post, modal_filter(job));
+  std::vector<std::string> filtered = modal_filter(job);
+  std::vector<std::string>().swap(job.lines);  // only the filtered lines are needed from here
+  const std::vector<std::string> final_lines = number_lines(job.post, std::move(filtered));
   GcodeOutput out;
   out.program = join_program(final_lines);
   out.messages = join_messages(job.run.messages);

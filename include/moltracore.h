@@ -220,16 +220,48 @@ MT_API int32_t mt_cam_fmtfeed(double value, int32_t decimals, double step, doubl
 MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
 
 /* Generates an NC program from a toolpath with a post definition of the
- * library's own language.
- * types: record types, data: 12 doubles per record, count records.
- * settings: at least 8 job settings. The program (lines ended by a line feed)
- * goes to buf, the messages (joined by line feeds) to msg_buf, which may be
- * NULL. *out_len, *out_lines and *msg_len are always written after the checks.
- * Both texts are copied only when the program fits and, if msg_buf is given,
- * the messages fit too.
+ * library's own numbered-section language.
+ *
+ * post_text:      the post definition, NUL-terminated; parsed afresh on
+ *                 every call. Bad content never fails the call: it is read
+ *                 with defaults and problems become messages.
+ * types:          count record types; data: 12 doubles per record (record i
+ *                 at data[12 * i]). Fields a type does not name are ignored:
+ *                   0 tool change  d0 tool, d1 spindle speed, d2 feed
+ *                   1 rapid        d0 X, d1 Y, at safe Z
+ *                   2 linear from  d0 d1 start X Y, d2 d3 end X Y, d4 end Z,
+ *                                  d5 feed (the rapid to the start is left
+ *                                  out when the tool is already there)
+ *                   3 linear       d0 X, d1 Y, d2 Z, d3 feed
+ *                   4 arc          d0 d1 d2 end X Y Z, d3 I, d4 J, d5 R,
+ *                                  d6 d7 centre X Y, d8 AI, d9 AJ, d10 feed,
+ *                                  d11 direction: 0 (or -0) runs section 60,
+ *                                  any other value, NaN too, section 50
+ *                   5 position     d0 X, d1 Y: new position, no move written
+ *                   6 drill hole   d0 d1 hole X Y, d2 R plane Z, d3 d4 X Y of
+ *                                  a plain plunge, d5 bottom Z, d6 feed,
+ *                                  d7 cycle preference (1 asks for peck
+ *                                  cycles first)
+ *                 Any other type only ends a canned cycle in force.
+ * count:          number of records, 0 or more.
+ * settings:       safe_z, zm, zb, zp, tool_number, spindle_speed, feed_rate,
+ *                 g83_feed; settings_count must be at least 8, entries past
+ *                 the eighth are ignored.
+ * buf, cap:       receives the program: every line followed by a line feed.
+ * out_len:        the program length; out_lines: its number of lines.
+ * msg_buf, msg_cap: receives the messages raised while generating (about
+ *                 header moves below safe Z, inserted safe-Z lines, drill
+ *                 cycles, post statements), joined by line feeds; may be
+ *                 NULL. msg_len: the messages length.
+ *
+ * Variation of the output-buffer protocol: *out_len, *out_lines and
+ * *msg_len are always written after the argument checks. Both texts are
+ * copied only when the program fits and, if msg_buf is given, the messages
+ * fit too; otherwise MT_EBUFS and neither buffer is touched.
  * Returns the program length; MT_EBADARGS if post_text or settings is NULL,
- * settings_count < 8, any length output is NULL, count < 0, or count > 0 with
- * types or data NULL; MT_EBUFS otherwise when something does not fit. */
+ * settings_count < 8, any of out_len, out_lines, msg_len is NULL, count < 0,
+ * or count > 0 with types or data NULL (nothing written); MT_EBUFS when a
+ * text does not fit. */
 MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
                                    const double* data, int32_t count, const double* settings,
                                    int32_t settings_count, char* buf, int32_t cap,

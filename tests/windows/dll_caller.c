@@ -4,7 +4,10 @@
  * it through the Windows x64 calling convention, with cases whose results
  * are known.
  *
- * Usage: dll_caller.exe [path\to\moltracore.dll]
+ * Usage: dll_caller.exe [path\to\moltracore.dll [repository root]]
+ * With the repository root it also writes the sample programs kept in the
+ * repository (examples/gcode, tests/vectric/data) and compares them byte for
+ * byte.
  * Prints one line per failed check and a closing count; exits 0 only when
  * every check passed.
  *
@@ -15,6 +18,7 @@
 #include <windows.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "moltracore.h"
@@ -24,7 +28,7 @@
  * must refuse; any result code will do for it. */
 #define LANDED_SUMMARY 1
 #define LANDED_RUNNER 1
-#define LANDED_GCODE 0
+#define LANDED_GCODE 1
 #define LANDED_VECTRIC 1
 #define LANDED_NEST 0
 #define LANDED_SELFTEST 0
@@ -539,6 +543,166 @@ static void selftest_cases(void) {
   check_int(p_mt_nest_selftest(0, NULL), MT_EBADARGS, "mt_nest_selftest NULL out");
 }
 
+/* ------------------------------------------------ programs kept in the repo */
+
+/* Reads a whole file; NULL when it cannot be read. The caller frees it. */
+static char* read_file(const char* root, const char* relative, long* size) {
+  char path[1024];
+  FILE* f;
+  char* text;
+  long n;
+  snprintf(path, sizeof path, "%s/%s", root, relative);
+  f = fopen(path, "rb");
+  if (f == NULL) return NULL;
+  if (fseek(f, 0, SEEK_END) != 0 || (n = ftell(f)) < 0 || fseek(f, 0, SEEK_SET) != 0) {
+    fclose(f);
+    return NULL;
+  }
+  text = (char*)malloc((size_t)n + 1);
+  if (text != NULL && fread(text, 1, (size_t)n, f) != (size_t)n) {
+    free(text);
+    text = NULL;
+  }
+  fclose(f);
+  if (text == NULL) return NULL;
+  text[n] = '\0';
+  *size = n;
+  return text;
+}
+
+static int same_word(const char* a, size_t n, const char* b) {
+  size_t i;
+  if (strlen(b) != n) return 0;
+  for (i = 0; i < n; ++i) {
+    char c = a[i];
+    char d = b[i];
+    if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
+    if (d >= 'A' && d <= 'Z') d = (char)(d + 32);
+    if (c != d) return 0;
+  }
+  return 1;
+}
+
+/* The toolpath text of examples/gcode: TYPE,d0,...,d11 per line, "#" lines
+ * skipped, a first line "#settings" with the eight job settings. Returns the
+ * record count, or -1 when the text is not understood. */
+static int32_t read_toolpath(char* text, int32_t* types, double* data, int32_t max_records,
+                             double* settings) {
+  static const char* const names[7] = {"ToolChange", "Rapid", "LinearFrom", "Linear",
+                                       "Arc",        "Position", "DrillHole"};
+  int32_t count = 0;
+  char* line = text;
+  while (*line != '\0') {
+    char* end = strchr(line, '\n');
+    char* next = end != NULL ? end + 1 : line + strlen(line);
+    if (end != NULL) *end = '\0';
+    if (strncmp(line, "#settings", 9) == 0) {
+      char* p = line + 9;
+      int i;
+      for (i = 0; i < 8; ++i) {
+        settings[i] = strtod(p, &p);
+        if (*p == ',') ++p;
+      }
+    } else if (*line != '#' && *line != '\r' && *line != '\0') {
+      char* p = line;
+      size_t n = strcspn(p, ",\r");
+      int type = -1;
+      int i;
+      if (count >= max_records) return -1;
+      for (i = 0; i < 7; ++i)
+        if (same_word(p, n, names[i])) type = i;
+      if (type < 0) return -1;
+      types[count] = type;
+      p += n;
+      for (i = 0; i < 12; ++i) {
+        data[12 * count + i] = 0.0;
+        if (*p == ',') data[12 * count + i] = strtod(p + 1, &p);
+      }
+      ++count;
+    }
+    line = next;
+  }
+  return count;
+}
+
+static void router_sample_case(const char* root) {
+  long post_size = 0, csv_size = 0, nc_size = 0;
+  char* post = read_file(root, "examples/gcode/router.post", &post_size);
+  char* csv = read_file(root, "examples/gcode/router.csv", &csv_size);
+  char* nc = read_file(root, "examples/gcode/router.nc", &nc_size);
+  static int32_t types[256];
+  static double data[256 * 12];
+  static char buf[1 << 16];
+  char msg[1024];
+  double settings[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  int32_t len = -1, lines = -1, msg_len = -1;
+  int32_t count;
+
+  check(post != NULL && csv != NULL && nc != NULL, "read examples/gcode");
+  if (post != NULL && csv != NULL && nc != NULL) {
+    count = read_toolpath(csv, types, data, 256, settings);
+    check(count > 0, "read examples/gcode/router.csv");
+    if (count > 0) {
+      check_int(p_mt_cam_gcode_legacy(post, types, data, count, settings, 8, buf,
+                                      (int32_t)sizeof buf, &len, &lines, msg,
+                                      (int32_t)sizeof msg, &msg_len),
+                nc_size, "mt_cam_gcode_legacy router sample length");
+      check_text(buf, nc, "mt_cam_gcode_legacy router sample gives router.nc");
+      check_int(msg_len, 0, "mt_cam_gcode_legacy router sample has no messages");
+    }
+  }
+  free(post);
+  free(csv);
+  free(nc);
+}
+
+/* The job the Vectric golden programs were written for: spindle speed
+ * 18000, tool 1, safe Z 5. */
+static void vectric_sample_cases(const char* root) {
+  static const int32_t kinds[17] = {1, 1, 2, 2, 3, 3, 3, 2, 2, 1, 0, 1, 2, 2, 3, 2, 1};
+  static const double moves[17 * 8] = {
+      0,      0,      5,    0,    0,   0,    0, 0,
+      12.345, 6.789,  5,    0,    0,   0,    0, 0,
+      12.345, 6.789,  -1.5, 300,  0,   0,    0, 0,
+      42.345, 6.789,  -1.5, 1200, 0,   0,    0, 0,
+      52.345, 16.789, -1.5, 0,    10,  1200, 0, 0,
+      62.345, 26.789, -1.5, 10,   0,   1200, 1, 0,
+      72.345, 16.789, -1.5, 0,    -10, 1200, 1, 0,
+      72.345, 6.789,  -1.5, 1200, 0,   0,    0, 0,
+      62.345, 6.789,  -1.5, 1200, 0,   0,    0, 0,
+      62.345, 6.789,  5,    0,    0,   0,    0, 0,
+      16000,  2,      0,    0,    0,   0,    0, 0,
+      0,      0,      5,    0,    0,   0,    0, 0,
+      0,      0,      -2,   300,  0,   0,    0, 0,
+      10,     0,      -2,   900,  0,   0,    0, 0,
+      20,     0,      -2,   5,    0,   900,  1, 0,
+      20,     10,     -2,   900,  0,   0,    0, 0,
+      20,     10,     5,    0,    0,   0,    0, 0,
+  };
+  static const char* const files[2][2] = {
+      {"tests/vectric/data/ouplan__Ouplan_NC_ARCS.pp", "tests/vectric/data/ouplan__Ouplan_NC_ARCS.nc"},
+      {"tests/vectric/data/c250__Holz-Her_C250_OSAI_ATC_mm_v1.pp",
+       "tests/vectric/data/c250__Holz-Her_C250_OSAI_ATC_mm_v1.xpi"},
+  };
+  static char buf[1 << 16];
+  int k;
+  for (k = 0; k < 2; ++k) {
+    long pp_size = 0, golden_size = 0;
+    char* pp = read_file(root, files[k][0], &pp_size);
+    char* golden = read_file(root, files[k][1], &golden_size);
+    int32_t len = -1, lines = -1;
+    check(pp != NULL && golden != NULL, files[k][0]);
+    if (pp != NULL && golden != NULL) {
+      check_int(p_mt_gcode_vectric(pp, kinds, moves, 17, 18000.0, 1.0, 5.0, buf,
+                                   (int32_t)sizeof buf, &len, &lines),
+                golden_size, files[k][1]);
+      check_text(buf, golden, files[k][1]);
+    }
+    free(pp);
+    free(golden);
+  }
+}
+
 /* ------------------------------------------- exports still being written */
 
 
@@ -609,6 +773,7 @@ static void pending_selftest(void) {
 
 int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : "moltracore.dll";
+  const char* root = argc > 2 ? argv[2] : NULL;
   HMODULE lib = LoadLibraryA(path);
   if (lib == NULL) {
     printf("FAIL: LoadLibrary(\"%s\") failed with error %lu\n", path,
@@ -623,7 +788,9 @@ int main(int argc, char** argv) {
     if (LANDED_SUMMARY) summary_cases(); else pending_summary();
     if (LANDED_RUNNER) runner_cases(); else pending_runner();
     if (LANDED_GCODE) gcode_cases(); else pending_gcode();
+    if (LANDED_GCODE && root != NULL) router_sample_case(root);
     if (LANDED_VECTRIC) vectric_cases(); else pending_vectric();
+    if (LANDED_VECTRIC && root != NULL) vectric_sample_cases(root);
     if (LANDED_NEST) nest_cases(); else pending_nest();
     if (LANDED_SELFTEST) selftest_cases(); else pending_selftest();
   }

@@ -34,4 +34,4 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 300 "$wine" wineboot --init </dev/null >/dev/null 2>&1
 fi
 cd "$build"
-timeout 300 "$wine" ./dll_caller.exe moltracore.dll </dev/null
+timeout 300 "$wine" ./dll_caller.exe moltracore.dll "$root" </dev/null

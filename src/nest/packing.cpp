@@ -40,6 +40,10 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   Paths64 free = placement_rect(context, p);
   if (free.empty()) return {};
   if (!placements.empty()) {
+    // A placement rectangle without area leaves no free region once there
+    // is anything on the sheet (the difference drops zero-area paths), so
+    // its NFPs are not needed.
+    if (free[0][2].x == 0 || free[0][2].y == 0) return {};
     Paths64 obstacles;
     for (const Placement& q : placements)
       append_translated(obstacles, get_nfp(context, q.part, p), q.x, q.y);

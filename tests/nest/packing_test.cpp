@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "nest/nest_context.h"
 #include "nest_fixtures.h"
 
 namespace {
@@ -85,6 +86,23 @@ TEST(NestPack, FullWidthPartsOpenNewSheets) {
     EXPECT_EQ(spots(out), (std::vector<Spot>{{0, 0, 0, 0}, {0, 1, 0, 0}, {0, 2, 0, 0}}))
         << "mode " << mode;
   }
+  // Such a part never needs an NFP to learn that.
+  EXPECT_EQ(mt::nfp_count(nest->context.nfp_cache), 0u);
+}
+
+TEST(NestPack, ComputesOnlyTheNfpsItNeeds) {
+  // Part 1 is too large for the sheet; part 0 is tried beside the first
+  // piece only, and its one NFP serves every later piece.
+  const auto nest = make_nest({rect_part(30, 20), rect_part(200, 20)}, 100, 50);
+  const PackOutput out = pack(nest.get(), Pieces({{1, 0}, {1, 0}, {0, 1}, {0}}), 0);
+  EXPECT_EQ(out.placed, 4);
+  const mt::NfpCache& cache = nest->context.nfp_cache;
+  EXPECT_EQ(mt::nfp_count(cache), 1u);
+  EXPECT_NE(mt::find_nfp(cache, mt::nfp_key(0, 0)), nullptr);
+  // A single piece lands on the empty sheet without any.
+  const auto fresh = make_nest({rect_part(30, 20)}, 100, 50);
+  pack(fresh.get(), Pieces(std::vector<std::vector<int32_t>>{{0}}), 1);
+  EXPECT_EQ(mt::nfp_count(fresh->context.nfp_cache), 0u);
 }
 
 TEST(NestPack, PieceGoesToTheFirstSheetThatTakesIt) {

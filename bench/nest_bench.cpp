@@ -27,7 +27,9 @@ constexpr int64_t part_size = 400;
 constexpr int64_t sheet_width = 2400;
 constexpr int64_t sheet_height = 1200;
 
-Instance job(int32_t pieces) { return make_instance(42, pieces, 20, part_size, sheet_width, sheet_height); }
+Instance job(int32_t pieces) {
+  return make_instance(42, pieces, 20, part_size, sheet_width, sheet_height);
+}
 Instance distinct(int32_t pieces) {
   return make_instance(43, pieces, pieces, part_size, sheet_width, sheet_height);
 }
@@ -47,9 +49,8 @@ Run pack_cold(const Instance& inst, int32_t mode) {
 }
 
 void report(benchmark::State& state, const Run& last, int32_t pieces) {
-  state.counters["per_piece"] =
-      benchmark::Counter(pieces, benchmark::Counter::kIsIterationInvariantRate |
-                                     benchmark::Counter::kInvert);
+  state.counters["per_piece"] = benchmark::Counter(
+      pieces, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["nfps"] = static_cast<double>(last.nfps);
   state.counters["sheets"] = last.sheets;
   state.SetComplexityN(pieces);
@@ -62,7 +63,13 @@ void BM_NestPackJob(benchmark::State& state) {
   for (auto _ : state) last = pack_cold(inst, 0);
   report(state, last, pieces);
 }
-BENCHMARK(BM_NestPackJob)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+BENCHMARK(BM_NestPackJob)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity();
 
 void BM_NestPackDistinct(benchmark::State& state) {
   const auto pieces = static_cast<int32_t>(state.range(0));
@@ -71,7 +78,13 @@ void BM_NestPackDistinct(benchmark::State& state) {
   for (auto _ : state) last = pack_cold(inst, 0);
   report(state, last, pieces);
 }
-BENCHMARK(BM_NestPackDistinct)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+BENCHMARK(BM_NestPackDistinct)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity();
 
 void BM_NestRepack(benchmark::State& state) {
   const auto pieces = static_cast<int32_t>(state.range(0));
@@ -83,7 +96,12 @@ void BM_NestRepack(benchmark::State& state) {
   for (auto _ : state) out = pack(nest.get(), list, 1);
   report(state, {0, mt::nfp_count(nest->context.nfp_cache), out.sheets}, pieces);
 }
-BENCHMARK(BM_NestRepack)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NestRepack)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_NestGrowth(benchmark::State& state) {
   const bool is_job = state.range(0) == 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <tuple>
 
 #include "nest/geometry.h"
 #include "nest/packing.h"
@@ -15,9 +14,12 @@ void compact_group(NestContext& context, std::vector<CompactItem>& items, int32_
   std::vector<Placement> others;
   others.reserve(items.size());
   for (int32_t pass = 0; pass < limit; ++pass) {
-    std::sort(items.begin(), items.end(), [](const CompactItem& a, const CompactItem& b) {
-      return std::tie(a.y, a.x, a.index) < std::tie(b.y, b.x, b.index);
-    });
+    std::sort(items.data(), items.data() + items.size(),
+              [](const CompactItem& a, const CompactItem& b) {
+                if (a.y != b.y) return a.y < b.y;
+                if (a.x != b.x) return a.x < b.x;
+                return a.index < b.index;
+              });
     bool moved = false;
     for (CompactItem& item : items) {
       others.clear();
@@ -43,7 +45,9 @@ CompactResult compact_layout(NestContext& context, std::span<const int32_t> part
   // Groups are independent, so the order they are visited in does not matter.
   std::map<int32_t, std::vector<CompactItem>> groups;
   for (size_t i = 0; i < parts.size(); ++i)
-    if (parts[i] >= 0) groups[sheets[i]].push_back({i, parts[i], xs[i], ys[i]});
+    if (parts[i] >= 0)
+      groups.emplace(sheets[i], std::vector<CompactItem>{})
+          .first->second.push_back({i, parts[i], xs[i], ys[i]});
   const int32_t limit = passes > 0 ? passes : 1;
   for (auto& [sheet, items] : groups) {
     compact_group(context, items, limit);

@@ -39,13 +39,12 @@ bool pieces_ok(const mt::NestContext& context, const mt::PieceList& pieces) {
 
 extern "C" {
 
-MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets,
-                               const int32_t* counts, const int64_t* widths,
-                               const int64_t* heights, int32_t n, int64_t sheet_width,
-                               int64_t sheet_height) {
+MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets, const int32_t* counts,
+                               const int64_t* widths, const int64_t* heights, int32_t n,
+                               int64_t sheet_width, int64_t sheet_height) {
   if (n < 0) return nullptr;
-  if (n > 0 && (points == nullptr || offsets == nullptr || counts == nullptr ||
-                widths == nullptr || heights == nullptr))
+  if (n > 0 && (points == nullptr || offsets == nullptr || counts == nullptr || widths == nullptr ||
+                heights == nullptr))
     return nullptr;
   // A negative offset with vertices would read before the points array.
   for (int32_t i = 0; i < n; ++i)
@@ -104,8 +103,8 @@ MT_API int32_t mt_nest_nfp(mt_nest* nest, int32_t a, int32_t b, int64_t* out_xy,
 
 MT_API int32_t mt_nest_pack(mt_nest* nest, const int32_t* candidates, const int32_t* starts,
                             const int32_t* counts, int32_t n, int32_t mode, int32_t* out_part,
-                            int32_t* out_sheet, int64_t* out_x, int64_t* out_y,
-                            int32_t* out_placed, int32_t* out_sheets) {
+                            int32_t* out_sheet, int64_t* out_x, int64_t* out_y, int32_t* out_placed,
+                            int32_t* out_sheets) {
   if (nest == nullptr || out_part == nullptr || out_sheet == nullptr || out_x == nullptr ||
       out_y == nullptr || out_placed == nullptr || out_sheets == nullptr || n < 0)
     return MT_EBADARGS;
@@ -131,16 +130,15 @@ MT_API int32_t mt_nest_pack(mt_nest* nest, const int32_t* candidates, const int3
 MT_API int32_t mt_nest_compact(mt_nest* nest, const int32_t* parts, const int32_t* sheets,
                                const int64_t* xs, const int64_t* ys, int32_t n, int32_t passes,
                                int64_t* out_x, int64_t* out_y) {
-  if (nest == nullptr || parts == nullptr || sheets == nullptr || xs == nullptr ||
-      ys == nullptr || out_x == nullptr || out_y == nullptr || n < 0)
+  if (nest == nullptr || parts == nullptr || sheets == nullptr || xs == nullptr || ys == nullptr ||
+      out_x == nullptr || out_y == nullptr || n < 0)
     return MT_EBADARGS;
   for (int32_t i = 0; i < n; ++i)
     if (parts[i] >= mt::part_count(nest->context)) return MT_EBADARGS;
   return mt::guarded([&]() -> int32_t {
     const auto count = static_cast<size_t>(n);
-    const mt::CompactResult r =
-        mt::compact_layout(nest->context, {parts, count}, {sheets, count}, {xs, count},
-                           {ys, count}, passes);
+    const mt::CompactResult r = mt::compact_layout(nest->context, {parts, count}, {sheets, count},
+                                                   {xs, count}, {ys, count}, passes);
     if (n > 0) {
       std::memcpy(out_x, r.x.data(), count * sizeof(int64_t));
       std::memcpy(out_y, r.y.data(), count * sizeof(int64_t));

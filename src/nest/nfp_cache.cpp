@@ -12,8 +12,9 @@ const Paths64* find_nfp(const NfpCache& cache, uint64_t key) {
 
 const Paths64& insert_nfp(NfpCache& cache, uint64_t key, Paths64&& nfp) {
   const std::lock_guard<std::mutex> lock(cache.mutex);
-  // try_emplace leaves nfp alone when another caller stored the key first.
-  return cache.entries.try_emplace(key, std::move(nfp)).first->second;
+  // When another caller stored the key first, its entry stays and nfp is
+  // dropped.
+  return cache.entries.emplace(key, std::move(nfp)).first->second;
 }
 
 size_t nfp_count(const NfpCache& cache) {

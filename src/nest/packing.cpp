@@ -9,8 +9,8 @@
 
 namespace mt {
 
-double placement_score(const NestContext& context, const LayoutBounds& bounds, int32_t p,
-                       int64_t x, int64_t y, int32_t mode) {
+double placement_score(const NestContext& context, const LayoutBounds& bounds, int32_t p, int64_t x,
+                       int64_t y, int32_t mode) {
   const NestPart& part = context.parts[static_cast<size_t>(p)];
   const double dx = static_cast<double>(x);
   const double dy = static_cast<double>(y);
@@ -25,8 +25,9 @@ double placement_score(const NestContext& context, const LayoutBounds& bounds, i
     case 3:
       return dx * 1e7 + dy;
     default: {
-      const double span_x = static_cast<double>(std::max(bounds.max_x, checked_add(x, part.width))) -
-                            static_cast<double>(std::min(bounds.min_x, x));
+      const double span_x =
+          static_cast<double>(std::max(bounds.max_x, checked_add(x, part.width))) -
+          static_cast<double>(std::min(bounds.min_x, x));
       const double span_y =
           static_cast<double>(std::max(bounds.max_y, checked_add(y, part.height))) -
           static_cast<double>(std::min(bounds.min_y, y));
@@ -81,7 +82,9 @@ PlaceResult try_place_on(NestContext& context, WorkSheet& sheet, int32_t p, int3
   if (it != sheet.tried.end() && it->second.placement_count == sheet.placements.size())
     return it->second.result;
   const PlaceResult result = try_place(context, sheet.placements, p, mode);
-  sheet.tried.insert_or_assign(p, WorkSheet::Tried{sheet.placements.size(), result});
+  const WorkSheet::Tried now{sheet.placements.size(), result};
+  const auto [entry, added] = sheet.tried.emplace(p, now);
+  if (!added) entry->second = now;
   return result;
 }
 

@@ -53,8 +53,8 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
 // Score of placing part p at (x, y) on a sheet with the given bounds
 // (layout_bounds of its placements; the empty start values for an empty
 // sheet).
-double placement_score(const NestContext& context, const LayoutBounds& bounds, int32_t p,
-                       int64_t x, int64_t y, int32_t mode);
+double placement_score(const NestContext& context, const LayoutBounds& bounds, int32_t p, int64_t x,
+                       int64_t y, int32_t mode);
 
 // Packs the pieces in order; modes 4 and 5 pack in shelves, every other mode
 // places by no-fit polygons.

@@ -1,8 +1,8 @@
 #include "nest/polygon.h"
 
-#include <polyclipping/clipper.hpp>
-
 #include <algorithm>
+#include <memory>
+#include <polyclipping/clipper.hpp>
 #include <stdexcept>
 
 namespace mt {
@@ -47,6 +47,22 @@ Paths64 from_clipper(const ClipperLib::Paths& paths) {
   return out;
 }
 
+// Clipper objects are released through the virtual destructor that the
+// polygon library compiles itself. Destroying them here would instantiate
+// standard-library members of its classes in this library, with the default
+// visibility of namespace std, and so export them.
+struct ClipperDeleter {
+  void operator()(ClipperLib::Clipper* clipper) const {
+    delete static_cast<ClipperLib::ClipperBase*>(clipper);
+  }
+};
+
+std::unique_ptr<ClipperLib::Clipper, ClipperDeleter> make_clipper() {
+  std::unique_ptr<ClipperLib::Clipper, ClipperDeleter> clipper(new ClipperLib::Clipper());
+  clipper->PreserveCollinear(true);
+  return clipper;
+}
+
 struct Extent {
   int64_t min_x, min_y, max_x, max_y;
 };
@@ -78,22 +94,20 @@ double signed_area(const Path64& path) {
 }
 
 Paths64 Union(const Paths64& paths) {
-  ClipperLib::Clipper clipper;
-  clipper.PreserveCollinear(true);
-  clipper.AddPaths(to_clipper(paths), ClipperLib::ptSubject, true);
+  const auto clipper = make_clipper();
+  clipper->AddPaths(to_clipper(paths), ClipperLib::ptSubject, true);
   ClipperLib::Paths solution;
-  clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  clipper->Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
   return from_clipper(solution);
 }
 
 Paths64 Difference(const Paths64& subject, const Paths64& clip) {
-  ClipperLib::Clipper clipper;
-  clipper.PreserveCollinear(true);
-  clipper.AddPaths(to_clipper(subject), ClipperLib::ptSubject, true);
-  clipper.AddPaths(to_clipper(clip), ClipperLib::ptClip, true);
+  const auto clipper = make_clipper();
+  clipper->AddPaths(to_clipper(subject), ClipperLib::ptSubject, true);
+  clipper->AddPaths(to_clipper(clip), ClipperLib::ptClip, true);
   ClipperLib::Paths solution;
-  clipper.Execute(ClipperLib::ctDifference, solution, ClipperLib::pftNonZero,
-                  ClipperLib::pftNonZero);
+  clipper->Execute(ClipperLib::ctDifference, solution, ClipperLib::pftNonZero,
+                   ClipperLib::pftNonZero);
   return from_clipper(solution);
 }
 

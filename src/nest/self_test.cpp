@@ -35,15 +35,16 @@ PathSummary path_summary(const Paths64& paths) {
     area += signed_area(path);
   }
   // Anything beyond the 64-bit range is reported as 0 like a non-finite sum.
-  if (std::isfinite(area) && std::fabs(area) < 9.2e18) out[4] = static_cast<int64_t>(std::round(area));
+  if (std::isfinite(area) && std::fabs(area) < 9.2e18)
+    out[4] = static_cast<int64_t>(std::round(area));
   return out;
 }
 
 std::optional<PathSummary> run_self_test(int32_t which) {
   switch (which) {
     case 0:
-      return path_summary(raw_nfp({{0, 0}, {100, 0}, {100, 50}, {0, 50}},
-                                  {{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
+      return path_summary(
+          raw_nfp({{0, 0}, {100, 0}, {100, 50}, {0, 50}}, {{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
     case 1:
       return path_summary(raw_nfp({{0, 0}, {120, 0}, {120, 80}, {0, 80}},
                                   {{0, 0}, {60, 0}, {60, 20}, {20, 20}, {20, 60}, {0, 60}}));

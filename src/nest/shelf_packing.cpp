@@ -27,9 +27,8 @@ bool product_less(int64_t a, int64_t b, int64_t c, int64_t d) {
 }  // namespace
 
 std::optional<int32_t> choose_row_part(const NestContext& context,
-                                       std::span<const int32_t> alternatives,
-                                       int64_t avail_width, int64_t avail_height,
-                                       bool by_height_only) {
+                                       std::span<const int32_t> alternatives, int64_t avail_width,
+                                       int64_t avail_height, bool by_height_only) {
   std::optional<int32_t> best;
   int64_t best_across = 0;
   int64_t best_height = 0;
@@ -115,8 +114,8 @@ PackResult shelf_pack(const NestContext& context, const PieceList& pieces, bool 
     }
 
     if (row == nullptr) {
-      const std::optional<int32_t> p = choose_row_part(
-          context, alternatives, context.sheet_width, context.sheet_height, by_height_only);
+      const std::optional<int32_t> p = choose_row_part(context, alternatives, context.sheet_width,
+                                                       context.sheet_height, by_height_only);
       if (!p) continue;
       const int64_t h = part_of(context, *p).height;
       ShelfSheet& sheet = sheets.emplace_back();

@@ -20,9 +20,8 @@ struct ShelfRow {
 // least height per piece across the row (by_height_only false) or the
 // lowest one (true); the earlier one on a tie. Nothing when none fits.
 std::optional<int32_t> choose_row_part(const NestContext& context,
-                                       std::span<const int32_t> alternatives,
-                                       int64_t avail_width, int64_t avail_height,
-                                       bool by_height_only);
+                                       std::span<const int32_t> alternatives, int64_t avail_width,
+                                       int64_t avail_height, bool by_height_only);
 
 // Shelf packing of the pieces in order; touches no NFP.
 PackResult shelf_pack(const NestContext& context, const PieceList& pieces, bool by_height_only);

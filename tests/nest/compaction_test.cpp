@@ -25,9 +25,9 @@ Moved compact(mt_nest* nest, const Layout& in, int32_t passes) {
   Moved out;
   out.x.assign(in.parts.size(), -9);
   out.y.assign(in.parts.size(), -9);
-  out.result = mt_nest_compact(nest, in.parts.data(), in.sheets.data(), in.xs.data(),
-                               in.ys.data(), static_cast<int32_t>(in.parts.size()), passes,
-                               out.x.data(), out.y.data());
+  out.result =
+      mt_nest_compact(nest, in.parts.data(), in.sheets.data(), in.xs.data(), in.ys.data(),
+                      static_cast<int32_t>(in.parts.size()), passes, out.x.data(), out.y.data());
   return out;
 }
 
@@ -51,7 +51,10 @@ TEST(NestCompact, MovesTowardsTheLowerLeft) {
       {"two items, two passes", two, 2, {0, 30}, {0, 0}},
       {"separate sheets overlap freely", {{0, 0}, {0, 1}, {10, 20}, {10, 20}}, 1, {0, 0}, {0, 0}},
       {"unplaced item stays and blocks nothing",
-       {{-1, 0}, {0, 0}, {0, 40}, {0, 30}}, 1, {0, 0}, {0, 0}},
+       {{-1, 0}, {0, 0}, {0, 40}, {0, 30}},
+       1,
+       {0, 0},
+       {0, 0}},
       {"items already packed stay", {{0, 0}, {0, 0}, {0, 30}, {0, 0}}, 3, {0, 30}, {0, 0}},
   };
   for (const Case& c : cases) {
@@ -98,10 +101,10 @@ TEST(NestCompact, RejectsBadArgumentsBeforeAnyWork) {
     int32_t n;
   };
   const Case cases[] = {
-      {"null context", 0, {0, 0}, 2}, {"null parts", 1, {0, 0}, 2},
-      {"null sheets", 2, {0, 0}, 2},  {"null xs", 3, {0, 0}, 2},
-      {"null ys", 4, {0, 0}, 2},      {"null out_x", 5, {0, 0}, 2},
-      {"null out_y", 6, {0, 0}, 2},   {"negative n", -1, {0, 0}, -1},
+      {"null context", 0, {0, 0}, 2},  {"null parts", 1, {0, 0}, 2},
+      {"null sheets", 2, {0, 0}, 2},   {"null xs", 3, {0, 0}, 2},
+      {"null ys", 4, {0, 0}, 2},       {"null out_x", 5, {0, 0}, 2},
+      {"null out_y", 6, {0, 0}, 2},    {"negative n", -1, {0, 0}, -1},
       {"part = count", -1, {0, 1}, 2},
   };
   for (const Case& c : cases) {

@@ -41,8 +41,8 @@ TEST(NestCreate, RejectsBadArguments) {
 TEST(NestCreate, NegativeOffsetWithVerticesIsRejected) {
   const std::array<int32_t, 1> before{-1};
   const std::array<int32_t, 1> four{4};
-  EXPECT_EQ(mt_nest_create(square.data(), before.data(), four.data(), sizes.data(), sizes.data(),
-                           1, 100, 100),
+  EXPECT_EQ(mt_nest_create(square.data(), before.data(), four.data(), sizes.data(), sizes.data(), 1,
+                           100, 100),
             nullptr);
   // Without vertices the offset is never used.
   const std::array<int32_t, 1> none{0};

@@ -75,8 +75,7 @@ inline PackOutput pack(mt_nest* nest, const Pieces& pieces, int32_t mode) {
   out.y.assign(n, -9);
   out.result = mt_nest_pack(nest, pieces.candidates.data(), pieces.starts.data(),
                             pieces.counts.data(), pieces.n(), mode, out.part.data(),
-                            out.sheet.data(), out.x.data(), out.y.data(), &out.placed,
-                            &out.sheets);
+                            out.sheet.data(), out.x.data(), out.y.data(), &out.placed, &out.sheets);
   return out;
 }
 

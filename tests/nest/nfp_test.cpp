@@ -1,3 +1,5 @@
+#include "nest/nfp.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "nest/nfp.h"
 #include "nest_fixtures.h"
 
 namespace {
@@ -70,7 +71,11 @@ TEST(NestNfp, KnownShapes) {
     std::array<int64_t, 4> box;  // min x, min y, max x, max y
   };
   const Case cases[] = {
-      {"rectangle around rectangle", rect_part(100, 50), rect_part(30, 20), 9100, {-30, -20, 100, 50}},
+      {"rectangle around rectangle",
+       rect_part(100, 50),
+       rect_part(30, 20),
+       9100,
+       {-30, -20, 100, 50}},
       {"L around rectangle", rect_part(120, 80), l_part(60, 60, 20), 23600, {-60, -60, 120, 80}},
       {"rectangle around itself", rect_part(30, 20), rect_part(30, 20), 2400, {-30, -20, 30, 20}},
   };
@@ -183,15 +188,16 @@ TEST(NestNfp, RejectsBadArguments) {
     bool null_count;
   };
   const Case cases[] = {
-      {"null context", nullptr, 0, 0, false}, {"null path count", nest.get(), 0, 1, true},
+      {"null context", nullptr, 0, 0, false},   {"null path count", nest.get(), 0, 1, true},
       {"a negative", nest.get(), -1, 0, false}, {"a = count", nest.get(), 2, 0, false},
       {"b negative", nest.get(), 0, -1, false}, {"b = count", nest.get(), 0, 2, false},
       {"no parts", empty.get(), 0, 0, false},
   };
   for (const Case& c : cases) {
     int32_t paths = -7;
-    EXPECT_EQ(mt_nest_nfp(c.nest, c.a, c.b, nullptr, 0, nullptr, 0, c.null_count ? nullptr : &paths),
-              MT_EBADARGS)
+    EXPECT_EQ(
+        mt_nest_nfp(c.nest, c.a, c.b, nullptr, 0, nullptr, 0, c.null_count ? nullptr : &paths),
+        MT_EBADARGS)
         << c.name;
     EXPECT_EQ(paths, -7) << c.name;
   }

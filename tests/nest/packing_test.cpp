@@ -45,8 +45,8 @@ TEST(NestPack, ThreeRectanglesInEachMode) {
   };
   const std::vector<Spot> rows{{0, 0, 0, 0}, {0, 0, 30, 0}, {0, 0, 60, 0}};
   const std::vector<Spot> columns{{0, 0, 0, 0}, {0, 0, 0, 20}, {0, 0, 30, 0}};
-  const Case cases[] = {{0, rows}, {1, rows}, {2, rows}, {3, columns}, {4, rows},
-                        {5, rows}, {7, rows}, {-3, rows}};
+  const Case cases[] = {{0, rows}, {1, rows}, {2, rows}, {3, columns},
+                        {4, rows}, {5, rows}, {7, rows}, {-3, rows}};
   for (const Case& c : cases) {
     const PackOutput out = pack(nest.get(), pieces, c.mode);
     EXPECT_EQ(out.result, 3) << "mode " << c.mode;
@@ -67,7 +67,8 @@ TEST(NestPack, ScoresDifferBetweenModes) {
     int32_t mode;
     int64_t x, y;
   };
-  for (const Case c : {Case{0, 60, 0}, Case{1, 0, 60}, Case{2, 60, 0}, Case{3, 0, 60}, Case{9, 0, 60}}) {
+  for (const Case c :
+       {Case{0, 60, 0}, Case{1, 0, 60}, Case{2, 60, 0}, Case{3, 0, 60}, Case{9, 0, 60}}) {
     const PackOutput out = pack(nest.get(), pieces, c.mode);
     ASSERT_EQ(out.placed, 2) << "mode " << c.mode;
     EXPECT_EQ(out.x[1], c.x) << "mode " << c.mode;
@@ -110,9 +111,8 @@ TEST(NestPack, PieceGoesToTheFirstSheetThatTakesIt) {
   // holds a 50 by 60 part. The last piece (40 by 50 or 10 by 50) would score
   // better on sheet 1 in mode 1 (bounds 60 by 60 against 90 by 60), but its
   // small alternative fits sheet 0, so it goes there.
-  const auto nest = make_nest({rect_part(80, 60), rect_part(50, 60), rect_part(10, 50),
-                               rect_part(40, 50)},
-                              100, 60);
+  const auto nest = make_nest(
+      {rect_part(80, 60), rect_part(50, 60), rect_part(10, 50), rect_part(40, 50)}, 100, 60);
   const PackOutput out = pack(nest.get(), Pieces({{0}, {1}, {3, 2}}), 1);
   ASSERT_EQ(out.placed, 3);
   EXPECT_EQ(out.sheets, 2);
@@ -197,11 +197,11 @@ TEST(NestPack, RejectsBadArgumentsBeforeAnyWork) {
     std::vector<int64_t> x(2, -9), y(2, -9);
     int32_t placed = -7, sheets = -7;
     const auto pick = [&](int slot, auto* p) { return c.null_slot == slot ? nullptr : p; };
-    EXPECT_EQ(mt_nest_pack(pick(0, nest.get()), pick(7, c.candidates.data()),
-                           pick(8, c.starts.data()), pick(9, c.counts.data()), c.n, 0,
-                           pick(1, part.data()), pick(2, sheet.data()), pick(3, x.data()),
-                           pick(4, y.data()), pick(5, &placed), pick(6, &sheets)),
-              MT_EBADARGS)
+    EXPECT_EQ(
+        mt_nest_pack(pick(0, nest.get()), pick(7, c.candidates.data()), pick(8, c.starts.data()),
+                     pick(9, c.counts.data()), c.n, 0, pick(1, part.data()), pick(2, sheet.data()),
+                     pick(3, x.data()), pick(4, y.data()), pick(5, &placed), pick(6, &sheets)),
+        MT_EBADARGS)
         << c.name;
     EXPECT_EQ(part, (std::vector<int32_t>{-9, -9})) << c.name;
     EXPECT_EQ(placed, -7) << c.name;

@@ -1,3 +1,5 @@
+#include "nest/polygon.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +8,6 @@
 
 #include "nest/geometry.h"
 #include "nest/nest_context.h"
-#include "nest/polygon.h"
 
 namespace {
 
@@ -61,8 +62,8 @@ TEST(TranslatePaths, MovesEveryVertex) {
 TEST(Boolean, DifferenceAndUnionKeepCollinearVertices) {
   // The union of two rectangles sharing an edge keeps the vertices where
   // they met on the straight outer edges.
-  const Paths64 u = mt::Union({{{0, 0}, {10, 0}, {10, 10}, {0, 10}},
-                               {{10, 0}, {20, 0}, {20, 10}, {10, 10}}});
+  const Paths64 u =
+      mt::Union({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{10, 0}, {20, 0}, {20, 10}, {10, 10}}});
   ASSERT_EQ(u.size(), 1u);
   EXPECT_EQ(mt::signed_area(u[0]), 200.0);
   EXPECT_EQ(u[0].size(), 6u);

@@ -21,7 +21,8 @@ struct Placed {
 
 mt::Path64 placed_outline(const TestPart& part, int64_t x, int64_t y) {
   mt::Path64 path;
-  for (size_t i = 0; i < part.xy.size(); i += 2) path.push_back({part.xy[i] + x, part.xy[i + 1] + y});
+  for (size_t i = 0; i < part.xy.size(); i += 2)
+    path.push_back({part.xy[i] + x, part.xy[i + 1] + y});
   return path;
 }
 
@@ -129,10 +130,10 @@ TEST(NestProperties, CompactionKeepsLayoutsValidAndOnlyMovesDownOrLeft) {
       const std::string label = "seed " + std::to_string(ic.seed) + " mode " + std::to_string(mode);
       const PackOutput out = pack(nest.get(), Pieces(inst.pieces), mode);
       std::vector<int64_t> nx(out.x.size()), ny(out.y.size());
-      ASSERT_EQ(mt_nest_compact(nest.get(), out.part.data(), out.sheet.data(), out.x.data(),
-                                out.y.data(), static_cast<int32_t>(out.part.size()), 3, nx.data(),
-                                ny.data()),
-                static_cast<int32_t>(out.part.size()))
+      ASSERT_EQ(
+          mt_nest_compact(nest.get(), out.part.data(), out.sheet.data(), out.x.data(), out.y.data(),
+                          static_cast<int32_t>(out.part.size()), 3, nx.data(), ny.data()),
+          static_cast<int32_t>(out.part.size()))
           << label;
       PackOutput moved = out;
       moved.x = nx;

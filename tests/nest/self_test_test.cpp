@@ -51,7 +51,8 @@ TEST(NestSelfTest, RejectsUnknownCasesAndNullOutput) {
     EXPECT_EQ(mt_nest_selftest(which, out.data()), MT_EBUFS) << which;
     EXPECT_EQ(out, (std::array<int64_t, 5>{7, 7, 7, 7, 7})) << which;
   }
-  for (const int32_t which : {0, 2, 3, -1}) EXPECT_EQ(mt_nest_selftest(which, nullptr), MT_EBADARGS);
+  for (const int32_t which : {0, 2, 3, -1})
+    EXPECT_EQ(mt_nest_selftest(which, nullptr), MT_EBADARGS);
 }
 
 }  // namespace

@@ -57,10 +57,12 @@ inline TestPart random_polygon(Rng& rng, int64_t size) {
   const int64_t n = rng.range(6, 16);
   std::vector<int64_t> xy;
   for (int64_t k = 0; k < n; ++k) {
-    const double angle = 6.283185307179586 * (static_cast<double>(k) +
-                                              0.8 * static_cast<double>(rng.range(0, 1000)) / 1000.0) /
-                         static_cast<double>(n);
-    const double radius = static_cast<double>(size) * (0.25 + 0.25 * static_cast<double>(rng.range(0, 1000)) / 1000.0);
+    const double angle =
+        6.283185307179586 *
+        (static_cast<double>(k) + 0.8 * static_cast<double>(rng.range(0, 1000)) / 1000.0) /
+        static_cast<double>(n);
+    const double radius = static_cast<double>(size) *
+                          (0.25 + 0.25 * static_cast<double>(rng.range(0, 1000)) / 1000.0);
     xy.push_back(std::llround(radius * std::cos(angle)));
     xy.push_back(std::llround(radius * std::sin(angle)));
   }

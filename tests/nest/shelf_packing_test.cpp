@@ -1,10 +1,11 @@
+#include "nest/shelf_packing.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "nest/nest_context.h"
-#include "nest/shelf_packing.h"
 #include "nest_fixtures.h"
 
 namespace {
@@ -41,8 +42,8 @@ TEST(ShelfPack, NewRowAlternativeDependsOnMode) {
 TEST(ShelfPack, ChooseRowPartTieRules) {
   // 50 by 10 (2 across) and 25 by 20 (4 across) carry the same height per
   // piece; mode 4 then takes the lower one whatever the order, mode 5 too.
-  const auto nest = make_nest({rect_part(50, 10), rect_part(25, 20), rect_part(50, 10), rect_part(0, 5),
-                               rect_part(-4, 5), rect_part(101, 5)},
+  const auto nest = make_nest({rect_part(50, 10), rect_part(25, 20), rect_part(50, 10),
+                               rect_part(0, 5), rect_part(-4, 5), rect_part(101, 5)},
                               100, 100);
   const mt::NestContext& context = nest->context;
   struct Case {
@@ -63,7 +64,8 @@ TEST(ShelfPack, ChooseRowPartTieRules) {
       {"wider than the sheet", {5}, 100, true, -1},
   };
   for (const Case& c : cases) {
-    const auto got = mt::choose_row_part(context, c.alternatives, 100, c.avail_height, c.by_height_only);
+    const auto got =
+        mt::choose_row_part(context, c.alternatives, 100, c.avail_height, c.by_height_only);
     EXPECT_EQ(got.value_or(-1), c.expected) << c.name;
   }
 }
@@ -91,8 +93,8 @@ TEST(ShelfPack, EqualSlackPrefersTheLowerRowThenTheSmallerCursor) {
     // lower one, the next one to the upper row once the lower is full.
     const auto nest = make_nest({rect_part(60, 20), rect_part(30, 20)}, 100, 40);
     const PackOutput out = pack(nest.get(), Pieces(Alternatives{{0}, {0}, {1}, {1}}), 4);
-    EXPECT_EQ(placed_spots(out), (std::vector<Spot>{{0, 0, 0, 0}, {0, 0, 0, 20}, {1, 0, 60, 0},
-                                                    {1, 0, 60, 20}}));
+    EXPECT_EQ(placed_spots(out),
+              (std::vector<Spot>{{0, 0, 0, 0}, {0, 0, 0, 20}, {1, 0, 60, 0}, {1, 0, 60, 20}}));
   }
   {
     // Rows at the same height on two sheets: the smaller cursor wins even

@@ -15,7 +15,7 @@ namespace {
 using namespace nest_test;
 
 struct Results {
-  std::vector<PackOutput> packs;        // modes 0, 1, 3
+  std::vector<PackOutput> packs;  // modes 0, 1, 3
   std::vector<int64_t> compact_x, compact_y;
   std::vector<std::vector<int64_t>> nfps;  // every ordered pair of parts
   friend bool operator==(const Results&, const Results&) = default;
@@ -44,10 +44,12 @@ Results run_all(mt_nest* nest, const Instance& inst, int turn) {
     const int32_t pair = (k * 7 + turn * 5) % (parts * parts);
     std::vector<int64_t>& xy = r.nfps[static_cast<size_t>(pair)];
     int32_t paths = 0;
-    const int32_t total = mt_nest_nfp(nest, pair / parts, pair % parts, nullptr, 0, nullptr, 0, &paths);
+    const int32_t total =
+        mt_nest_nfp(nest, pair / parts, pair % parts, nullptr, 0, nullptr, 0, &paths);
     xy.assign(2 * static_cast<size_t>(total), 0);
     std::vector<int32_t> counts(static_cast<size_t>(paths));
-    mt_nest_nfp(nest, pair / parts, pair % parts, xy.data(), 2 * total, counts.data(), paths, &paths);
+    mt_nest_nfp(nest, pair / parts, pair % parts, xy.data(), 2 * total, counts.data(), paths,
+                &paths);
     xy.insert(xy.end(), counts.begin(), counts.end());
   }
   return r;
@@ -66,7 +68,8 @@ TEST(NestThreads, SharedContextGivesTheSingleThreadedResults) {
   for (int t = 0; t < thread_count; ++t)
     threads.emplace_back([&, t] { got[static_cast<size_t>(t)] = run_all(shared.get(), inst, t); });
   for (std::thread& th : threads) th.join();
-  for (int t = 0; t < thread_count; ++t) EXPECT_EQ(got[static_cast<size_t>(t)], expected) << "thread " << t;
+  for (int t = 0; t < thread_count; ++t)
+    EXPECT_EQ(got[static_cast<size_t>(t)], expected) << "thread " << t;
   EXPECT_EQ(mt::nfp_count(shared->context.nfp_cache), mt::nfp_count(single->context.nfp_cache));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "nest_fixtures.h"
+#include "shape_generator.h"
 
 namespace {
 
@@ -112,6 +113,52 @@ TEST(NestNfp, SelfPairIsSymmetricAboutTheOrigin) {
     for (size_t j = 0; j < f.xy.size(); j += 2)
       mirrored = mirrored || (f.xy[j] == -f.xy[i] && f.xy[j + 1] == -f.xy[i + 1]);
     EXPECT_TRUE(mirrored) << f.xy[i] << "," << f.xy[i + 1];
+  }
+}
+
+mt::Path64 outline(const TestPart& part, int64_t dx, int64_t dy) {
+  mt::Path64 path;
+  for (size_t i = 0; i < part.xy.size(); i += 2)
+    path.push_back({part.xy[i] + dx, part.xy[i + 1] + dy});
+  return path;
+}
+
+double overlap_area(const mt::Path64& a, const mt::Path64& b) {
+  double united = 0;
+  for (const mt::Path64& p : mt::Union({a, b})) united += mt::signed_area(p);
+  return mt::signed_area(a) + mt::signed_area(b) - united;
+}
+
+TEST(NestNfp, VerticesAreTouchingPositions) {
+  // At every NFP vertex the moving part touches the stationary one without
+  // overlapping it (up to the rounding of edge intersections to whole
+  // units), and the NFP's box is the Minkowski box of the two parts.
+  const nest_test::Instance inst = nest_test::make_instance(5, 1, 8, 300, 1000, 1000);
+  const auto nest = make_nest(inst.parts, 1000, 1000);
+  const auto parts = static_cast<int32_t>(inst.parts.size());
+  for (int32_t a = 0; a < parts; ++a) {
+    for (int32_t b = 0; b < parts; b += 3) {
+      const TestPart& pa = inst.parts[static_cast<size_t>(a)];
+      const TestPart& pb = inst.parts[static_cast<size_t>(b)];
+      const Fetched f = fetch(nest.get(), a, b);
+      ASSERT_GE(f.paths, 1) << a << "," << b;
+      const Summary s = summarize(f);
+      EXPECT_EQ(s.min_x, -pb.width) << a << "," << b;
+      EXPECT_EQ(s.max_x, pa.width) << a << "," << b;
+      EXPECT_EQ(s.min_y, -pb.height) << a << "," << b;
+      EXPECT_EQ(s.max_y, pa.height) << a << "," << b;
+      const mt::Path64 stationary = outline(pa, 0, 0);
+      const double tolerance = static_cast<double>(pb.width + pb.height);
+      for (size_t i = 0; i < f.xy.size(); i += 2) {
+        const mt::Path64 moved = outline(pb, f.xy[i], f.xy[i + 1]);
+        EXPECT_LE(overlap_area(stationary, moved), tolerance)
+            << a << "," << b << " at " << f.xy[i] << "," << f.xy[i + 1];
+      }
+      // Centred on each other the parts do overlap.
+      const mt::Path64 centred =
+          outline(pb, pa.width / 2 - pb.width / 2, pa.height / 2 - pb.height / 2);
+      EXPECT_GT(overlap_area(stationary, centred), 0.0) << a << "," << b;
+    }
   }
 }
 

@@ -73,6 +73,18 @@ TEST(Boolean, DifferenceAndUnionKeepCollinearVertices) {
   EXPECT_EQ(mt::signed_area(d[0]) + mt::signed_area(d[1]), 4800.0);
 }
 
+TEST(Boolean, ZeroAreaSubjectGivesNothing) {
+  // What the placement rectangle of a part as wide or as high as the sheet
+  // leaves beside other parts.
+  const Paths64 obstacle{{{50, 50}, {60, 50}, {60, 60}}};
+  for (const Path64& line :
+       {Path64{{0, 0}, {0, 0}, {0, 30}, {0, 30}}, Path64{{0, 0}, {70, 0}, {70, 0}, {0, 0}},
+        Path64{{0, 0}, {0, 0}, {0, 0}, {0, 0}}}) {
+    EXPECT_TRUE(mt::Difference({line}, obstacle).empty()) << line[2].x << "," << line[2].y;
+    EXPECT_TRUE(mt::Difference({line}, {}).empty()) << line[2].x << "," << line[2].y;
+  }
+}
+
 TEST(Boolean, CoordinatesBeyondTheLibraryRangeThrow) {
   const int64_t big = mt::polygon_coordinate_limit;
   const Path64 inside{{0, 0}, {big, 0}, {big, big}};

@@ -116,6 +116,6 @@ void BM_NestGrowth(benchmark::State& state) {
   state.SetLabel(is_job ? "job" : "distinct");
   state.counters["time_400_over_200"] = ratio;
 }
-BENCHMARK(BM_NestGrowth)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NestGrowth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -92,8 +92,8 @@ TEST(NestPack, FullWidthPartsOpenNewSheets) {
 }
 
 TEST(NestPack, ComputesOnlyTheNfpsItNeeds) {
-  // Part 1 is too large for the sheet; part 0 is tried beside the first
-  // piece only, and its one NFP serves every later piece.
+  // The 200 wide alternative is too large for the sheet; the 30 by 20 one
+  // needs one NFP beside the first piece, which serves every later piece.
   const auto nest = make_nest({rect_part(30, 20), rect_part(200, 20)}, 100, 50);
   const PackOutput out = pack(nest.get(), Pieces({{1, 0}, {1, 0}, {0, 1}, {0}}), 0);
   EXPECT_EQ(out.placed, 4);

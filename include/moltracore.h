@@ -319,48 +319,95 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
 
 /* ---------------------------------------------------------------- nesting */
 
-/* Opaque nest context: parts, sheet size and a cache of no-fit polygons. */
+/* Opaque nest context: parts, sheet size and a cache of no-fit polygons.
+ *
+ * Coordinates are int64 in a unit of the caller's choosing; a point is an x, y
+ * pair. Parts are only ever translated; placed outlines may touch but never
+ * overlap in area, so any clearance must be part of the outlines. The
+ * reference point of a part is the origin of its outline, which is assumed to
+ * lie within (0, 0)-(width, height); nothing checks that. Coordinates must
+ * stay within +-(2^62 - 1), the polygon library's range, including their
+ * differences and translations; a call that needs a polygon operation on
+ * coordinates beyond it returns MT_EINTERNAL.
+ *
+ * Several threads may call mt_nest_nfp, mt_nest_pack and mt_nest_compact on
+ * one context at the same time; mt_nest_destroy must not overlap any other
+ * call on it. Results never depend on what the cache already holds. */
 typedef struct mt_nest mt_nest;
 
-/* Creates a nest context. points: x, y pairs of int64 (all outlines one after
- * another); offsets/counts: first vertex and vertex count of each part (a
- * negative count is taken as 0); widths/heights: part sizes; n parts.
- * The context copies what it needs. Returns NULL if n < 0, or n > 0 with any
- * of the five arrays NULL, or on internal failure. */
+/* Creates a nest context. points: x, y pairs (all outlines one after
+ * another); part i has the counts[i] vertices starting at point offsets[i]
+ * (a count of 0 or less gives an empty outline, which blocks nothing but still
+ * keeps the part inside the sheet by its width and height), widths[i] and
+ * heights[i]; n parts; every sheet is sheet_width by sheet_height. Ranges of
+ * parts may overlap. Outlines are copied as given, not validated; reading
+ * points[offsets[i] + counts[i] - 1] must be valid for the caller's array.
+ * Returns NULL if n < 0, or n > 0 with any of the five arrays NULL, or an
+ * offset below 0 for a part with vertices, or on internal failure. With n = 0
+ * the arrays are not read and may be NULL. */
 MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets,
                                const int32_t* counts, const int64_t* widths,
                                const int64_t* heights, int32_t n, int64_t sheet_width,
                                int64_t sheet_height);
 
-/* Frees a nest context. NULL is ignored. Must not overlap another call on it. */
+/* Frees a nest context and its cache. NULL is ignored. */
 MT_API void mt_nest_destroy(mt_nest* nest);
 
-/* No-fit polygon of part b moving around part a (count protocol, never
- * MT_EBUFS): *out_path_count is always written; vertices (x, y pairs) and
- * per-path vertex counts are copied only when both arrays are given and large
- * enough and there is at least one path.
+/* No-fit polygon of part b moving around part a: the translations of b (its
+ * reference point, relative to a's) at which it overlaps a, as solid paths of
+ * non-negative area (positions on the boundary touch; enclosed pockets count
+ * as blocked). Computed once per context and pair, then cached.
+ * Count protocol instead of the output-buffer protocol, never MT_EBUFS:
+ * *out_path_count is always written; the vertices (x, y pairs, paths one after
+ * another) and the vertex count of each path are copied only when out_xy and
+ * out_counts are both given, xy_capacity >= 2 * total, count_capacity >= the
+ * path count and there is at least one path. Call with NULL arrays to learn
+ * the sizes. A part with an empty outline gives no path.
  * Returns the total vertex count; MT_EBADARGS if nest or out_path_count is
- * NULL or a, b is not a valid part index; MT_EINTERNAL on internal failure. */
+ * NULL or a or b is not in 0 .. part count - 1 (nothing written);
+ * MT_EINTERNAL on internal failure (nothing written). */
 MT_API int32_t mt_nest_nfp(mt_nest* nest, int32_t a, int32_t b, int64_t* out_xy,
                            int32_t xy_capacity, int32_t* out_counts, int32_t count_capacity,
                            int32_t* out_path_count);
 
-/* Packs n pieces onto sheets. Piece i may use the parts
- * candidates[starts[i] .. starts[i] + counts[i] - 1]. Writes per piece the
- * chosen part (or -1), its sheet and position.
+/* Packs n pieces onto as many sheets as needed, in the given order. Piece i
+ * may use any of the parts candidates[starts[i] .. starts[i] + counts[i] - 1];
+ * candidates has no count of its own, so the caller must keep every such
+ * range inside the array. A piece with counts[i] < 1 is skipped (its start is
+ * not read).
+ * mode 0 to 3 and any value other than 4 and 5 place each piece at a vertex
+ * of the free region of the first sheet that takes one of its alternatives,
+ * by the lowest score: 0 lowest then leftmost (y * 1e7 + x); 1 and other
+ * values the smallest layout bounding area; 2 the lowest layout top, then
+ * lowest, then leftmost; 3 leftmost then lowest (x * 1e7 + y). A piece that
+ * fits no open sheet opens a new one with its smallest alternative at (0, 0).
+ * Modes 4 and 5 pack the parts' width-by-height rectangles in rows (shelves)
+ * stacked from the bottom; a new row takes the alternative with the least
+ * height per piece across the sheet (4) or the lowest one (5).
+ * Writes out_part[i] (the chosen part, or -1) and, for placed pieces only,
+ * out_sheet[i], out_x[i], out_y[i] (the translation of the part's outline);
+ * entries of unplaced pieces other than out_part are left as they were.
  * Returns the number of placed pieces (also in *out_placed; *out_sheets gets
  * the number of sheets); MT_EBADARGS if nest or an output is NULL, n < 0, or
- * n > 0 with candidates, starts or counts NULL, or a candidate part index out
- * of range; MT_EINTERNAL on internal failure. */
+ * n > 0 with candidates, starts or counts NULL, or a piece with alternatives
+ * has a negative start or a candidate part index not in 0 .. part count - 1;
+ * MT_EINTERNAL on internal failure. Nothing is written with either error. */
 MT_API int32_t mt_nest_pack(mt_nest* nest, const int32_t* candidates, const int32_t* starts,
                             const int32_t* counts, int32_t n, int32_t mode, int32_t* out_part,
                             int32_t* out_sheet, int64_t* out_x, int64_t* out_y,
                             int32_t* out_placed, int32_t* out_sheets);
 
-/* Moves placed parts lower and further left, at most `passes` passes (0 or
- * less means 1). parts[i] < 0 marks an unplaced item.
- * Returns n; MT_EBADARGS if an array or nest is NULL, n < 0, or a part index
- * is not below the part count; MT_EINTERNAL on internal failure. */
+/* Moves the placed items of a layout lower and further left, each on its own
+ * sheet. Item i uses part parts[i] (negative: unplaced, it keeps its position
+ * and blocks nothing) on sheet sheets[i] (only a grouping key) at (xs[i],
+ * ys[i]). In each pass the items of a sheet are visited by y, x and index,
+ * and each moves to the lowest, then leftmost free vertex beside the others
+ * when that is strictly lower, or as low and strictly further left. At most
+ * `passes` passes (0 or less means 1); a pass that moves nothing ends it.
+ * out_x, out_y receive every item's position (moved or not).
+ * Returns n; MT_EBADARGS if nest or an array is NULL, n < 0, or a part index
+ * is not below the part count; MT_EINTERNAL on internal failure. Nothing is
+ * written with either error. */
 MT_API int32_t mt_nest_compact(mt_nest* nest, const int32_t* parts, const int32_t* sheets,
                                const int64_t* xs, const int64_t* ys, int32_t n, int32_t passes,
                                int64_t* out_x, int64_t* out_y);
@@ -409,10 +456,16 @@ MT_API int32_t mt_findspot(const double* boxes, int32_t box_count, const double*
                            double container_y, double container_z, double min_support,
                            int32_t mode, double* out);
 
-/* Runs fixed geometric self-test case `which` (0, 1 or 2) and writes its
- * 5-value summary to out.
- * Returns 0; MT_EBADARGS if out is NULL; MT_EBUFS if which is not 0, 1 or 2;
- * MT_EINTERNAL on internal failure. */
+/* Runs fixed geometric self-test case `which` through the polygon operations
+ * of the nesting engine and writes a summary of the resulting paths to
+ * out[0..4]: path count, vertex count, sum of x, sum of y (wrapping), summed
+ * signed area rounded half away from zero. Case 0: NFP of a 30 by 20
+ * rectangle around a 100 by 50 one (1 path, area 9100); case 1: NFP of an L
+ * around a 120 by 80 rectangle (1 path, area 23600); case 2: difference of two
+ * rectangles, the L-shape [1, 6, 280, 120, 2600]. The vertex counts and sums
+ * of cases 0 and 1 are the polygon library's. Needs no context.
+ * Returns 0; MT_EBADARGS if out is NULL (checked first); MT_EBUFS if which is
+ * not 0, 1 or 2 (out untouched); MT_EINTERNAL on internal failure. */
 MT_API int32_t mt_nest_selftest(int32_t which, int64_t* out);
 
 #ifdef __cplusplus

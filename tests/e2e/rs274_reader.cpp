@@ -45,16 +45,22 @@ std::vector<CanonCommand> parse_canon(const std::string& text) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    // "   12 N..... NAME(args)"
-    size_t mark = line.find(" N..... ");
-    size_t open = line.find('(', mark == std::string::npos ? 0 : mark);
-    if (mark == std::string::npos || open == std::string::npos) continue;
-    size_t close = line.rfind(')');
-    if (close == std::string::npos || close < open) continue;
+    // "   12 N..... NAME(args)", or "   26 N70    NAME(args)" when the
+    // program numbers its lines.
+    std::istringstream fields(line);
+    int sequence = 0;
+    std::string block;
+    if (!(fields >> sequence >> block) || block.empty() || block[0] != 'N') continue;
+    std::string rest;
+    std::getline(fields, rest);
+    rest = trim(rest);
+    size_t open = rest.find('(');
+    size_t close = rest.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
     CanonCommand c;
-    c.source_line = std::atoi(line.substr(0, mark).c_str());
-    c.name = trim(line.substr(mark + 8, open - mark - 8));
-    std::string args = line.substr(open + 1, close - open - 1);
+    c.source_line = sequence;
+    c.name = trim(rest.substr(0, open));
+    std::string args = rest.substr(open + 1, close - open - 1);
     if (c.name != "COMMENT" && c.name != "MESSAGE") {
       std::istringstream as(args);
       std::string a;

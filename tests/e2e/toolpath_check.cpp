@@ -44,6 +44,8 @@ void check_motions(const std::vector<Motion>& motions, const std::vector<Expecte
 
   size_t j = 0;
   for (const ExpectedMove& e : expected) {
+    // A feed to where the tool already is makes no motion at all.
+    if (e.kind == Motion::Feed && j > 0 && same_end(motions[j - 1], e, tolerance)) continue;
     bool found = false;
     while (j < motions.size()) {
       const Motion& m = motions[j++];
@@ -60,8 +62,11 @@ void check_motions(const std::vector<Motion>& motions, const std::vector<Expecte
         }
         break;
       }
-      // Only positioning moves may stand between the toolpath's own moves.
-      if (m.kind != Motion::Traverse) {
+      // Only positioning moves may stand between the toolpath's own moves,
+      // and the pecks of a drilling cycle before its full depth.
+      const bool peck = e.pecks && m.kind == Motion::Feed && near(m.x, e.x, tolerance) &&
+                        near(m.y, e.y, tolerance) && m.z > e.z;
+      if (m.kind != Motion::Traverse && !peck) {
         ADD_FAILURE() << e.label << ": expected a " << kind_name(e.kind) << " to (" << e.x
                       << ", " << e.y << ", " << e.z << "), the controller made a "
                       << kind_name(m.kind) << " to (" << m.x << ", " << m.y << ", " << m.z

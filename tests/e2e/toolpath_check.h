@@ -15,6 +15,7 @@ struct ExpectedMove {
   double cx = 0, cy = 0;
   int rotation = 0;    // arcs: 1 counter-clockwise, -1 clockwise
   double feed = -1;    // feeds and arcs: the rate that must be in force
+  bool pecks = false;  // feeds straight down at this XY may come first (peck drilling)
   std::string label;
 };
 

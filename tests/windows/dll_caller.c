@@ -23,15 +23,6 @@
 
 #include "moltracore.h"
 
-/* Export families whose implementation has landed and whose cases below
- * apply. One still at 0 is only resolved and called once with arguments it
- * must refuse; any result code will do for it. */
-#define LANDED_SUMMARY 1
-#define LANDED_RUNNER 1
-#define LANDED_GCODE 1
-#define LANDED_VECTRIC 1
-#define LANDED_NEST 0
-#define LANDED_SELFTEST 0
 
 static int passed;
 static int failed;
@@ -526,6 +517,75 @@ static void nest_cases(void) {
         "mt_nest_create NULL heights");
 }
 
+/* Several Windows threads pack on one context at the same time; they share
+ * its cache of no-fit polygons and its mutex, and each gets the result of a
+ * call made alone. */
+struct PackJob {
+  mt_nest* nest;
+  int32_t result;
+  int32_t part[6];
+  int32_t sheet[6];
+  int64_t x[6];
+  int64_t y[6];
+};
+
+static DWORD WINAPI pack_in_thread(LPVOID arg) {
+  static const int32_t candidates[6] = {1, 2, 1, 2, 1, 2};
+  static const int32_t starts[6] = {0, 1, 2, 3, 4, 5};
+  static const int32_t counts[6] = {1, 1, 1, 1, 1, 1};
+  struct PackJob* job = (struct PackJob*)arg;
+  int32_t placed = 0;
+  int32_t sheets = 0;
+  job->result = p_mt_nest_pack(job->nest, candidates, starts, counts, 6, 0, job->part, job->sheet,
+                               job->x, job->y, &placed, &sheets);
+  return 0;
+}
+
+static void nest_thread_cases(void) {
+  /* Part 0 unused, part 1 a 30 by 20 rectangle, part 2 an L of 40 by 40. */
+  static const int64_t points[28] = {0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 30, 0, 30, 20, 0, 20,
+                                     0, 0, 40, 0, 40, 15, 15, 15, 15, 40, 0, 40};
+  static const int32_t offsets[3] = {0, 4, 8};
+  static const int32_t counts[3] = {4, 4, 6};
+  static const int64_t widths[3] = {10, 30, 40};
+  static const int64_t heights[3] = {10, 20, 40};
+  struct PackJob alone;
+  struct PackJob jobs[4];
+  HANDLE handles[4];
+  int i;
+  mt_nest* first = p_mt_nest_create(points, offsets, counts, widths, heights, 3, 100, 60);
+  mt_nest* shared = p_mt_nest_create(points, offsets, counts, widths, heights, 3, 100, 60);
+  check(first != NULL && shared != NULL, "mt_nest_create for threads");
+  if (first == NULL || shared == NULL) {
+    p_mt_nest_destroy(first);
+    p_mt_nest_destroy(shared);
+    return;
+  }
+  memset(&alone, 0, sizeof alone);
+  alone.nest = first;
+  pack_in_thread(&alone);
+  check_int(alone.result, 6, "mt_nest_pack places all six pieces");
+  for (i = 0; i < 4; ++i) {
+    memset(&jobs[i], 0, sizeof jobs[i]);
+    jobs[i].nest = shared;
+    handles[i] = CreateThread(NULL, 0, pack_in_thread, &jobs[i], 0, NULL);
+    check(handles[i] != NULL, "CreateThread");
+  }
+  for (i = 0; i < 4; ++i) {
+    if (handles[i] == NULL) continue;
+    WaitForSingleObject(handles[i], INFINITE);
+    CloseHandle(handles[i]);
+    check(jobs[i].result == alone.result &&
+              memcmp(jobs[i].part, alone.part, sizeof alone.part) == 0 &&
+              memcmp(jobs[i].sheet, alone.sheet, sizeof alone.sheet) == 0 &&
+              memcmp(jobs[i].x, alone.x, sizeof alone.x) == 0 &&
+              memcmp(jobs[i].y, alone.y, sizeof alone.y) == 0,
+          "mt_nest_pack on one context from four threads gives the lone result");
+  }
+  p_mt_nest_destroy(first);
+  p_mt_nest_destroy(shared);
+}
+
 /* ------------------------------------------------------------ self test */
 
 static void selftest_cases(void) {
@@ -703,74 +763,6 @@ static void vectric_sample_cases(const char* root) {
   }
 }
 
-/* ------------------------------------------- exports still being written */
-
-
-static int is_code(int32_t r) { return r <= 0 && r >= MT_EINTERNAL; }
-
-static void pending_summary(void) {
-  double probe[25];
-  char buf[16];
-  int32_t len = 0;
-  check(is_code(p_mt_cam_parse_probe(NULL, probe, 25, buf, (int32_t)sizeof buf, &len)),
-        "mt_cam_parse_probe returns a code");
-}
-
-static void pending_runner(void) {
-  char buf[16];
-  int32_t len = 0;
-  int32_t lines = 0;
-  int32_t r;
-  check(is_code(p_mt_cam_runsection(NULL, NULL, 0, NULL, NULL, 0, NULL, NULL, 0, buf,
-                                    (int32_t)sizeof buf, &len, &lines)),
-        "mt_cam_runsection returns a code");
-  r = p_mt_cam_fmtcoord(1.0, 3, 0, '.', NULL, 0);
-  check(r == MT_EBUFS || r == MT_EINTERNAL, "mt_cam_fmtcoord returns a code");
-  r = p_mt_cam_fmtfeed(100.0, 0, 0.0, 0.0, '.', NULL, 0);
-  check(r == MT_EBUFS || r == MT_EINTERNAL, "mt_cam_fmtfeed returns a code");
-  r = p_mt_cam_fmtint(3.0, NULL, 0);
-  check(r == MT_EBUFS || r == MT_EINTERNAL, "mt_cam_fmtint returns a code");
-}
-
-static void pending_gcode(void) {
-  char buf[16];
-  int32_t len = 0;
-  int32_t lines = 0;
-  int32_t msg_len = 0;
-  check(is_code(p_mt_cam_gcode_legacy(NULL, NULL, NULL, 0, NULL, 0, buf, (int32_t)sizeof buf,
-                                      &len, &lines, NULL, 0, &msg_len)),
-        "mt_cam_gcode_legacy returns a code");
-}
-
-static void pending_vectric(void) {
-  char buf[16];
-  int32_t len = 0;
-  int32_t lines = 0;
-  check(is_code(p_mt_gcode_vectric(NULL, NULL, NULL, 0, 18000.0, 1.0, 5.0, buf,
-                                   (int32_t)sizeof buf, &len, &lines)),
-        "mt_gcode_vectric returns a code");
-}
-
-static void pending_nest(void) {
-  int32_t count = 0;
-  int32_t placed = 0;
-  int32_t sheets = 0;
-  check(p_mt_nest_create(NULL, NULL, NULL, NULL, NULL, -1, 1000, 1000) == NULL,
-        "mt_nest_create refuses a negative count");
-  p_mt_nest_destroy(NULL);
-  check(is_code(p_mt_nest_nfp(NULL, 0, 0, NULL, 0, NULL, 0, &count)),
-        "mt_nest_nfp returns a code");
-  check(is_code(p_mt_nest_pack(NULL, NULL, NULL, NULL, 0, 0, NULL, NULL, NULL, NULL, &placed,
-                               &sheets)),
-        "mt_nest_pack returns a code");
-  check(is_code(p_mt_nest_compact(NULL, NULL, NULL, NULL, NULL, 0, 1, NULL, NULL)),
-        "mt_nest_compact returns a code");
-}
-
-static void pending_selftest(void) {
-  check(is_code(p_mt_nest_selftest(0, NULL)), "mt_nest_selftest returns a code");
-}
-
 int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : "moltracore.dll";
   const char* root = argc > 2 ? argv[2] : NULL;
@@ -785,14 +777,15 @@ int main(int argc, char** argv) {
     frame_cases();
     findspot_cases();
     eval_cases();
-    if (LANDED_SUMMARY) summary_cases(); else pending_summary();
-    if (LANDED_RUNNER) runner_cases(); else pending_runner();
-    if (LANDED_GCODE) gcode_cases(); else pending_gcode();
-    if (LANDED_GCODE && root != NULL) router_sample_case(root);
-    if (LANDED_VECTRIC) vectric_cases(); else pending_vectric();
-    if (LANDED_VECTRIC && root != NULL) vectric_sample_cases(root);
-    if (LANDED_NEST) nest_cases(); else pending_nest();
-    if (LANDED_SELFTEST) selftest_cases(); else pending_selftest();
+    summary_cases();
+    runner_cases();
+    gcode_cases();
+    if (root != NULL) router_sample_case(root);
+    vectric_cases();
+    if (root != NULL) vectric_sample_cases(root);
+    nest_cases();
+    nest_thread_cases();
+    selftest_cases();
   }
   FreeLibrary(lib);
   printf("dll_caller: %d passed, %d failed\n", passed, failed);

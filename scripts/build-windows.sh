@@ -100,7 +100,14 @@ fetch_clipper_source() {
   case "$installed" in *=?*) want=$installed ;; esac
   echo "build-windows: fetching the source of $want"
   rm -rf "$apt/src" && mkdir -p "$apt/src"
-  (cd "$apt/src" && apt-get -q "${opts[@]}" source "$want")
+  if ! (cd "$apt/src" && apt-get -q "${opts[@]}" source "$want"); then
+    # That exact revision is no longer in the release index; any revision of
+    # the package will do as long as it is Clipper 6.4.2 (checked below).
+    [ "$want" != libpolyclipping ] || return 1
+    echo "build-windows: $want not in the index, fetching libpolyclipping" >&2
+    rm -rf "$apt/src" && mkdir -p "$apt/src"
+    (cd "$apt/src" && apt-get -q "${opts[@]}" source libpolyclipping)
+  fi
 }
 
 build_clipper() {

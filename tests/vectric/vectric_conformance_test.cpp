@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/number_format.h"
 #include "moltracore.h"
 #include "vectric/vectric_post.h"
 #include "vectric/vectric_writer.h"
@@ -151,6 +152,33 @@ TEST(VectricConformance, ReadsFormatFields) {
     EXPECT_EQ(f.min_int_digits, c.min_int_digits) << c.bracket;
     EXPECT_EQ(f.decimals, c.decimals) << c.bracket;
     EXPECT_EQ(f.force_sign, c.force_sign) << c.bracket;
+  }
+}
+
+// Formats asking for more digits than the formatter writes give the
+// formatter's text, like any other format: the program is short and fine.
+TEST(VectricConformance, HugeDigitCountsWriteWhatTheFormatterWrites) {
+  struct Case {
+    const char* format;
+    int32_t min_int_digits;
+    int32_t decimals;
+  };
+  const Case cases[] = {
+      {"2147483647.0", INT32_MAX, 0},
+      {"1.2147483647", 1, INT32_MAX},
+      {"2147483647.2147483647", INT32_MAX, INT32_MAX},
+      {"2000000000.3", 2000000000, 3},
+  };
+  for (const Case& c : cases) {
+    const std::string post = std::string("VAR X = [X|A|X|") + c.format +
+                             "]\nVAR F = [F|C|F|" + c.format +
+                             "]\nbegin FIRST_FEED_MOVE\n\"G1 [X] [F]\"\nbegin FEED_MOVE\n\"G1 [X]\"\n";
+    const auto out = generate(post, Toolpath().feed(1.5, 0, 0, 100).feed(2.5, 0, 0, 100));
+    const std::string x1 = "X" + mt::format_fixed(1.5, c.min_int_digits, c.decimals);
+    const std::string x2 = "X" + mt::format_fixed(2.5, c.min_int_digits, c.decimals);
+    const std::string f = "F" + mt::format_fixed(100, c.min_int_digits, c.decimals);
+    ASSERT_GE(out.result, 0) << c.format;
+    EXPECT_EQ(out.text, crlf({"G1 " + x1 + " " + f, "G1 " + x2})) << c.format;
   }
 }
 

@@ -263,6 +263,30 @@ TEST(VectricConformance, EdgeCasesOfTheWriter) {
   }
 }
 
+// Line numbers run on past the 32-bit range instead of wrapping.
+TEST(VectricConformance, LineNumbersDoNotWrap) {
+  struct Case {
+    const char* settings;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"LINE_NUMBER_START = 2147483647\nLINE_NUMBER_INCREMENT = 2147483647\n",
+       "2147483647|4294967294|6442450941"},
+      {"LINE_NUMBER_START = -2147483648\nLINE_NUMBER_INCREMENT = -2147483648\n",
+       "-2147483648|-4294967296|-6442450944"},
+      {"LINE_NUMBER_START = 99999999999\nLINE_NUMBER_INCREMENT = 1\n",
+       "2147483647|2147483648|2147483649"},
+  };
+  for (const Case& c : cases) {
+    const auto out = generate(std::string(c.settings) + "begin HEADER\n\"[N]\"\n\"[N]\"\n\"[N]\"\n",
+                              Toolpath());
+    const Lines lines = lines_of(out.text);
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) joined += (i == 0 ? "" : "|") + lines[i];
+    EXPECT_EQ(joined, c.lines) << c.settings;
+  }
+}
+
 TEST(VectricConformance, ArcDirectionFromElementSix) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

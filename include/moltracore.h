@@ -309,9 +309,9 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *                *out_len and *out_lines;
  *   MT_EBUFS     if buf is NULL or cap < length + 1 (*out_len and *out_lines
  *                are written, buf is untouched);
- *   MT_EINTERNAL if the program would reach 2^31 - 1 bytes (formats asking
- *                for billions of digits), or on internal failure (nothing
- *                written). */
+ *   MT_EINTERNAL if the program would reach 2^31 - 1 bytes, or on internal
+ *                failure (nothing written). Digit counts of a format above
+ *                340 act as 340. */
 MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const double* moves,
                                 int32_t count, double spindle_speed, double tool_number,
                                 double safe_z, char* buf, int32_t cap, int32_t* out_len,

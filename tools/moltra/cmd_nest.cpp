@@ -2,6 +2,7 @@
 // context exports, and writes the placements, a summary and a picture.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "esicup_reader.h"
 #include "files.h"
 #include "json_input.h"
+#include "json_output.h"
 #include "moltracore.h"
 #include "nest_job.h"
 #include "nest_shapes.h"
@@ -199,7 +201,8 @@ int run_nest(const Words& words) {
   };
 
   // Placements as JSON, in job units.
-  Json placements = Json::array(), unplaced = Json::array(), sheets_json = Json::array();
+  OrderedJson placements = OrderedJson::array(), unplaced = OrderedJson::array(),
+              sheets_json = OrderedJson::array();
   for (size_t i = 0; i < pieces.size(); ++i) {
     const PartSpec& part = job.parts[static_cast<size_t>(pieces[i].part)];
     if (out_part[i] < 0) {
@@ -207,26 +210,27 @@ int run_nest(const Words& words) {
       continue;
     }
     const PartVariant& v = variants[static_cast<size_t>(out_part[i])];
-    Json outline = Json::array();
-    for (const auto& [x, y] : placed_outline(v, out_x[i], out_y[i], scale)) outline.push_back({x, y});
+    OrderedJson outline = OrderedJson::array();
+    for (const auto& [x, y] : placed_outline(v, out_x[i], out_y[i], scale))
+      outline.push_back({json_number(x), json_number(y)});
     placements.push_back({{"part", part.name},
                           {"copy", pieces[i].copy},
-                          {"rotation", v.rotation},
+                          {"rotation", json_number(v.rotation)},
                           {"mirrored", v.mirrored},
                           {"sheet", out_sheet[i]},
-                          {"x", static_cast<double>(out_x[i]) / scale},
-                          {"y", static_cast<double>(out_y[i]) / scale},
+                          {"x", json_number(static_cast<double>(out_x[i]) / scale)},
+                          {"y", json_number(static_cast<double>(out_y[i]) / scale)},
                           {"outline", outline}});
   }
   for (size_t s = 0; s < static_cast<size_t>(sheet_count); ++s) {
-    Json entry = {{"sheet", s}, {"pieces", sheet_pieces[s]}, {"utilisation", utilisation(s)}};
-    if (job.strip) entry["length_used"] = static_cast<double>(sheet_length[s]) / scale;
+    OrderedJson entry = {{"sheet", s}, {"pieces", sheet_pieces[s]}, {"utilisation", std::round(utilisation(s) * 1e6) / 1e6}};
+    if (job.strip) entry["length_used"] = json_number(static_cast<double>(sheet_length[s]) / scale);
     sheets_json.push_back(entry);
   }
-  Json result = {{"job", path},
-                 {"scale", scale},
-                 {"sheet", {{"width", static_cast<double>(sheet_w) / scale},
-                            {"height", static_cast<double>(sheet_h) / scale}}},
+  OrderedJson result = {{"job", path},
+                        {"scale", json_number(scale)},
+                        {"sheet", {{"width", json_number(static_cast<double>(sheet_w) / scale)},
+                                   {"height", json_number(static_cast<double>(sheet_h) / scale)}}},
                  {"strip", job.strip},
                  {"mode", mode},
                  {"compact_passes", passes},
@@ -238,7 +242,7 @@ int run_nest(const Words& words) {
                  {"unplaced", unplaced}};
 
   std::vector<OutputFile> outputs;
-  if (auto out = args.text("--out")) outputs.push_back({*out, result.dump(2) + "\n"});
+  if (auto out = args.text("--out")) outputs.push_back({*out, result_text(result)});
   if (auto svg_path = args.text("--svg")) {
     std::vector<SvgSheet> sheets(static_cast<size_t>(sheet_count));
     for (size_t s = 0; s < sheets.size(); ++s) {

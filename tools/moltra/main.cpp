@@ -37,7 +37,7 @@ const char* const usage_text =
 int main(int argc, char** argv) {
   using namespace moltra;
   if (argc < 2) {
-    std::fputs(usage_text, stderr);
+    std::fputs("moltra: no command given (try: moltra help)\n", stderr);
     return exit_usage;
   }
   std::string command = argv[1];

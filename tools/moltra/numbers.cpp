@@ -57,9 +57,8 @@ std::string shortest_text(double value) {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
   if (ec != std::errc()) return "nan";
-  std::string text(buf, end);
-  if (text == "-0") text = "0";
-  return text;
+  if (end - buf == 2 && buf[0] == '-' && buf[1] == '0') return std::string(1, '0');
+  return std::string(buf, end);
 }
 
 std::string fixed_text(double value, int decimals) {

@@ -18,7 +18,7 @@ std::string num(double v) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
   }
-  if (text == "-0") text = "0";
+  if (text.size() == 2 && text[0] == '-' && text[1] == '0') return std::string(1, '0');
   return text;
 }
 

@@ -71,6 +71,8 @@ int run_nest(const Words& words) {
   if (order != "area" && order != "input")
     fail_usage("nest: --order must be 'area' or 'input', not '" + order + "'");
 
+  if (args.has("--out") && args.has("--svg") && *args.text("--out") == *args.text("--svg"))
+    fail_usage("nest: --out and --svg name the same file");
   const std::string& path = args.positional[0];
   NestJob job = read_nest_job(path, overrides);
 

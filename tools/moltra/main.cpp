@@ -6,7 +6,6 @@
 
 #include "cli_error.h"
 #include "commands.h"
-#include "moltracore.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ int main(int argc, char** argv) {
       return exit_ok;
     }
     if (command == "--version") {
-      std::printf("moltra %s (library interface %d)\n", MOLTRA_VERSION, mt_probe());
+      std::printf("moltra %s\n", MOLTRA_VERSION);
       return exit_ok;
     }
     if (command == "nest") return run_nest(words);

@@ -29,14 +29,31 @@ def inside(point, poly):
     return result
 
 
+def edge_distance(point, poly):
+    """Distance from a point to the nearest edge of a polygon."""
+    x, y = point
+    best = float("inf")
+    for i in range(len(poly)):
+        (x1, y1), (x2, y2) = poly[i], poly[(i + 1) % len(poly)]
+        dx, dy = x2 - x1, y2 - y1
+        length2 = dx * dx + dy * dy
+        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((x - x1) * dx + (y - y1) * dy) / length2))
+        ex, ey = x1 + t * dx - x, y1 + t * dy - y
+        best = min(best, (ex * ex + ey * ey) ** 0.5)
+    return best
+
+
 def bounds(poly):
     xs = [p[0] for p in poly]
     ys = [p[1] for p in poly]
     return min(xs), min(ys), max(xs), max(ys)
 
 
-def overlap(a, b, samples=41):
-    """True when some sample point of the two boxes' common area lies inside both."""
+def overlap(a, b, tolerance, samples=41):
+    """True when some sample point of the two boxes' common area lies inside
+    both outlines, deeper than `tolerance` from both boundaries. Outlines
+    with slanted edges touch only up to the rounding of integer positions,
+    so slivers thinner than an engine unit do not count."""
     ax0, ay0, ax1, ay1 = bounds(a)
     bx0, by0, bx1, by1 = bounds(b)
     x0, y0, x1, y1 = max(ax0, bx0), max(ay0, by0), min(ax1, bx1), min(ay1, by1)
@@ -46,7 +63,8 @@ def overlap(a, b, samples=41):
         for j in range(samples):
             # Irrational-looking offsets keep the samples off the edges.
             p = (x0 + (x1 - x0) * (i + 0.5137) / samples, y0 + (y1 - y0) * (j + 0.4871) / samples)
-            if inside(p, a) and inside(p, b):
+            if (inside(p, a) and inside(p, b) and edge_distance(p, a) > tolerance
+                    and edge_distance(p, b) > tolerance):
                 return True
     return False
 
@@ -91,10 +109,11 @@ def main():
             fail(f"sheet {s}: summary says {summary['pieces']} pieces")
         if not 0 < summary["utilisation"] <= 1 + 1e-9:
             fail(f"sheet {s}: utilisation {summary['utilisation']}")
+    tolerance = 1.01 / result["scale"]
     for s, items in per_sheet.items():
         for i in range(len(items)):
             for j in range(i + 1, len(items)):
-                if overlap(items[i][1], items[j][1]):
+                if overlap(items[i][1], items[j][1], tolerance):
                     fail(f"sheet {s}: placements {items[i][0]} and {items[j][0]} overlap")
 
     try:

@@ -43,8 +43,12 @@ if(PRELOAD)
   set(command ${CMAKE_COMMAND} -E env "LD_PRELOAD=${PRELOAD}" "MOLTRA_FAKE=${FAKE}"
       "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1" "${MOLTRA}" ${args})
 endif()
+# Standard output goes to a file so that its bytes (CR LF line ends
+# included) reach the comparisons unchanged.
+set(stdout_file "${OUT}/stdout.txt")
 execute_process(COMMAND ${command} WORKING_DIRECTORY "${WORKDIR}"
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  RESULT_VARIABLE rc OUTPUT_FILE "${stdout_file}" ERROR_VARIABLE err)
+file(READ "${stdout_file}" out)
 
 set(problems "")
 if(NOT "${rc}" STREQUAL "${STATUS}")
@@ -73,8 +77,7 @@ endif()
 if(GOLDEN)
   set(produced "${GOLDEN_OF}")
   if(GOLDEN_OF STREQUAL "stdout")
-    set(produced "${OUT}/stdout.txt")
-    file(WRITE "${produced}" "${out}")
+    set(produced "${stdout_file}")
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${GOLDEN}" "${produced}"
     RESULT_VARIABLE differs)

@@ -76,7 +76,8 @@ int run_nest(const Words& words) {
   const std::string& path = args.positional[0];
   NestJob job = read_nest_job(path, overrides);
 
-  int64_t mode = args.integer("--mode").value_or(job.mode.value_or(1));
+  // A strip asks for the shortest length: leftmost-first placement suits it.
+  int64_t mode = args.integer("--mode").value_or(job.mode.value_or(job.strip ? 3 : 1));
   if (mode < 0 || mode > 5) fail_usage("nest: mode must be 0 to 5, not " + std::to_string(mode));
   int64_t passes = args.integer("--compact").value_or(job.compact_passes.value_or(0));
   if (passes < 0 || passes > 1000)

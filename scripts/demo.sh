@@ -13,14 +13,22 @@ if ! scripts/setup.sh; then
   echo "demo: install the packages above first, then run scripts/demo.sh again" >&2
   exit 1
 fi
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  generator=()
-  command -v ninja >/dev/null && generator=(-G Ninja)
-  cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+mkdir -p "$build"
+log=$build/demo-build.log
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4
-cmake --build "$build" --target moltra -j "$jobs" >/dev/null
+{
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    generator=()
+    command -v ninja >/dev/null && generator=(-G Ninja)
+    cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$build" --target moltra -j "$jobs"
+} >"$log" 2>&1 || {
+  tail -n 30 "$log" >&2
+  echo "demo: the build failed; the whole log is in $log" >&2
+  exit 1
+}
 
 mkdir -p out
 status=0

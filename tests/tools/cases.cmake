@@ -211,3 +211,8 @@ moltra_case(findspot_only_item_out_of_range STATUS 2 ARGS findspot examples/find
   STDERR "only_item 5 is not below the 2 item sizes")
 moltra_case(findspot_library_failure STATUS 3 ARGS findspot examples/findspot/job.json FAKE fail
   STDERR "mt_findspot failed: internal failure \\(-4\\)")
+
+# The whole result of the example job, reviewed once: it catches changes in
+# how the tool turns, mirrors and places parts as well as in the engine.
+moltra_case(nest_example_golden STATUS 0 ARGS nest examples/nest/job.json --out @OUT@/nest.json
+  GOLDEN nest_example.json GOLDEN_OF @OUT@/nest.json NEEDS nest)

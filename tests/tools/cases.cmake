@@ -85,6 +85,8 @@ moltra_case(gcode_bad_option_value STATUS 2 ARGS gcode ${TINY} ${D}/tiny.csv --f
   STDERR "--feed: not a number: 'fast'")
 moltra_case(gcode_failure_keeps_output STATUS 1 ARGS gcode ${TINY} ${D}/bad_type.csv -o @OUT@/prog.nc
   KEEP @OUT@/prog.nc STDERR "unknown record type")
+moltra_case(gcode_padded_rows STATUS 0 ARGS gcode ${TINY} ${D}/padded_rows.csv FAKE ok
+  STDOUT "^G0 Z5\n$")
 moltra_case(gcode_messages STATUS 0 ARGS gcode ${TINY} ${D}/tiny.csv FAKE ok
   STDOUT "^G0 Z5\n$" STDERR "^message: first message\nmessage: second message\n$")
 moltra_case(gcode_unwritable_output STATUS 1 ARGS gcode ${TINY} ${D}/tiny.csv -o @OUT@/no/dir/prog.nc

@@ -112,6 +112,8 @@ Toolpath parse_toolpath_csv(const std::string& path, const std::string& text,
       continue;
     }
     std::vector<std::string_view> fields = split_fields(line);
+    // Spreadsheets pad rows with empty cells; those count as missing numbers.
+    while (fields.size() > 1 && fields.back().empty()) fields.pop_back();
     int32_t kind = read_kind(fields[0], format, at);
     if (fields.size() - 1 > format.numbers_per_record)
       at.fail("too many numbers: " + std::to_string(fields.size() - 1) + " (at most " +

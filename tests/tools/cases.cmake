@@ -9,9 +9,7 @@ function(moltra_check_nest name fixture json svg)
     return()
   endif()
   add_test(NAME moltra_${name} COMMAND ${Python3_EXECUTABLE} ${CHECK_NEST} ${json} ${svg} ${ARGN})
-  set_tests_properties(moltra_${name} PROPERTIES LABELS moltra FIXTURES_REQUIRED ${fixture}
-    # A nest case skipped because the engine is not there leaves no files.
-    SKIP_REGULAR_EXPRESSION "No such file or directory")
+  set_tests_properties(moltra_${name} PROPERTIES LABELS moltra FIXTURES_REQUIRED ${fixture})
 endfunction()
 set(OUT_ROOT ${CMAKE_CURRENT_BINARY_DIR}/moltra_out)
 
@@ -27,13 +25,12 @@ moltra_case(option_not_numeric STATUS 2 ARGS nest examples/nest/job.json --mode 
   STDERR "--mode: not a whole number: 'fast'")
 
 # ------------------------------------------------------------------- eval
-moltra_case(eval_precedence STATUS 0 ARGS eval 2+3*4 STDOUT "^14\n$" NEEDS eval)
-moltra_case(eval_parentheses STATUS 0 ARGS eval "(2+3)*4" STDOUT "^20\n$" NEEDS eval)
-moltra_case(eval_variables STATUS 0 ARGS eval "(ZS - ZB) / 2" ZS=5 zb=-18 STDOUT "^11.5\n$"
-  NEEDS eval)
-moltra_case(eval_leading_minus STATUS 0 ARGS eval -2*3 STDOUT "^-6\n$" NEEDS eval)
-moltra_case(eval_division_by_zero STATUS 0 ARGS eval 10/0 STDOUT "^0\n$" NEEDS eval)
-moltra_case(eval_comparison STATUS 0 ARGS eval "0.1+0.2 = 0.3" STDOUT "^1\n$" NEEDS eval)
+moltra_case(eval_precedence STATUS 0 ARGS eval 2+3*4 STDOUT "^14\n$")
+moltra_case(eval_parentheses STATUS 0 ARGS eval "(2+3)*4" STDOUT "^20\n$")
+moltra_case(eval_variables STATUS 0 ARGS eval "(ZS - ZB) / 2" ZS=5 zb=-18 STDOUT "^11.5\n$")
+moltra_case(eval_leading_minus STATUS 0 ARGS eval -2*3 STDOUT "^-6\n$")
+moltra_case(eval_division_by_zero STATUS 0 ARGS eval 10/0 STDOUT "^0\n$")
+moltra_case(eval_comparison STATUS 0 ARGS eval "0.1+0.2 = 0.3" STDOUT "^1\n$")
 moltra_case(eval_bad_value STATUS 2 ARGS eval x*2 x=abc STDERR "eval: x: not a number: 'abc'")
 moltra_case(eval_bad_pair STATUS 2 ARGS eval x*2 x STDERR "must be written NAME=VALUE")
 moltra_case(eval_no_expression STATUS 2 ARGS eval STDERR "usage: moltra eval")
@@ -42,9 +39,9 @@ moltra_case(eval_library_failure STATUS 3 ARGS eval 1 FAKE fail
 
 # -------------------------------------------------------------- post-info
 moltra_case(post_info_empty STATUS 0 ARGS post-info tests/tools/data/empty.post GOLDEN post_info_empty.txt
-  GOLDEN_OF stdout NEEDS parse_probe)
+  GOLDEN_OF stdout)
 moltra_case(post_info_sections STATUS 0 ARGS post-info ${D}/tiny.post
-  STDOUT "  0 sections            6 .*\nsummary:\nSEC=10,12,15,17,25,80\n" NEEDS parse_probe)
+  STDOUT "  0 sections            6 .*\nsummary:\nSEC=10,12,15,17,25,80\n")
 moltra_case(post_info_missing_file STATUS 1 ARGS post-info ${D}/nothere.post
   STDERR "nothere.post: cannot read: No such file or directory")
 moltra_case(post_info_protocol STATUS 0 ARGS post-info ${D}/empty.post FAKE ok
@@ -57,13 +54,13 @@ moltra_case(post_info_library_failure STATUS 3 ARGS post-info ${D}/empty.post FA
 # ------------------------------------------------------------------ gcode
 set(TINY --post ${D}/tiny.post --toolpath)
 moltra_case(gcode_tiny STATUS 0 ARGS gcode ${TINY} ${D}/tiny.csv
-  STDOUT "^\\(START\\)\n\\(SETUP\\)\n\\(TOOL\\)\nG0 Z5(\\.0+)?\n\\(END1\\)\n\\(END2\\)\n$" NEEDS gcode)
+  STDOUT "^\\(START\\)\n\\(SETUP\\)\n\\(TOOL\\)\nG0 Z5(\\.0+)?\n\\(END1\\)\n\\(END2\\)\n$")
 moltra_case(gcode_option_overrides_settings STATUS 0 ARGS gcode ${TINY} ${D}/tiny.csv --safe-z 7.5
-  STDOUT "\nG0 Z7\\.50*\n" NEEDS gcode)
+  STDOUT "\nG0 Z7\\.50*\n")
 moltra_case(gcode_to_file STATUS 0 ARGS gcode ${TINY} ${D}/tiny.csv -o @OUT@/tiny.nc
-  STDOUT "^$" STDERR "wrote .*tiny.nc: 6 lines" NEEDS gcode)
+  STDOUT "^$" STDERR "wrote .*tiny.nc: 6 lines")
 moltra_case(gcode_all_record_types STATUS 0 ARGS gcode ${TINY} ${D}/all_types.csv
-  STDOUT "^\\(START\\)\n" NEEDS gcode)
+  STDOUT "^\\(START\\)\n")
 moltra_case(gcode_no_safe_height STATUS 2 ARGS gcode ${TINY} ${D}/no_settings.csv
   STDERR "no safe height: give --safe-z or a #settings line")
 moltra_case(gcode_unknown_type STATUS 1 ARGS gcode ${TINY} ${D}/bad_type.csv
@@ -97,23 +94,21 @@ moltra_case(gcode_library_failure STATUS 3 ARGS gcode ${TINY} ${D}/tiny.csv -o @
   ABSENT @OUT@/prog.nc STDERR "mt_cam_gcode_legacy failed: internal failure \\(-4\\)")
 if(EXISTS ${PROJECT_SOURCE_DIR}/examples/gcode/router.post AND EXISTS ${PROJECT_SOURCE_DIR}/examples/gcode/router.csv)
   moltra_case(gcode_router_example STATUS 0 ARGS gcode --post examples/gcode/router.post
-    --toolpath examples/gcode/router.csv -o @OUT@/router.nc STDERR "wrote .*router.nc: [1-9][0-9]* lines"
-    NEEDS gcode)
+    --toolpath examples/gcode/router.csv -o @OUT@/router.nc STDERR "wrote .*router.nc: [1-9][0-9]* lines")
 endif()
 
 # ---------------------------------------------------------------- vectric
 set(EXAMPLE_PP --post ${D}/example.pp --toolpath)
 moltra_case(vectric_example STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv -o @OUT@/example.nc
-  GOLDEN example.nc GOLDEN_OF @OUT@/example.nc STDERR "wrote .*example.nc: 14 lines" NEEDS vectric)
+  GOLDEN example.nc GOLDEN_OF @OUT@/example.nc STDERR "wrote .*example.nc: 14 lines")
 moltra_case(vectric_example_stdout STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv
-  GOLDEN example.nc GOLDEN_OF stdout NEEDS vectric)
+  GOLDEN example.nc GOLDEN_OF stdout)
 moltra_case(vectric_options_override STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv
-  --spindle 12000 --tool 3 --safe-z 8 STDOUT "N20 T3 M6\r\nN30 G0 Z8.000\r\nN40 S12000 M3\r\n" NEEDS vectric)
+  --spindle 12000 --tool 3 --safe-z 8 STDOUT "N20 T3 M6\r\nN30 G0 Z8.000\r\nN40 S12000 M3\r\n")
 set(SHARED_GRBL ${MOLTRA_SHARED_DATA}/vectric-posts/superama-grbl__Grbl_CNC_mm.pp)
 if(EXISTS ${SHARED_GRBL})
   moltra_case(vectric_examples_profile STATUS 0 ARGS vectric --post ${SHARED_GRBL}
-    --toolpath examples/vectric/toolpath.csv -o @OUT@/profile.nc STDERR "wrote .*profile.nc: [1-9][0-9]* lines"
-    NEEDS vectric)
+    --toolpath examples/vectric/toolpath.csv -o @OUT@/profile.nc STDERR "wrote .*profile.nc: [1-9][0-9]* lines")
 endif()
 moltra_case(vectric_unknown_kind STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/bad_kind.csv
   STDERR "bad_kind.csv:3: unknown record type 'plunge' \\(expected toolchange, rapid, feed, arc or 0 to 3\\)")
@@ -132,33 +127,30 @@ moltra_case(vectric_library_failure STATUS 3 ARGS vectric ${EXAMPLE_PP} ${D}/exa
 
 # ------------------------------------------------------------------- nest
 moltra_case(nest_example STATUS 0 ARGS nest examples/nest/job.json --out @OUT@/nest.json --svg @OUT@/nest.svg
-  STDOUT "pieces placed: 12 of 12\nsheets: 1\nsheet 1: 12 pieces, utilisation [0-9.]+%\ntime: "
-  NEEDS nest SETUP nest_example)
+  STDOUT "pieces placed: 12 of 12\nsheets: 1\nsheet 1: 12 pieces, utilisation [0-9.]+%\ntime: " SETUP nest_example)
 moltra_check_nest(nest_example_check nest_example ${OUT_ROOT}/nest_example/nest.json
   ${OUT_ROOT}/nest_example/nest.svg --pieces 12 --placed 12 --sheets 1)
 moltra_case(nest_compacted STATUS 0 ARGS nest examples/nest/job.json --mode 0 --compact 3
-  --out @OUT@/nest.json --svg @OUT@/nest.svg --order input STDOUT "pieces placed: 12 of 12"
-  NEEDS nest SETUP nest_compacted)
+  --out @OUT@/nest.json --svg @OUT@/nest.svg --order input STDOUT "pieces placed: 12 of 12" SETUP nest_compacted)
 moltra_check_nest(nest_compacted_check nest_compacted ${OUT_ROOT}/nest_compacted/nest.json
   ${OUT_ROOT}/nest_compacted/nest.svg --placed 12)
 moltra_case(nest_shelves STATUS 0 ARGS nest examples/nest/job.json --mode 4
-  --out @OUT@/nest.json --svg @OUT@/nest.svg NEEDS nest SETUP nest_shelves)
+  --out @OUT@/nest.json --svg @OUT@/nest.svg SETUP nest_shelves)
 moltra_check_nest(nest_shelves_check nest_shelves ${OUT_ROOT}/nest_shelves/nest.json
   ${OUT_ROOT}/nest_shelves/nest.svg --placed 12)
 moltra_case(nest_mirrored STATUS 0 ARGS nest ${D}/mirrored_job.json --out @OUT@/nest.json --svg @OUT@/nest.svg
-  STDOUT "pieces placed: 4 of 5\n.*not placed: 1 " NEEDS nest SETUP nest_mirrored)
+  STDOUT "pieces placed: 4 of 5\n.*not placed: 1 " SETUP nest_mirrored)
 moltra_check_nest(nest_mirrored_check nest_mirrored ${OUT_ROOT}/nest_mirrored/nest.json
   ${OUT_ROOT}/nest_mirrored/nest.svg --pieces 5 --placed 4)
 moltra_case(nest_benchmark_small STATUS 0 ARGS nest ${D}/benchmark_small.json --out @OUT@/nest.json
-  --svg @OUT@/nest.svg STDOUT "pieces placed: 7 of 7\nsheets: 1\nsheet 1: 7 pieces, utilisation [0-9.]+%, length used [0-9.]+\n"
-  NEEDS nest SETUP nest_benchmark_small)
+  --svg @OUT@/nest.svg STDOUT "pieces placed: 7 of 7\nsheets: 1\nsheet 1: 7 pieces, utilisation [0-9.]+%, length used [0-9.]+\n" SETUP nest_benchmark_small)
 moltra_check_nest(nest_benchmark_small_check nest_benchmark_small ${OUT_ROOT}/nest_benchmark_small/nest.json
   ${OUT_ROOT}/nest_benchmark_small/nest.svg --pieces 7 --placed 7 --sheets 1)
 foreach(instance shapes0 fu)
   set(file ${MOLTRA_SHARED_DATA}/esicup/json/${instance}.json)
   if(EXISTS ${file})
     moltra_case(nest_benchmark_${instance} STATUS 0 ARGS nest ${file} --out @OUT@/nest.json
-      --svg @OUT@/nest.svg STDOUT "length used" NEEDS nest SETUP nest_benchmark_${instance})
+      --svg @OUT@/nest.svg STDOUT "length used" SETUP nest_benchmark_${instance})
     moltra_check_nest(nest_benchmark_${instance}_check nest_benchmark_${instance}
       ${OUT_ROOT}/nest_benchmark_${instance}/nest.json ${OUT_ROOT}/nest_benchmark_${instance}/nest.svg)
   endif()
@@ -198,13 +190,13 @@ moltra_case(nest_unwritable_output STATUS 1 ARGS nest ${D}/small_job.json --out 
 
 # --------------------------------------------------------------- findspot
 moltra_case(findspot_example STATUS 0 ARGS findspot examples/findspot/job.json
-  GOLDEN findspot_example.json GOLDEN_OF stdout NEEDS findspot)
+  GOLDEN findspot_example.json GOLDEN_OF stdout)
 moltra_case(findspot_none STATUS 0 ARGS findspot ${D}/findspot_none.json
-  STDOUT "\"found\": false" NEEDS findspot)
+  STDOUT "\"found\": false")
 moltra_case(findspot_generated_candidates STATUS 0 ARGS findspot ${D}/findspot_generated.json
-  STDOUT "\"found\": true,\n  \"item\": 0,\n  \"x\": 0,\n  \"y\": 20,\n  \"z\": 0,\n" NEEDS findspot)
+  STDOUT "\"found\": true,\n  \"item\": 0,\n  \"x\": 0,\n  \"y\": 20,\n  \"z\": 0,\n")
 moltra_case(findspot_to_file STATUS 0 ARGS findspot examples/findspot/job.json --out @OUT@/spot.json
-  GOLDEN findspot_example.json GOLDEN_OF @OUT@/spot.json NEEDS findspot)
+  GOLDEN findspot_example.json GOLDEN_OF @OUT@/spot.json)
 moltra_case(findspot_no_container STATUS 1 ARGS findspot ${D}/findspot_no_container.json
   STDERR "findspot_no_container.json: container: missing")
 moltra_case(findspot_bad_box STATUS 1 ARGS findspot ${D}/findspot_bad_box.json
@@ -217,4 +209,4 @@ moltra_case(findspot_library_failure STATUS 3 ARGS findspot examples/findspot/jo
 # The whole result of the example job, reviewed once: it catches changes in
 # how the tool turns, mirrors and places parts as well as in the engine.
 moltra_case(nest_example_golden STATUS 0 ARGS nest examples/nest/job.json --out @OUT@/nest.json
-  GOLDEN nest_example.json GOLDEN_OF @OUT@/nest.json NEEDS nest)
+  GOLDEN nest_example.json GOLDEN_OF @OUT@/nest.json)

@@ -10,26 +10,6 @@
 #   ABSENT     files that must not exist afterwards
 #   KEEP       a file created before the run that must be unchanged after it
 #   PRELOAD    a library loaded in front of the real one; FAKE its mode
-# A case that exercises an export the library does not provide yet (it
-# still answers -4, or gives no nest context) is skipped, not failed.
-if(NEEDS)
-  set(probe_eval eval 1)
-  set(probe_parse_probe post-info ${DATA}/empty.post)
-  set(probe_gcode gcode --post ${DATA}/tiny.post --toolpath ${DATA}/tiny.csv)
-  set(probe_vectric vectric --post ${DATA}/example.pp --toolpath ${DATA}/example_moves.csv)
-  set(probe_nest nest ${DATA}/small_job.json)
-  set(probe_findspot findspot ${WORKDIR}/examples/findspot/job.json)
-  if(NOT DEFINED probe_${NEEDS})
-    message(FATAL_ERROR "unknown NEEDS ${NEEDS}")
-  endif()
-  execute_process(COMMAND "${MOLTRA}" ${probe_${NEEDS}} WORKING_DIRECTORY "${WORKDIR}"
-    RESULT_VARIABLE probe_rc OUTPUT_QUIET ERROR_VARIABLE probe_err)
-  if(probe_rc EQUAL 3 AND probe_err MATCHES "internal failure \\(-4\\)|no nest context")
-    message("moltra-case-skipped: the library does not provide ${NEEDS} yet")
-    return()
-  endif()
-endif()
-
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
 file(STRINGS "${CASE}/args.txt" args ENCODING UTF-8)

@@ -25,12 +25,11 @@ endif()
 
 # moltra_case(NAME STATUS n ARGS ... [STDOUT re] [STDERR re] [GOLDEN file]
 #             [GOLDEN_OF stdout|path] [ABSENT files...] [KEEP path]
-#             [NEEDS export] [FAKE mode] [SETUP fixture] [REQUIRES fixture])
+#             [FAKE mode] [SETUP fixture] [REQUIRES fixture])
 # In arguments and paths, @OUT@ is the case's output folder and @DATA@ the
-# test data folder. NEEDS names the export the case exercises: while that
-# export is not available in the library the case is skipped.
+# test data folder. FAKE runs the tool with the stand-in library in that mode.
 function(moltra_case name)
-  cmake_parse_arguments(C "" "STATUS;STDOUT;STDERR;GOLDEN;GOLDEN_OF;KEEP;NEEDS;FAKE;SETUP;REQUIRES"
+  cmake_parse_arguments(C "" "STATUS;STDOUT;STDERR;GOLDEN;GOLDEN_OF;KEEP;FAKE;SETUP;REQUIRES"
     "ARGS;ABSENT" ${ARGN})
   set(case_dir ${MOLTRA_CASES}/${name})
   set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/moltra_out/${name})
@@ -66,10 +65,9 @@ function(moltra_case name)
     COMMAND ${CMAKE_COMMAND} -DMOLTRA=$<TARGET_FILE:moltra> -DCASE=${case_dir} -DOUT=${out_dir}
       -DWORKDIR=${PROJECT_SOURCE_DIR} -DSTATUS=${C_STATUS} -DGOLDEN=${C_GOLDEN}
       -DGOLDEN_OF=${C_GOLDEN_OF} "-DABSENT=${C_ABSENT}" -DKEEP=${C_KEEP}
-      -DPRELOAD=${preload} -DFAKE=${C_FAKE} -DNEEDS=${C_NEEDS} -DDATA=${MOLTRA_TEST_DATA}
+      -DPRELOAD=${preload} -DFAKE=${C_FAKE}
       -P ${CMAKE_CURRENT_LIST_DIR}/run_case.cmake)
-  set_tests_properties(moltra_${name} PROPERTIES LABELS moltra TIMEOUT 120
-    SKIP_REGULAR_EXPRESSION "moltra-case-skipped")
+  set_tests_properties(moltra_${name} PROPERTIES LABELS moltra TIMEOUT 120)
   if(C_SETUP)
     set_tests_properties(moltra_${name} PROPERTIES FIXTURES_SETUP ${C_SETUP})
   endif()

@@ -210,3 +210,8 @@ moltra_case(findspot_library_failure STATUS 3 ARGS findspot examples/findspot/jo
 # how the tool turns, mirrors and places parts as well as in the engine.
 moltra_case(nest_example_golden STATUS 0 ARGS nest examples/nest/job.json --out @OUT@/nest.json
   GOLDEN nest_example.json GOLDEN_OF @OUT@/nest.json)
+
+# The example profile with a post kept in the repository, reviewed once.
+moltra_case(vectric_example_profile_golden STATUS 0 ARGS vectric
+  --post tests/vectric/data/ouplan__Ouplan_NC_ARCS.pp --toolpath examples/vectric/toolpath.csv
+  -o @OUT@/profile.nc GOLDEN profile_ouplan.nc GOLDEN_OF @OUT@/profile.nc)

@@ -31,6 +31,15 @@ const char* const usage_text =
     "Formats: docs/cli.md. Exit status: 0 done, 1 bad input or unwritable output,\n"
     "2 bad command line, 3 the library reported a failure.\n";
 
+// An error is reported on one line: control characters from the input
+// (line ends, escapes) are shown as '?'.
+std::string one_line(const char* text) {
+  std::string line(text);
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,13 +67,13 @@ int main(int argc, char** argv) {
     if (command == "eval") return run_eval(words);
     fail_usage("unknown command '" + command + "' (try: moltra help)");
   } catch (const CliError& e) {
-    std::fprintf(stderr, "moltra: %s\n", e.what());
+    std::fprintf(stderr, "moltra: %s\n", one_line(e.what()).c_str());
     return e.status;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "moltra: %s: out of memory\n", command.c_str());
     return exit_bad_input;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "moltra: %s: %s\n", command.c_str(), e.what());
+    std::fprintf(stderr, "moltra: %s: %s\n", command.c_str(), one_line(e.what()).c_str());
     return exit_bad_input;
   }
 }

@@ -34,6 +34,12 @@ std::string kind_list(const ToolpathFormat& format) {
          std::to_string(format.kinds.back().code);
 }
 
+// A field as shown in a message: at most 40 bytes of it.
+std::string shown(std::string_view field) {
+  if (field.size() <= 40) return std::string(field);
+  return std::string(field.substr(0, 40)) + "...";
+}
+
 struct LineReader {
   const std::string& path;
   size_t line_number;
@@ -48,11 +54,11 @@ int32_t read_kind(std::string_view field, const ToolpathFormat& format, const Li
   if (auto number = read_integer(field)) {
     for (const RecordKind& k : format.kinds)
       if (k.code == *number) return k.code;
-    at.fail("unknown record type " + std::string(field) + " (expected " + kind_list(format) + ")");
+    at.fail("unknown record type " + shown(field) + " (expected " + kind_list(format) + ")");
   }
   for (const RecordKind& k : format.kinds)
     if (equal_ignoring_case(field, k.name)) return k.code;
-  at.fail("unknown record type '" + std::string(field) + "' (expected " + kind_list(format) + ")");
+  at.fail("unknown record type '" + shown(field) + "' (expected " + kind_list(format) + ")");
 }
 
 void read_settings(std::string_view rest, const ToolpathFormat& format, const LineReader& at,
@@ -71,14 +77,14 @@ void read_settings(std::string_view rest, const ToolpathFormat& format, const Li
       slot = format.settings.size();
       for (size_t s = 0; s < format.settings.size(); ++s)
         if (equal_ignoring_case(name, format.settings[s])) slot = s;
-      if (slot == format.settings.size()) at.fail("#settings: unknown setting '" + std::string(name) + "'");
+      if (slot == format.settings.size()) at.fail("#settings: unknown setting '" + shown(name) + "'");
       label = std::string("#settings ") + format.settings[slot];
     }
     if (slot >= format.settings.size())
       at.fail("#settings gives more than " + std::to_string(format.settings.size()) + " values");
     if (value_text.empty()) continue;  // left to the defaults or the options
     auto value = read_double(value_text);
-    if (!value) at.fail(label + ": not a number: '" + std::string(value_text) + "'");
+    if (!value) at.fail(label + ": not a number: '" + shown(value_text) + "'");
     toolpath.settings[slot] = *value;
   }
 }
@@ -125,7 +131,7 @@ Toolpath parse_toolpath_csv(const std::string& path, const std::string& text,
         auto parsed = read_double(fields[i + 1]);
         if (!parsed)
           at.fail("field " + std::to_string(i + 2) + " (" + format.field_prefix + std::to_string(i) +
-                  "): not a number: '" + std::string(fields[i + 1]) + "'");
+                  "): not a number: '" + shown(fields[i + 1]) + "'");
         value = *parsed;
       }
       toolpath.data.push_back(value);

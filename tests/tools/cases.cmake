@@ -67,6 +67,8 @@ moltra_case(gcode_unknown_type STATUS 1 ARGS gcode ${TINY} ${D}/bad_type.csv
   STDERR "bad_type.csv:3: unknown record type 'Drill' \\(expected ToolChange, Rapid, LinearFrom, Linear, Arc, Position, DrillHole or 0 to 6\\)")
 moltra_case(gcode_type_number_out_of_range STATUS 1 ARGS gcode ${TINY} ${D}/bad_type_number.csv
   STDERR "bad_type_number.csv:2: unknown record type 9 ")
+moltra_case(gcode_control_characters STATUS 1 ARGS gcode ${TINY} ${D}/control_characters.csv
+  STDERR "control_characters.csv:2: unknown record type 'Ra\\?\\[2Jpid'")
 moltra_case(gcode_non_numeric_field STATUS 1 ARGS gcode ${TINY} ${D}/non_numeric.csv
   STDERR "non_numeric.csv:2: field 3 \\(d1\\): not a number: 'abc'")
 moltra_case(gcode_too_many_numbers STATUS 1 ARGS gcode ${TINY} ${D}/too_many_numbers.csv
@@ -163,6 +165,8 @@ moltra_case(nest_json_to_stdout STATUS 0 ARGS nest ${D}/small_job.json --out - F
   STDOUT "^{\n  \"job\": " STDERR "^nest: .*pieces placed: 3 of 3\n")
 moltra_case(nest_bad_json STATUS 1 ARGS nest ${D}/bad_syntax.json
   STDERR "bad_syntax.json:4:[0-9]+: malformed JSON: ")
+moltra_case(nest_top_level_array STATUS 1 ARGS nest ${D}/top_level_array.json
+  STDERR "top_level_array.json: top level: must be an object")
 moltra_case(nest_negative_quantity STATUS 1 ARGS nest ${D}/negative_quantity.json
   STDERR "negative_quantity.json: parts\\[1\\]\\.quantity: must not be negative")
 moltra_case(nest_fractional_quantity STATUS 1 ARGS nest ${D}/fractional_quantity.json

@@ -28,7 +28,7 @@ std::optional<int64_t> Args::integer(const std::string& name) const {
 }
 
 Args parse_args(const std::string& command, const std::vector<std::string>& words,
-                const std::vector<OptionSpec>& specs) {
+                const std::vector<OptionRule>& rules) {
   Args args;
   args.command = command;
   bool options_done = false;
@@ -50,11 +50,11 @@ Args parse_args(const std::string& command, const std::vector<std::string>& word
       name = word.substr(0, eq);
       inline_value = word.substr(eq + 1);
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : specs)
-      if (name == s.name) spec = &s;
-    if (spec == nullptr) fail_usage(command + ": unknown option " + name);
-    if (!spec->takes_value) {
+    const OptionRule* rule = nullptr;
+    for (const OptionRule& s : rules)
+      if (name == s.name) rule = &s;
+    if (rule == nullptr) fail_usage(command + ": unknown option " + name);
+    if (!rule->takes_value) {
       if (inline_value) fail_usage(command + ": option " + name + " takes no value");
       args.values[name] = "";
       continue;

@@ -8,7 +8,7 @@
 
 namespace moltra {
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;   // long name with its dashes: "--mode"; or a short one: "-o"
   bool takes_value;
 };
@@ -29,7 +29,7 @@ struct Args {
 // "--name=value" and "--name value" are both accepted; "--" ends the
 // options. A usage error for an unknown option or a missing value.
 Args parse_args(const std::string& command, const std::vector<std::string>& words,
-                const std::vector<OptionSpec>& specs);
+                const std::vector<OptionRule>& rules);
 
 // Checks the number of positional words.
 void expect_positional(const Args& args, size_t min_count, size_t max_count, const char* usage);

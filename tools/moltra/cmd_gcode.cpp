@@ -65,10 +65,10 @@ Program generate(const std::string& post, const Toolpath& toolpath, const double
 }  // namespace
 
 int run_gcode(const Words& words) {
-  std::vector<OptionSpec> specs = {{"--post", true}, {"--toolpath", true}, {"-o", true},
+  std::vector<OptionRule> rules = {{"--post", true}, {"--toolpath", true}, {"-o", true},
                                    {"--out", true}};
-  for (const char* option : setting_options) specs.push_back({option, true});
-  Args args = parse_args("gcode", words, specs);
+  for (const char* option : setting_options) rules.push_back({option, true});
+  Args args = parse_args("gcode", words, rules);
   expect_positional(args, 0, 0, gcode_usage);
   auto post_path = args.text("--post");
   auto toolpath_path = args.text("--toolpath");

@@ -257,7 +257,7 @@ int run_nest(const Words& words) {
   OrderedJson placements = OrderedJson::array(), unplaced = OrderedJson::array(),
               sheet_summary = OrderedJson::array();
   for (size_t i = 0; i < pieces.size(); ++i) {
-    const PartSpec& part = job.parts[static_cast<size_t>(pieces[i].part)];
+    const JobPart& part = job.parts[static_cast<size_t>(pieces[i].part)];
     if (layout.part[i] < 0) {
       unplaced.push_back({{"part", part.name}, {"copy", pieces[i].copy}});
       continue;
@@ -310,7 +310,7 @@ int run_nest(const Words& words) {
     for (size_t i = 0; i < pieces.size(); ++i) {
       if (layout.part[i] < 0) continue;
       const PartVariant& v = ep.variants[static_cast<size_t>(layout.part[i])];
-      const PartSpec& part = job.parts[static_cast<size_t>(pieces[i].part)];
+      const JobPart& part = job.parts[static_cast<size_t>(pieces[i].part)];
       std::string label = part.name + " #" + std::to_string(pieces[i].copy + 1);
       if (v.rotation != 0) label += ", turned " + shortest_text(v.rotation);
       if (v.mirrored) label += ", mirrored";

@@ -32,10 +32,10 @@ const char* const setting_options[] = {"--spindle", "--tool", "--safe-z"};
 }  // namespace
 
 int run_vectric(const Words& words) {
-  std::vector<OptionSpec> specs = {{"--post", true}, {"--toolpath", true}, {"-o", true},
+  std::vector<OptionRule> rules = {{"--post", true}, {"--toolpath", true}, {"-o", true},
                                    {"--out", true}};
-  for (const char* option : setting_options) specs.push_back({option, true});
-  Args args = parse_args("vectric", words, specs);
+  for (const char* option : setting_options) rules.push_back({option, true});
+  Args args = parse_args("vectric", words, rules);
   expect_positional(args, 0, 0, vectric_usage);
   auto post_path = args.text("--post");
   auto toolpath_path = args.text("--toolpath");

@@ -19,7 +19,7 @@ NestJob read_benchmark_instance(const Json& root, const JsonReader& reader) {
   for (size_t i = 0; i < items.size(); ++i) {
     std::string where = "items[" + std::to_string(i) + "]";
     const Json& item = items[i];
-    PartSpec part;
+    JobPart part;
     if (const Json* id = reader.optional_member(item, "id", where))
       part.name = "item" + reader.text(*id, where + ".id");
     else

@@ -19,46 +19,46 @@ double outline_area(const std::vector<std::pair<double, double>>& pts) {
   return twice / 2;
 }
 
-PartSpec read_part(const Json& part, size_t index, const JsonReader& reader) {
+JobPart read_part(const Json& entry, size_t index, const JsonReader& reader) {
   std::string where = "parts[" + std::to_string(index) + "]";
-  PartSpec spec;
-  if (const Json* name = reader.optional_member(part, "name", where))
-    spec.name = reader.text(*name, where + ".name");
+  JobPart part;
+  if (const Json* name = reader.optional_member(entry, "name", where))
+    part.name = reader.text(*name, where + ".name");
   else
-    spec.name = "part" + std::to_string(index + 1);
+    part.name = "part" + std::to_string(index + 1);
 
-  const Json* outline = reader.optional_member(part, "outline", where);
-  const Json* width = reader.optional_member(part, "width", where);
-  const Json* height = reader.optional_member(part, "height", where);
+  const Json* outline = reader.optional_member(entry, "outline", where);
+  const Json* width = reader.optional_member(entry, "width", where);
+  const Json* height = reader.optional_member(entry, "height", where);
   if (outline != nullptr) {
     if (width != nullptr || height != nullptr)
       reader.fail(where, "give either \"outline\" or \"width\" and \"height\", not both");
-    spec.outline = clean_outline(reader.points(*outline, where + ".outline"), reader,
+    part.outline = clean_outline(reader.points(*outline, where + ".outline"), reader,
                                  where + ".outline");
   } else if (width != nullptr && height != nullptr) {
     double w = reader.positive_number(*width, where + ".width");
     double h = reader.positive_number(*height, where + ".height");
-    spec.outline = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    part.outline = {{0, 0}, {w, 0}, {w, h}, {0, h}};
   } else {
     reader.fail(where, "needs an \"outline\" (or \"width\" and \"height\" for a rectangle)");
   }
 
-  if (const Json* q = reader.optional_member(part, "quantity", where)) {
-    spec.quantity = reader.integer(*q, where + ".quantity");
-    if (spec.quantity < 0) reader.fail(where + ".quantity", "must not be negative");
-    if (spec.quantity > 1000000) reader.fail(where + ".quantity", "is too large (at most 1000000)");
+  if (const Json* q = reader.optional_member(entry, "quantity", where)) {
+    part.quantity = reader.integer(*q, where + ".quantity");
+    if (part.quantity < 0) reader.fail(where + ".quantity", "must not be negative");
+    if (part.quantity > 1000000) reader.fail(where + ".quantity", "is too large (at most 1000000)");
   }
-  if (const Json* r = reader.optional_member(part, "rotations", where)) {
+  if (const Json* r = reader.optional_member(entry, "rotations", where)) {
     const Json& list = reader.array(*r, where + ".rotations");
     if (list.empty()) reader.fail(where + ".rotations", "must list at least one angle");
-    spec.rotations.clear();
+    part.rotations.clear();
     for (size_t i = 0; i < list.size(); ++i)
-      spec.rotations.push_back(
+      part.rotations.push_back(
           reader.number(list[i], where + ".rotations[" + std::to_string(i) + "]"));
   }
-  if (const Json* m = reader.optional_member(part, "mirror", where))
-    spec.mirror = reader.boolean(*m, where + ".mirror");
-  return spec;
+  if (const Json* m = reader.optional_member(entry, "mirror", where))
+    part.mirror = reader.boolean(*m, where + ".mirror");
+  return part;
 }
 
 }  // namespace

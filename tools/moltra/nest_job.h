@@ -12,7 +12,7 @@
 
 namespace moltra {
 
-struct PartSpec {
+struct JobPart {
   std::string name;
   std::vector<std::pair<double, double>> outline;  // job units, closing point removed
   int64_t quantity = 1;
@@ -26,7 +26,7 @@ struct NestJob {
   std::optional<double> sheet_width, sheet_height;
   bool strip = false;  // a strip of fixed height whose used length is measured
   std::optional<int64_t> mode, compact_passes;
-  std::vector<PartSpec> parts;
+  std::vector<JobPart> parts;
 };
 
 // Settings given on the command line, which take precedence over the file.

@@ -36,7 +36,7 @@ void rotation_terms(double degrees, double& c, double& s) {
 }
 
 PartVariant make_variant(const NestJob& job, int part_index, double rotation, bool mirrored) {
-  const PartSpec& part = job.parts[static_cast<size_t>(part_index)];
+  const JobPart& part = job.parts[static_cast<size_t>(part_index)];
   PartVariant v;
   v.part = part_index;
   v.rotation = rotation;
@@ -89,7 +89,7 @@ PartVariant make_variant(const NestJob& job, int part_index, double rotation, bo
 }  // namespace
 
 std::vector<PartVariant> make_variants(const NestJob& job, int part_index) {
-  const PartSpec& part = job.parts[static_cast<size_t>(part_index)];
+  const JobPart& part = job.parts[static_cast<size_t>(part_index)];
   std::vector<PartVariant> result;
   for (int m = 0; m < (part.mirror ? 2 : 1); ++m) {
     for (double rotation : part.rotations) {

@@ -22,6 +22,16 @@ constexpr std::string_view kBlockNames[kBlockCount] = {
 constexpr std::string_view kSlotNames[kSlotCount] = {"S", "T", "H", "SAFEZ", "ZH", "XH", "YH",
                                                      "X", "Y", "Z", "F", "I", "J", "N"};
 
+// Upper bound of what append_number writes, so that a program that would
+// outgrow a 32-bit length is refused before it is built. The text of zero
+// shows the padding and fraction digits the formatter grants the format (it
+// caps what a format may ask for); a value adds at most 309 integer digits,
+// its '-' and a '+'.
+size_t number_size_bound(const VectricVarFormat& format) {
+  return format.prefix.size() + format_fixed(0.0, format.min_int_digits, format.decimals).size() +
+         320;
+}
+
 int32_t slot_for(VectricWriter& w, std::string upper_name) {
   auto found = w.slot_of.find(upper_name);
   if (found != w.slot_of.end()) return found->second;
@@ -30,6 +40,7 @@ int32_t slot_for(VectricWriter& w, std::string upper_name) {
   if (format != w.post.var_formats.end()) {
     slot.has_format = true;
     slot.format = format->second;
+    slot.text_bound = number_size_bound(slot.format);
   }
   const auto index = static_cast<int32_t>(w.slots.size());
   w.slots.push_back(std::move(slot));
@@ -86,13 +97,6 @@ void append_number(const VectricVarFormat& format, double value, std::string& ou
   out += format_fixed(value, format.min_int_digits, format.decimals);
 }
 
-// Upper bound of what append_number writes, so that a format asking for
-// billions of digits is refused before it is built.
-size_t number_size_bound(const VectricVarFormat& format) {
-  const size_t digits = static_cast<size_t>(format.min_int_digits > 1 ? format.min_int_digits : 1);
-  const size_t decimals = static_cast<size_t>(format.decimals > 0 ? format.decimals : 0);
-  return format.prefix.size() + digits + decimals + 400;  // 400: widest shortest text of a double
-}
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -117,7 +121,7 @@ void append_field(VectricWriter& w, int32_t index, std::string& out, size_t base
     if (std::isfinite(slot.value)) out += format_fixed(round_half_even(slot.value), 1, 0);
     return;
   }
-  if (base + out.size() + number_size_bound(slot.format) > kMaxText) {
+  if (base + out.size() + slot.text_bound > kMaxText) {
     w.too_long = true;
     return;
   }
@@ -226,7 +230,7 @@ bool feed_changed(const VectricWriter& w, double feed) {
   const VectricSlot& f = w.slots[kSlotF];
   if (!f.has_last_output) return true;
   if (f.has_cached && same_bits(f.cached_value, feed)) return f.cached_text != f.last_output;
-  if (number_size_bound(f.format) > kMaxText) return true;  // never built, never equal
+  if (f.text_bound > kMaxText) return true;  // never built, never equal
   std::string text;
   append_number(f.format, feed, text);
   return text != f.last_output;

@@ -17,6 +17,7 @@ namespace mt {
 struct VectricSlot {
   bool has_format = false;
   VectricVarFormat format;
+  size_t text_bound = 0;  // most bytes the format can write for any value
   bool has_value = false;
   double value = 0.0;
   bool has_last_output = false;

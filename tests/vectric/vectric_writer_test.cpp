@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/number_format.h"
 #include "vectric/vectric_post.h"
 #include "vectric/vectric_writer.h"
 #include "vectric_test_support.h"
@@ -374,9 +375,12 @@ TEST(VectricWriter, ToolChangesCostLittleWithManyVariables) {
   EXPECT_EQ(out.text.substr(0, 10), "\r\nT0\r\nT1\r\n");
 }
 
-TEST(VectricWriter, ProgramsBeyondThirtyTwoBitLengthsFail) {
-  // A format asking for two billion digits cannot give a reportable text.
+TEST(VectricWriter, FormatsAskingForBillionsOfDigitsStayShort) {
+  // The formatter caps the digits a format may ask for, so such a format
+  // gives an ordinary program that follows the buffer protocol.
   const std::string post = "VAR X = [X|A|X|2147483647.0]\nbegin RAPID_MOVE\n\"G0 [X]\"\n";
+  const std::string expected = "G0 X" + mt::format_fixed(1, INT32_MAX, 0) + "\r\n";
+  ASSERT_LT(expected.size(), 1000u);
   int32_t len = 77;
   int32_t lines = 77;
   char buf[8] = "xxxxxxx";
@@ -384,10 +388,11 @@ TEST(VectricWriter, ProgramsBeyondThirtyTwoBitLengthsFail) {
   path.rapid(1, 2, 3);
   EXPECT_EQ(mt_gcode_vectric(post.c_str(), path.kinds.data(), path.moves.data(), 1, 0, 0, 0, buf,
                              8, &len, &lines),
-            MT_EINTERNAL);
-  EXPECT_EQ(len, 77);
-  EXPECT_EQ(lines, 77);
+            MT_EBUFS);
+  EXPECT_EQ(len, static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(lines, 1);
   EXPECT_STREQ(buf, "xxxxxxx");
+  EXPECT_EQ(generate(post, path).text, expected);
 }
 
 }  // namespace

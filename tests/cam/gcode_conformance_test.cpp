@@ -1,6 +1,7 @@
 // Whole-program checks of rules that the other G-code tests leave open:
 // retracts without a usable retract section, the decimal comma in header
-// heights, the height a cycle leaves and failed cycles.
+// heights, the height a cycle leaves, failed cycles, and the skipped
+// retract of a tool-length post.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -204,6 +205,37 @@ TEST(GcodeConformance, ChooseDrillCycle) {
     post.drill_cycles = c.cycles;
     EXPECT_EQ(mt::choose_drill_cycle(post, c.preference, c.failed), c.chosen) << c.name;
   }
+}
+
+// Section 20 carries the tool length word, so the program start and every
+// tool change leave the next approach to it, without a retract first.
+const std::string kToolLengthPost =
+    "$25\nG0 Z[ZS]\n"
+    "$20\nG0 G43 H[H] X[AX] Y[AY]\n"
+    "$40\nG1 X[AX] Y[AY] Z[AZ] F[F]\n";
+
+TEST(GcodeConformance, AnyCutBeforeTheFirstApproachCancelsTheSkippedRetract) {
+  // A position record makes the next LinearFrom continue from it with a
+  // feed move only; the rapid after that cut must lift the tool first.
+  expect_programs({
+      {"after the program start",
+       kToolLengthPost,
+       {{5, {1, 1}}, {2, {1, 1, 3, 4, -1, 50}}, {1, {5, 5}}},
+       {"G0 Z5.000", "G1 X3.000 Y4.000 Z-1.000 F50", "G0 Z5.000", "G0 G43 H1 X5.000 Y5.000"},
+       {}},
+      {"after a tool change",
+       kToolLengthPost,
+       {{1, {1, 1}}, {0, {2, 0, 0}}, {5, {1, 1}}, {2, {1, 1, 3, 4, -1, 50}}, {1, {5, 5}}},
+       {"G0 G43 H1 X1.000 Y1.000", "G1 X3.000 Y4.000 Z-1.000 F50", "G0 Z5.000",
+        "G0 G43 H2 X5.000 Y5.000"},
+       {}},
+      {"a LinearFrom that approaches uses the skip",
+       kToolLengthPost,
+       {{2, {1, 1, 3, 4, -1, 50}}, {1, {5, 5}}},
+       {"G0 G43 H1 X1.000 Y1.000", "G1 X3.000 Y4.000 Z-1.000 F50", "G0 Z5.000",
+        "G0 G43 H1 X5.000 Y5.000"},
+       {}},
+  });
 }
 
 }  // namespace

@@ -82,6 +82,11 @@ void tool_change(GcodeJob& job, const ToolpathRecord& r) {
   job.position_known = false;
 }
 
+// The skipped retract is meant for the tool-length move that brings a new
+// tool in from above. Once the tool has been fed into the work, the next
+// approach must lift it again, or it would travel at cutting depth.
+void fed_into_work(GcodeJob& job) { job.skip_next_retract = false; }
+
 void linear_from(GcodeJob& job, const ToolpathRecord& r) {
   const bool continues = job.position_known && std::fabs(job.last_x - r.d[0]) <= 1e-6 &&
                          std::fabs(job.last_y - r.d[1]) <= 1e-6;
@@ -89,6 +94,8 @@ void linear_from(GcodeJob& job, const ToolpathRecord& r) {
     approach_retract(job);
     rapid_to(job, r.d[0], r.d[1]);
   }
+  // Continuing from a position record leaves a skipped retract unused.
+  fed_into_work(job);
   set_number(job, "AX", r.d[2]);
   set_number(job, "AY", r.d[3]);
   set_number(job, "AZ", r.d[4]);
@@ -97,11 +104,6 @@ void linear_from(GcodeJob& job, const ToolpathRecord& r) {
   job.current_z = r.d[4];
   moved_to(job, r.d[2], r.d[3]);
 }
-
-// The skipped retract is meant for the tool-length move that brings a new
-// tool in from above. Once the tool has been fed into the work, the next
-// approach must lift it again, or it would travel at cutting depth.
-void fed_into_work(GcodeJob& job) { job.skip_next_retract = false; }
 
 void linear(GcodeJob& job, const ToolpathRecord& r) {
   fed_into_work(job);

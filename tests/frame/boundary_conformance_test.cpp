@@ -472,7 +472,10 @@ TEST(BoundaryConformance, ParseProbeBufferProtocolWritesProbeValuesAlways) {
                        if (*post != '\0') {
                          for (size_t k = 0; k < 25; ++k) EXPECT_EQ(s.doubles[k], probe[k]) << k;
                        } else {
-                         EXPECT_EQ(s.doubles[5], 46.0) << "the default decimal mark";
+                         const double defaults[25] = {0, 3, 0, 0, 0, 46, 0, 0, 0, 0, 0, -1, 0,
+                                                      1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                         for (size_t k = 0; k < 25; ++k)
+                           EXPECT_EQ(s.doubles[k], defaults[k]) << "default " << k;
                        }
                        EXPECT_EQ(s.doubles[25], kDouble) << "past the 25 probe values";
                      }});
@@ -812,13 +815,24 @@ TEST(BoundaryConformance, GcodeLegacyOfExtremeNumbers) {
     a.data = data.data();
     a.count = 10;
     a.settings = settings.data();
-    const int32_t r = call_legacy(a);
+    a.settings_count = kMax32;  // entries past the eighth are not read
+    int32_t r = call_legacy(a);
+    std::vector<char> large;
     if (r == MT_EBUFS) {
-      EXPECT_GT(s.len, 0);
-      continue;
+      // Long number texts: retry with the lengths reported.
+      ASSERT_GT(s.len, 0);
+      large.assign(static_cast<size_t>(s.len) + 2, kFill);
+      a.buf = large.data();
+      a.cap = s.len + 1;
+      a.msg_buf = nullptr;
+      r = call_legacy(a);
+    } else {
+      large.assign(s.buf.begin(), s.buf.end());
     }
     ASSERT_GE(r, 0);
-    EXPECT_EQ(static_cast<size_t>(r), std::strlen(s.buf.data()));
+    EXPECT_EQ(r, s.len);
+    EXPECT_EQ(static_cast<size_t>(r), std::strlen(large.data()));
+    if (a.msg_buf == nullptr) continue;
     EXPECT_EQ(static_cast<size_t>(s.msg_len), std::strlen(s.msg.data()));
   }
 }
@@ -950,10 +964,21 @@ TEST(BoundaryConformance, VectricOfExtremeNumbers) {
     a.spindle_speed = v;
     a.tool_number = v;
     a.safe_z = v;
-    const int32_t r = call_vectric(a);
-    if (r == MT_EBUFS) continue;
+    int32_t r = call_vectric(a);
+    std::vector<char> large;
+    if (r == MT_EBUFS) {
+      // Long number texts: retry with the length reported.
+      ASSERT_GT(s.len, 0);
+      large.assign(static_cast<size_t>(s.len) + 2, kFill);
+      a.buf = large.data();
+      a.cap = s.len + 1;
+      r = call_vectric(a);
+    } else {
+      large.assign(s.buf.begin(), s.buf.end());
+    }
     ASSERT_GE(r, 0);
-    EXPECT_EQ(static_cast<size_t>(r), std::strlen(s.buf.data()));
+    EXPECT_EQ(r, s.len);
+    EXPECT_EQ(static_cast<size_t>(r), std::strlen(large.data()));
   }
 }
 
@@ -990,6 +1015,19 @@ TEST(BoundaryConformance, NestCreateRejectsBadArguments) {
     EXPECT_EQ(nest, nullptr) << row.label;
     mt_nest_destroy(nest);
   }
+
+  // The offset of a part without vertices is not read; a negative one for a
+  // part with vertices would read before the points.
+  const int32_t no_vertices[1] = {-5};
+  const int32_t below[1] = {-100};
+  mt_nest* empty_part = mt_nest_create(kPoints.data(), below, no_vertices, kWidths.data(),
+                                       kHeights.data(), 1, 100, 50);
+  EXPECT_NE(empty_part, nullptr) << "negative count, negative offset";
+  mt_nest_destroy(empty_part);
+  EXPECT_EQ(mt_nest_create(kPoints.data(), below, kCounts.data(), kWidths.data(),
+                           kHeights.data(), 1, 100, 50),
+            nullptr)
+      << "negative offset with vertices";
 
   // n = 0 needs no arrays; its context has no part to name.
   mt_nest* empty = mt_nest_create(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 100, 50);
@@ -1199,7 +1237,21 @@ TEST(BoundaryConformance, PackOfExtremeNumbers) {
       if (r >= 0) {
         EXPECT_EQ(s.placed, r);
         EXPECT_EQ(s.ints_a[1], -1) << "the piece without alternatives";
-        EXPECT_EQ(s.ints_b[1], kInt);
+        for (size_t i = 0; i < 3; ++i) {
+          if (s.ints_a[i] != -1) continue;
+          EXPECT_EQ(s.ints_b[i], kInt) << "unplaced piece " << i;
+          EXPECT_EQ(s.longs_a[i], kInt64) << "unplaced piece " << i;
+          EXPECT_EQ(s.longs_b[i], kInt64) << "unplaced piece " << i;
+        }
+        Sink again;
+        EXPECT_EQ(mt_nest_pack(nest, kPackCandidates, starts, counts, 3, mode,
+                               again.ints_a.data(), again.ints_b.data(), again.longs_a.data(),
+                               again.longs_b.data(), &again.placed, &again.sheets),
+                  r);
+        EXPECT_EQ(again.ints_a, s.ints_a);
+        EXPECT_EQ(again.longs_a, s.longs_a);
+        EXPECT_EQ(again.longs_b, s.longs_b);
+        EXPECT_EQ(again.sheets, s.sheets);
       }
       mt_nest_destroy(nest);
     }
@@ -1332,6 +1384,16 @@ TEST(BoundaryConformance, FindSpotRejectsBadArguments) {
           {"boxes NULL with a count", [](SpotArgs& a) { a.boxes = nullptr; }},
           {"candidates NULL with a count", [](SpotArgs& a) { a.candidates = nullptr; }},
           {"items NULL with a count", [](SpotArgs& a) { a.items = nullptr; }},
+          {"boxes NULL with a count, no items",
+           [](SpotArgs& a) {
+             a.boxes = nullptr;
+             a.item_count = 0;
+           }},
+          {"candidates NULL with a count, no items",
+           [](SpotArgs& a) {
+             a.candidates = nullptr;
+             a.item_count = -1;
+           }},
       },
       valid_spot_args, call_spot);
 }

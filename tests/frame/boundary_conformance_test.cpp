@@ -3,6 +3,7 @@
 // writes nothing; every text export follows the output-buffer protocol at the
 // edges (cap = length, cap = length + 1, NULL buffer) and gives the same text
 // for the same arguments; and no export falls over on extreme numbers.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,6 +171,45 @@ void expect_protocol(const TextExport& e) {
     EXPECT_EQ(small.buf[0], kFill) << "cap " << cap;
     if (e.has_length && !e.null_buffer_is_bad) { EXPECT_EQ(small.len, length) << "cap " << cap; }
   }
+}
+
+// The checks above must catch the usual slips: a copy without room for the
+// NUL, and a length written before a bad-argument return.
+int failures_of(const std::function<void()>& checks) {
+  ::testing::TestPartResultArray results;
+  {
+    const ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    checks();
+  }
+  return results.size();
+}
+
+TEST(BoundaryConformance, ChecksCatchProtocolSlips) {
+  // Copies when cap equals the length, dropping the NUL.
+  const TextExport short_by_one{"copies without the NUL", [](Sink& s, char* buf, int32_t cap) {
+                                  s.len = 5;
+                                  if (buf == nullptr || cap < 5) return MT_EBUFS;
+                                  std::memcpy(buf, "G0 X1", cap > 5 ? 6 : 5);
+                                  return 5;
+                                }};
+  EXPECT_GT(failures_of([&] { expect_protocol(short_by_one); }), 0);
+
+  // Writes its length before it rejects the arguments.
+  struct Args {
+    int32_t* len;
+    bool bad;
+  };
+  EXPECT_GT(failures_of([] {
+              expect_rejected<Args>(
+                  "early length", {{"bad", [](Args& a) { a.bad = true; }}},
+                  [](Sink& s) { return Args{&s.len, false}; },
+                  [](const Args& a) {
+                    *a.len = 0;
+                    return a.bad ? MT_EBADARGS : 0;
+                  });
+            }),
+            0);
 }
 
 // ------------------------------------------------------------ valid inputs

@@ -37,6 +37,36 @@ TEST(NestRules, NfpKeyPacksBothIndexesAsUnsigned) {
   for (const Case& c : cases) EXPECT_EQ(mt::nfp_key(c.a, c.b), c.key) << c.a << "," << c.b;
 }
 
+TEST(NestRules, NfpDoesNotDependOnTheOutlinesOrientation) {
+  // Outlines are taken as given; running either of them clockwise leaves the
+  // region (one solid path) unchanged.
+  const mt::Path64 rect{{0, 0}, {120, 0}, {120, 80}, {0, 80}};
+  const mt::Path64 l_shape{{0, 0}, {60, 0}, {60, 20}, {20, 20}, {20, 60}, {0, 60}};
+  const auto reversed = [](mt::Path64 p) {
+    std::reverse(p.begin(), p.end());
+    return p;
+  };
+  const mt::Paths64 expected = mt::compute_nfp(rect, l_shape);
+  ASSERT_EQ(expected.size(), 1u);
+  ASSERT_EQ(mt::signed_area(expected[0]), 23600.0);
+  struct Case {
+    const char* name;
+    mt::Path64 a, b;
+  };
+  const Case cases[] = {
+      {"stationary clockwise", reversed(rect), l_shape},
+      {"moving clockwise", rect, reversed(l_shape)},
+      {"both clockwise", reversed(rect), reversed(l_shape)},
+  };
+  for (const Case& c : cases) {
+    const mt::Paths64 got = mt::compute_nfp(c.a, c.b);
+    ASSERT_EQ(got.size(), 1u) << c.name;
+    EXPECT_EQ(mt::signed_area(got[0]), 23600.0) << c.name;
+    EXPECT_TRUE(mt::Difference(got, expected).empty()) << c.name;
+    EXPECT_TRUE(mt::Difference(expected, got).empty()) << c.name;
+  }
+}
+
 TEST(NestRules, HoleVerticesOfTheFreeRegionAreCandidates) {
   // A 20 by 20 part at (40, 40) on a 100 by 100 sheet cuts a hole
   // (30, 30)-(60, 60) out of the placement rectangle of a 10 by 10 part.

@@ -62,8 +62,9 @@ MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets, co
       if (counts[i] <= 0) continue;
       const int64_t* xy = points + 2 * static_cast<int64_t>(offsets[i]);
       part.outline.resize(static_cast<size_t>(counts[i]));
-      for (int32_t k = 0; k < counts[i]; ++k)
-        part.outline[static_cast<size_t>(k)] = {xy[2 * k], xy[2 * k + 1]};
+      // Indexes in size_t: twice a vertex index may exceed 32 bits.
+      for (size_t k = 0; k < part.outline.size(); ++k)
+        part.outline[k] = {xy[2 * k], xy[2 * k + 1]};
     }
     return nest.release();
   });

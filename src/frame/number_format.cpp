@@ -1,8 +1,10 @@
 #include "frame/number_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -35,25 +37,80 @@ size_t write_text(char* buf, double value, std::chars_format fmt, int precision)
   return static_cast<size_t>(res.ptr - buf);
 }
 
-// The fewest significant digits any round-trip text of value can have: the
-// digit count of the shortest scientific text std::to_chars gives, so no
-// "%.*g" precision below it can read back as value. That text has the fewest
-// characters, which is the fewest digits unless a shorter digit string needs
-// a three-digit exponent; from decimal exponent 99 on the search starts at 1.
-int fewest_round_trip_digits(double value) {
+// The shortest round-trip digits of a finite value as std::to_chars writes
+// them, and the decimal exponent of the first digit.
+struct ShortestDecimal {
+  char digits[24];
+  int count = 0;
+  int exponent = 0;
+};
+
+bool shortest_decimal(double value, ShortestDecimal& out) {
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  if (res.ec != std::errc()) return 1;
+  if (res.ec != std::errc()) return false;
   const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
   const size_t e = text.find('e');
-  if (e == std::string_view::npos) return 1;  // inf or nan
-  int exponent = 0;
+  if (e == std::string_view::npos) return false;  // inf or nan
+  out.count = 0;
+  for (size_t i = 0; i < e; ++i) {
+    if (is_digit(text[i])) out.digits[out.count++] = text[i];
+  }
   const char* exponent_text = text.data() + e + (text[e + 1] == '+' ? 2 : 1);
-  std::from_chars(exponent_text, text.data() + text.size(), exponent);
-  if (exponent >= 99 || exponent <= -99) return 1;
-  int digits = 0;
-  for (size_t i = 0; i < e; ++i) digits += is_digit(text[i]) ? 1 : 0;
-  return std::clamp(digits, 1, kMaxPrecision);
+  std::from_chars(exponent_text, text.data() + text.size(), out.exponent);
+  return out.count > 0;
+}
+
+// The shortest text has the fewest characters, which is the fewest digits
+// unless a shorter digit string needs a three-digit exponent: below decimal
+// exponent 99 no "%.*g" precision under its digit count can read back.
+bool digit_count_is_least(const ShortestDecimal& d) {
+  return d.exponent < 99 && d.exponent > -99;
+}
+
+// Where the neighbours of a value lie at the same distance on both sides
+// (anything but a power of two), the rounding interval is symmetric, so the
+// value correctly rounded to the shortest digit count lies in it and, being
+// the nearest such decimal, is the shortest text itself: "%.*g" at that
+// precision round-trips and writes exactly those digits.
+bool general_text_is_shortest(double magnitude, const ShortestDecimal& d) {
+  constexpr uint64_t kFractionBits = (uint64_t{1} << 52) - 1;
+  return digit_count_is_least(d) && (std::bit_cast<uint64_t>(magnitude) & kFractionBits) != 0;
+}
+
+// "%.*g" of the shortest digits at their own precision where that is not
+// scientific: the digits need no trailing zeros removed, having none.
+size_t write_plain(char* buf, const ShortestDecimal& d) {
+  char* p = buf;
+  if (d.exponent < 0) {
+    *p++ = '0';
+    *p++ = '.';
+    p = std::fill_n(p, -d.exponent - 1, '0');
+    p = std::copy_n(d.digits, d.count, p);
+  } else {
+    const int int_digits = d.exponent + 1;
+    p = std::copy_n(d.digits, int_digits, p);
+    if (d.count > int_digits) {
+      *p++ = '.';
+      p = std::copy_n(d.digits + int_digits, d.count - int_digits, p);
+    }
+  }
+  return static_cast<size_t>(p - buf);
+}
+
+// "%.*f" of magnitude; a whole number below 2^63 is its integer digits and
+// zeros.
+size_t write_fixed(char* buf, double magnitude, int precision) {
+  if (magnitude < 9223372036854775808.0 && std::trunc(magnitude) == magnitude) {
+    const auto res = std::to_chars(buf, buf + kTextBuffer, static_cast<int64_t>(magnitude));
+    char* p = res.ptr;
+    if (precision > 0) {
+      *p++ = '.';
+      p = std::fill_n(p, precision, '0');
+    }
+    return static_cast<size_t>(p - buf);
+  }
+  return write_text(buf, magnitude, std::chars_format::fixed, precision);
 }
 
 bool is_hex_digit(char c) {
@@ -77,18 +134,27 @@ bool increment_digits(char* first, char* last) {
 
 // shortest_digits into buf (kTextBuffer bytes); returns the length.
 size_t write_shortest_digits(char* buf, double magnitude, int32_t decimals) {
+  const int fixed_precision = decimals < 0 ? 2 : std::min(decimals, kMaxDigits) + 2;
+  ShortestDecimal d;
+  const bool finite = shortest_decimal(magnitude, d);
+  if (finite && general_text_is_shortest(magnitude, d)) {
+    if (d.exponent >= -4 && d.exponent < d.count) return write_plain(buf, d);
+    return write_fixed(buf, magnitude, fixed_precision);  // "%.*g" would be scientific
+  }
+
+  // Powers of two, huge and tiny exponents, inf and nan: search the
+  // precisions that can round-trip.
   size_t length = 0;
-  for (int p = fewest_round_trip_digits(magnitude); p <= kMaxPrecision && length == 0; ++p) {
+  const int first = finite && digit_count_is_least(d) ? std::min(d.count, kMaxPrecision) : 1;
+  for (int p = first; p <= kMaxPrecision && length == 0; ++p) {
     const size_t n = write_text(buf, magnitude, std::chars_format::general, p);
     double back = 0.0;
     const auto res = std::from_chars(buf, buf + n, back);
     if (n > 0 && res.ec == std::errc() && back == magnitude) length = n;
   }
   if (length == 0) length = write_text(buf, magnitude, std::chars_format::general, kMaxPrecision);
-  if (std::string_view(buf, length).find_first_of("eE") != std::string_view::npos) {
-    const int precision = decimals < 0 ? 2 : std::min(decimals, kMaxDigits) + 2;
-    length = write_text(buf, magnitude, std::chars_format::fixed, precision);
-  }
+  if (std::string_view(buf, length).find_first_of("eE") != std::string_view::npos)
+    length = write_fixed(buf, magnitude, fixed_precision);
   return length;
 }
 

@@ -95,7 +95,8 @@ MT_API int32_t mt_gcode_fmt(double value, int32_t min_int_digits, int32_t decima
  * expr:   the expression, NUL-terminated. Numbers are written with a point
  *         (no exponents); names are a letter or '_' followed by letters,
  *         digits and '_'. Operators, lowest precedence first: one comparison
- *         (= and <> with a tolerance of 1e-9, < > <= >= exact; 1.0 for true,
+ *         (= and <> with a tolerance of 1e-9, equal infinities are equal,
+ *         < > <= >= exact; 1.0 for true,
  *         0.0 for false, false whenever an operand is NaN), + -, * /, unary
  *         + -, and parentheses. INF, INFINITY and NAN (any case) are numbers.
  * names:  variable names separated by line feeds, or NULL. Names are matched

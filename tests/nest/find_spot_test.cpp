@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,8 +64,10 @@ void expect_none(const Scene::Result& r, const std::string& label) {
 
 TEST(FindSpot, EmptyContainerTakesTheFloorAtTheFirstCorner) {
   Scene s;
-  s.at(50, 50).at(0, 0);
+  s.at(0, 0).at(50, 50);
   expect_spot(s.run(), 0, 0, 0, 0, "floor");
+  s.candidates = {50, 50, 0, 0};
+  expect_spot(s.run(), 0, 0, 0, 0, "floor, corner listed last");
 }
 
 TEST(FindSpot, ItemRestsOnTheHighestBoxBelowIt) {
@@ -427,6 +430,61 @@ TEST(FindSpot, SupportNeedsABottomFace) {
   EXPECT_FALSE(mt::support_ok(boxes, 50, 50, 0.00001, 10, 10, 1)) << "above the floor";
   EXPECT_FALSE(mt::support_ok(boxes, 0, 0, 20, 0, 10, 0)) << "no bottom above the floor";
   EXPECT_TRUE(mt::support_ok(boxes, 0, 0, 20, 10, 10, 1)) << "fully on the box";
+}
+
+TEST(FindSpot, AlternativesAreTriedOneAfterAnotherAtEveryPoint) {
+  // Mode 1 centres the item across y, so a 10 deep item at y 45 and a 20 deep
+  // one at y 40 tie at the best score. Alternative 0 is tried at both points
+  // before alternative 1 is tried at any, so its find comes first and stays.
+  Scene s;
+  s.at(0, 40).at(0, 45);
+  s.items = {10, 10, 10, 10, 20, 10};
+  s.mode = 1;
+  expect_spot(s.run(), 0, 0, 45, 0, "alternative 0 at the second point");
+  s.only_item = 1;
+  expect_spot(s.run(), 1, 0, 40, 0, "alternative 1 alone");
+  // Any negative only_item tries them all.
+  s.only_item = std::numeric_limits<int32_t>::min();
+  expect_spot(s.run(), 0, 0, 45, 0, "only_item INT32_MIN");
+}
+
+TEST(FindSpot, LoadGoesOnlyToTheBoxesTheItemRestsOn) {
+  // The item rests at 20 on the strong box; the weak one (limit 10, load 8)
+  // is under or beside it, and is loaded only when its top is level and its
+  // footprint shares more than eps with the item's.
+  struct Row {
+    const char* label;
+    double weak_x, weak_top;
+    bool accepted;
+  };
+  const Row rows[] = {
+      {"weak box under half, top level", 5, 20, false},
+      {"weak box under half, top 3 lower", 5, 17, false},
+      {"weak box under half, top 5.5 lower", 5, 14.5, true},
+      {"weak box beside, touching the edge", 10, 20, true},
+  };
+  for (const Row& row : rows) {
+    Scene s;
+    s.box(0, 0, 0, 5, 20, 20, 100, 0).box(row.weak_x, 0, 0, 10, 20, row.weak_top, 10, 8);
+    if (row.weak_x >= 10) s.boxes[3] = 10;  // the strong box then carries the whole item
+    s.at(0, 0);
+    s.weight = 3;
+    s.min_support = 0.5;
+    if (row.accepted)
+      expect_spot(s.run(), 0, 0, 0, 20, row.label);
+    else
+      expect_none(s.run(), row.label);
+  }
+}
+
+TEST(FindSpot, BoxesBelowTheFloorNeverSinkTheItem) {
+  // A box whose top lies below the container floor does not pull the item
+  // under the floor: it stands on the floor at 0.
+  Scene s;
+  s.box(0, 0, -30, 20, 20, 20).at(0, 0);
+  expect_spot(s.run(), 0, 0, 0, 0, "on the floor");
+  const std::vector<mt::PlacedBox> sunk{{0, 0, -30, 20, 20, 20, 100, 0}};
+  EXPECT_EQ(mt::rest_height(sunk, 0, 0, 10, 10), 0.0);
 }
 
 TEST(FindSpot, TiesKeepTheEarlierAlternative) {

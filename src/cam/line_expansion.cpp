@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cam/word_format.h"
+#include "frame/number_format.h"
 #include "post/post_text.h"
 
 namespace mt {
@@ -37,6 +38,13 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
   }
   return true;
+}
+
+// As the expression evaluator tells a number token from a name.
+bool reads_as_number(std::string_view token) {
+  size_t used = 0;
+  parse_double(token.data(), token.size(), &used);
+  return used == token.size();
 }
 
 std::string format_by_word(double value, const std::string& word, const PostDefinition& def) {
@@ -95,13 +103,19 @@ std::string expand_bracket(std::string_view inner, const PostDefinition& def, Ru
 
   const std::string_view name = first_name(text);
   const std::string word = upper_cased(name);
-  if (!name.empty() && ctx.numbers.find(word) == ctx.numbers.end() &&
-      ctx.strings.find(word) == ctx.strings.end()) {
+  const auto number = ctx.numbers.find(word);
+  if (!name.empty() && number == ctx.numbers.end() && ctx.strings.find(word) == ctx.strings.end()) {
     report_unsupported(ctx, name);
     return {};
   }
 
-  const double value = evaluate_expression(tokenize_expression(text), ctx.numbers);
+  // A bracket of one number variable, the usual case, evaluates to its entry
+  // without tokenizing; names that read as numbers (INF, NAN) do not.
+  const bool variable_only =
+      name.size() == text.size() && number != ctx.numbers.end() && !reads_as_number(text);
+  const double value = variable_only
+                           ? number->second
+                           : evaluate_expression(tokenize_expression(text), ctx.numbers);
   return format_by_word(value, word, def);
 }
 

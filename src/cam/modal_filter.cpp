@@ -1,6 +1,7 @@
 #include "cam/modal_filter.h"
 
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include "cam/gcode_text.h"
@@ -55,6 +56,23 @@ void split_tokens(std::string_view line, std::vector<std::string_view>& tokens) 
   }
 }
 
+// The post's modal word lists, merged so that a token takes one lookup.
+enum WordClass : uint8_t { kMotionWord = 1, kAbsoluteWord = 2, kIncrementalWord = 4 };
+using WordClasses = std::unordered_map<std::string_view, uint8_t>;
+
+WordClasses word_classes(const PostDefinition& post) {
+  WordClasses classes;
+  for (const std::string& w : post.motion_words) classes[w] |= kMotionWord;
+  for (const std::string& w : post.abs_words) classes[w] |= kAbsoluteWord;
+  for (const std::string& w : post.incr_words) classes[w] |= kIncrementalWord;
+  return classes;
+}
+
+uint8_t class_of(const WordClasses& classes, std::string_view upper_word) {
+  const auto it = classes.find(upper_word);
+  return it == classes.end() ? 0 : it->second;
+}
+
 // What the filter remembers from line to line.
 struct FilterMemory {
   std::string motion;  // last motion word in force, empty for none
@@ -84,7 +102,7 @@ std::optional<AddressValue> split_address(std::string_view token) {
 // after "G0 X1" would leave G1 recorded while the program still runs G0,
 // and the next "G1 X2" would lose its G1 and go out as a rapid.
 std::vector<std::string> modal_filter(const GcodeJob& job) {
-  const PostDefinition& post = job.post;
+  const WordClasses classes = word_classes(job.post);
   std::vector<char> is_cycle_line(job.lines.size(), 0);
   for (size_t index : job.cycle_lines)
     if (index < is_cycle_line.size()) is_cycle_line[index] = 1;
@@ -112,7 +130,7 @@ std::vector<std::string> modal_filter(const GcodeJob& job) {
     for (std::string_view token : tokens) {
       upper_token.assign(token);
       for (char& c : upper_token) c = to_upper(c);
-      if (post.motion_words.count(upper_token) != 0) {
+      if ((class_of(classes, upper_token) & kMotionWord) != 0) {
         if (upper_token == line_motion) continue;
         line_motion = upper_token;
         kept.push_back(token);
@@ -122,14 +140,15 @@ std::vector<std::string> modal_filter(const GcodeJob& job) {
       if (word) {
         address.assign(word->address);
         for (char& c : address) c = to_upper(c);
-        if (post.abs_words.count(address) != 0) {
+        const uint8_t address_class = class_of(classes, address);
+        if ((address_class & kAbsoluteWord) != 0) {
           auto it = memory.values.find(address);
           if (it != memory.values.end() && it->second == word->value) continue;
           if (it == memory.values.end())
             memory.values.emplace(address, std::string(word->value));
           else
             it->second.assign(word->value);
-        } else if (post.incr_words.count(address) != 0) {
+        } else if ((address_class & kIncrementalWord) != 0) {
           if (negligible_increment(word->value)) continue;
         }
       }
@@ -139,6 +158,7 @@ std::vector<std::string> modal_filter(const GcodeJob& job) {
     if (!says_something) continue;
     memory.motion = line_motion;
     std::string joined;
+    joined.reserve(line.size());
     for (size_t k = 0; k < kept.size(); ++k) {
       if (k > 0) joined += ' ';
       joined.append(kept[k]);

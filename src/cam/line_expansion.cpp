@@ -93,16 +93,17 @@ std::string expand_bracket(std::string_view inner, const PostDefinition& def, Ru
   if (text.empty()) return {};
   if (text == "N" || text == "n") return std::string(kLineNumberPlaceholder);
 
+  // A bracket that is a name is its own first name.
+  const std::string_view name = first_name(text);
+  const std::string word = upper_cased(name);
   if (is_name(text)) {
-    const auto found = ctx.strings.find(upper_cased(text));
+    const auto found = ctx.strings.find(word);
     if (found != ctx.strings.end()) return found->second;
     for (const StringVar& var : def.string_vars) {
       if (equal_ignoring_case(var.name, text)) return var.value;
     }
   }
 
-  const std::string_view name = first_name(text);
-  const std::string word = upper_cased(name);
   const auto number = ctx.numbers.find(word);
   if (!name.empty() && number == ctx.numbers.end() && ctx.strings.find(word) == ctx.strings.end()) {
     report_unsupported(ctx, name);

@@ -105,12 +105,11 @@ GcodeOutput generate_gcode(std::string_view post_text, std::span<const int32_t> 
         "Post khong phat duoc lenh nhac dao o $25 - da tu chen G0 Z<an toan> de giu an toan. "
         "Kiem tra lai post.");
 
-  std::vector<std::string> filtered = modal_filter(job);
-  std::vector<std::string>().swap(job.lines);  // only the filtered lines are needed from here
+  filter_modal_words(job.post, job.lines, job.cycle_lines);
   GcodeOutput out;
-  out.program = numbered_program(job.post, filtered);
+  out.program = numbered_program(job.post, job.lines);
   out.messages = join_messages(job.run.messages);
-  out.line_count = filtered.size();
+  out.line_count = job.lines.size();
   return out;
 }
 

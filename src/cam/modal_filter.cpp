@@ -101,14 +101,18 @@ std::optional<AddressValue> split_address(std::string_view token) {
 // the word in force stays what it was. Otherwise a move such as "G1 X1"
 // after "G0 X1" would leave G1 recorded while the program still runs G0,
 // and the next "G1 X2" would lose its G1 and go out as a rapid.
-std::vector<std::string> modal_filter(const GcodeJob& job) {
-  const WordClasses classes = word_classes(job.post);
-  std::vector<char> is_cycle_line(job.lines.size(), 0);
-  for (size_t index : job.cycle_lines)
+//
+// The kept lines are written over the ones already read, so the filter needs
+// no second set of lines and a rewritten line reuses the room of an old one.
+void filter_modal_words(const PostDefinition& post, std::vector<std::string>& lines,
+                        const std::vector<size_t>& cycle_lines) {
+  const WordClasses classes = word_classes(post);
+  std::vector<char> is_cycle_line(lines.size(), 0);
+  for (size_t index : cycle_lines)
     if (index < is_cycle_line.size()) is_cycle_line[index] = 1;
 
-  std::vector<std::string> out;
-  out.reserve(job.lines.size());
+  size_t written = 0;  // lines[0, written) hold the output; never past i
+  std::string joined;
   FilterMemory memory;
   std::vector<std::string_view> tokens;
   std::vector<std::string_view> kept;
@@ -116,10 +120,13 @@ std::vector<std::string> modal_filter(const GcodeJob& job) {
   std::string address;
   std::string line_motion;
 
-  for (size_t i = 0; i < job.lines.size(); ++i) {
-    const std::string& line = job.lines[i];
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     if (is_cycle_line[i]) {
-      if (skip_spaces(line, 0) < line.size()) out.push_back(line);
+      if (skip_spaces(line, 0) < line.size()) {
+        if (written != i) lines[written] = std::move(lines[i]);
+        ++written;
+      }
       memory.clear();
       continue;
     }
@@ -157,15 +164,20 @@ std::vector<std::string> modal_filter(const GcodeJob& job) {
     }
     if (!says_something) continue;
     memory.motion = line_motion;
-    std::string joined;
-    joined.reserve(line.size());
+    joined.clear();
     for (size_t k = 0; k < kept.size(); ++k) {
       if (k > 0) joined += ' ';
       joined.append(kept[k]);
     }
-    out.push_back(std::move(joined));
+    lines[written++].assign(joined);
   }
-  return out;
+  lines.resize(written);
+}
+
+std::vector<std::string> modal_filter(const GcodeJob& job) {
+  std::vector<std::string> lines = job.lines;
+  filter_modal_words(job.post, lines, job.cycle_lines);
+  return lines;
 }
 
 }  // namespace mt

@@ -40,8 +40,11 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-// As the expression evaluator tells a number token from a name.
+// As the expression evaluator tells a number token from a name. The only
+// names that read as numbers are INF, INFINITY and NAN in any case.
 bool reads_as_number(std::string_view token) {
+  const char first = ascii_upper(token.empty() ? '\0' : token[0]);
+  if (first != 'I' && first != 'N') return false;
   size_t used = 0;
   parse_double(token.data(), token.size(), &used);
   return used == token.size();

@@ -43,9 +43,26 @@ struct ShortestDecimal {
   char digits[24];
   int count = 0;
   int exponent = 0;
+  bool small_whole = false;  // a whole number below 2^53
 };
 
+// A whole number below 2^53 is exactly its integer and lies less than one
+// unit from its neighbours, so its digits without trailing zeros are the
+// shortest text; the integer conversion gives them much faster.
+bool small_whole_decimal(double value, ShortestDecimal& out) {
+  if (!(value >= 0.0 && value < 9007199254740992.0) || std::trunc(value) != value) return false;
+  const auto res = std::to_chars(out.digits, out.digits + sizeof out.digits,
+                                 static_cast<int64_t>(value));
+  const auto length = static_cast<int>(res.ptr - out.digits);
+  out.exponent = length - 1;
+  out.count = length;
+  while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
+  out.small_whole = true;
+  return true;
+}
+
 bool shortest_decimal(double value, ShortestDecimal& out) {
+  if (small_whole_decimal(value, out)) return true;
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   if (res.ec != std::errc()) return false;
@@ -72,10 +89,12 @@ bool digit_count_is_least(const ShortestDecimal& d) {
 // (anything but a power of two), the rounding interval is symmetric, so the
 // value correctly rounded to the shortest digit count lies in it and, being
 // the nearest such decimal, is the shortest text itself: "%.*g" at that
-// precision round-trips and writes exactly those digits.
+// precision round-trips and writes exactly those digits. The same holds for
+// small whole numbers, whose shortest text is their own digits.
 bool general_text_is_shortest(double magnitude, const ShortestDecimal& d) {
   constexpr uint64_t kFractionBits = (uint64_t{1} << 52) - 1;
-  return digit_count_is_least(d) && (std::bit_cast<uint64_t>(magnitude) & kFractionBits) != 0;
+  return d.small_whole ||
+         (digit_count_is_least(d) && (std::bit_cast<uint64_t>(magnitude) & kFractionBits) != 0);
 }
 
 // "%.*g" of the shortest digits at their own precision where that is not

@@ -135,7 +135,11 @@ std::vector<double> edge_values() {
     v.push_back(std::nextafter(p, HUGE_VAL));
     v.push_back(5.0 * p);
   }
+  // Whole numbers around the end of the exact integers at 2^53.
+  for (int d = -8; d <= 16; ++d) v.push_back(9007199254740992.0 + d);
   for (int k = 0; k < 2000; ++k) {
+    v.push_back(k);
+    v.push_back(k * 1000.0);
     v.push_back(k * 0.0005);  // halfway cases of three decimals
     v.push_back(k + 0.5);
     v.push_back(k * 0.1);

@@ -15,7 +15,18 @@ using namespace gcode_text;
 constexpr int32_t kRapidSection = 20;
 constexpr int32_t kFeedSection = 40;
 constexpr int32_t kCycleEndSection = 200;
-constexpr std::string_view kAddressLetters = "XYZRQPIJKFSHD";
+
+// One of X Y Z R Q P I J K F S H D, the addresses a cycle line must give a
+// value to.
+bool is_address_letter(char c) {
+  switch (c) {
+    case 'X': case 'Y': case 'Z': case 'R': case 'Q': case 'P': case 'I':
+    case 'J': case 'K': case 'F': case 'S': case 'H': case 'D':
+      return true;
+    default:
+      return false;
+  }
+}
 
 constexpr std::array<std::string_view, 4> kPeckFirst = {"G83", "G73", "G81", "G82"};
 constexpr std::array<std::string_view, 4> kDrillFirst = {"G81", "G83", "G73", "G82"};
@@ -59,7 +70,7 @@ bool block_lacks_value(const std::vector<std::string>& lines, size_t first) {
   for (size_t n = first; n < lines.size(); ++n) {
     std::string_view line = lines[n];
     for (size_t i = 0; i < line.size(); ++i) {
-      if (kAddressLetters.find(line[i]) == std::string_view::npos || !free_position(line, i))
+      if (!is_address_letter(line[i]) || !free_position(line, i))
         continue;
       if (i + 1 == line.size()) return true;
       char next = line[i + 1];

@@ -27,18 +27,6 @@ ToolpathRecord record_at(std::span<const int32_t> types, std::span<const double>
   return r;
 }
 
-std::string join_program(const std::vector<std::string>& lines) {
-  size_t size = 0;
-  for (const std::string& l : lines) size += l.size() + 1;
-  std::string text;
-  text.reserve(size);
-  for (const std::string& l : lines) {
-    text += l;
-    text += '\n';
-  }
-  return text;
-}
-
 std::string join_messages(const std::vector<std::string>& messages) {
   std::string text;
   for (size_t i = 0; i < messages.size(); ++i) {
@@ -117,13 +105,11 @@ GcodeOutput generate_gcode(std::string_view post_text, std::span<const int32_t> 
         "Post khong phat duoc lenh nhac dao o $25 - da tu chen G0 Z<an toan> de giu an toan. "
         "Kiem tra lai post.");
 
-  std::vector<std::string> filtered = modal_filter(job);
-  std::vector<std::string>().swap(job.lines);  // only the filtered lines are needed from here
-  const std::vector<std::string> final_lines = number_lines(job.post, std::move(filtered));
+  filter_modal_words(job.post, job.lines, job.cycle_lines);
   GcodeOutput out;
-  out.program = join_program(final_lines);
+  out.program = numbered_program(job.post, job.lines);
   out.messages = join_messages(job.run.messages);
-  out.line_count = final_lines.size();
+  out.line_count = job.lines.size();
   return out;
 }
 

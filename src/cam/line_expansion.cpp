@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cam/word_format.h"
+#include "frame/number_format.h"
 #include "post/post_text.h"
 
 namespace mt {
@@ -37,6 +38,16 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
   }
   return true;
+}
+
+// As the expression evaluator tells a number token from a name. The only
+// names that read as numbers are INF, INFINITY and NAN in any case.
+bool reads_as_number(std::string_view token) {
+  const char first = ascii_upper(token.empty() ? '\0' : token[0]);
+  if (first != 'I' && first != 'N') return false;
+  size_t used = 0;
+  parse_double(token.data(), token.size(), &used);
+  return used == token.size();
 }
 
 std::string format_by_word(double value, const std::string& word, const PostDefinition& def) {
@@ -85,23 +96,30 @@ std::string expand_bracket(std::string_view inner, const PostDefinition& def, Ru
   if (text.empty()) return {};
   if (text == "N" || text == "n") return std::string(kLineNumberPlaceholder);
 
+  // A bracket that is a name is its own first name.
+  const std::string_view name = first_name(text);
+  const std::string word = upper_cased(name);
   if (is_name(text)) {
-    const auto found = ctx.strings.find(upper_cased(text));
+    const auto found = ctx.strings.find(word);
     if (found != ctx.strings.end()) return found->second;
     for (const StringVar& var : def.string_vars) {
       if (equal_ignoring_case(var.name, text)) return var.value;
     }
   }
 
-  const std::string_view name = first_name(text);
-  const std::string word = upper_cased(name);
-  if (!name.empty() && ctx.numbers.find(word) == ctx.numbers.end() &&
-      ctx.strings.find(word) == ctx.strings.end()) {
+  const auto number = ctx.numbers.find(word);
+  if (!name.empty() && number == ctx.numbers.end() && ctx.strings.find(word) == ctx.strings.end()) {
     report_unsupported(ctx, name);
     return {};
   }
 
-  const double value = evaluate_expression(tokenize_expression(text), ctx.numbers);
+  // A bracket of one number variable, the usual case, evaluates to its entry
+  // without tokenizing; names that read as numbers (INF, NAN) do not.
+  const bool variable_only =
+      name.size() == text.size() && number != ctx.numbers.end() && !reads_as_number(text);
+  const double value = variable_only
+                           ? number->second
+                           : evaluate_expression(tokenize_expression(text), ctx.numbers);
   return format_by_word(value, word, def);
 }
 

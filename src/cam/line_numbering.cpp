@@ -1,6 +1,7 @@
 #include "cam/line_numbering.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <string_view>
 
@@ -33,21 +34,6 @@ bool remove_all(std::string& s, std::string_view pattern) {
   return true;
 }
 
-void replace_all(std::string& s, std::string_view pattern, std::string_view with) {
-  size_t at = s.find(pattern);
-  if (at == std::string::npos) return;
-  std::string out;
-  size_t from = 0;
-  while (at != std::string::npos) {
-    out.append(s, from, at - from);
-    out.append(with);
-    from = at + pattern.size();
-    at = s.find(pattern, from);
-  }
-  out.append(s, from, std::string::npos);
-  s = std::move(out);
-}
-
 // Blank lines and lines that open with a program mark or a comment take no
 // number.
 bool takes_no_number(std::string_view line) {
@@ -73,33 +59,82 @@ std::string remove_line_placeholders(std::string_view line) {
   return out;
 }
 
-std::vector<std::string> number_lines(const PostDefinition& post, std::vector<std::string> lines) {
-  if (std::none_of(lines.begin(), lines.end(),
-                   [](const std::string& l) { return has_placeholder(l); }))
-    return lines;
-  if (post.line_numbering == 0) {
-    for (std::string& line : lines)
-      if (has_placeholder(line)) line = remove_line_placeholders(line);
-    return lines;
-  }
+LineNumbering start_line_numbering(const PostDefinition& post,
+                                   const std::vector<std::string>& lines) {
+  LineNumbering state;
+  state.placeholders = std::any_of(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return has_placeholder(l); });
+  state.numbering = post.line_numbering != 0;
   // The formatter bounds huge digit counts, so no post can ask for lines of
   // gigabytes.
-  const int32_t digits = std::max(post.line_number_digits, 0);
-  const int64_t step = post.line_number_step == 0 ? 1 : post.line_number_step;
-  int64_t counter = post.line_number_start;
-  for (std::string& line : lines) {
-    if (takes_no_number(line)) {
-      if (has_placeholder(line)) line = remove_line_placeholders(line);
-      continue;
-    }
-    const std::string number = number_text(counter, digits);
+  state.digits = std::max(post.line_number_digits, 0);
+  state.step = post.line_number_step == 0 ? 1 : post.line_number_step;
+  state.counter = post.line_number_start;
+  return state;
+}
+
+void append_numbered_line(LineNumbering& state, std::string_view line, std::string& out) {
+  if (!state.placeholders) {
+    out.append(line);
+    return;
+  }
+  if (!state.numbering || takes_no_number(line)) {
     if (has_placeholder(line))
-      replace_all(line, kLineNumberPlaceholder, number);
+      out += remove_line_placeholders(line);
     else
-      line = "N" + number + " " + line;
-    counter += step;
+      out.append(line);
+    return;
+  }
+  const std::string number = number_text(state.counter, state.digits);
+  size_t at = line.find(kLineNumberPlaceholder);
+  if (at == std::string_view::npos) {
+    out += 'N';
+    out += number;
+    out += ' ';
+    out.append(line);
+  } else {
+    size_t from = 0;
+    while (at != std::string_view::npos) {
+      out.append(line.substr(from, at - from));
+      out += number;
+      from = at + kLineNumberPlaceholder.size();
+      at = line.find(kLineNumberPlaceholder, from);
+    }
+    out.append(line.substr(from));
+  }
+  state.counter += state.step;
+}
+
+std::vector<std::string> number_lines(const PostDefinition& post, std::vector<std::string> lines) {
+  LineNumbering state = start_line_numbering(post, lines);
+  if (!state.placeholders) return lines;
+  std::string numbered;
+  for (std::string& line : lines) {
+    numbered.clear();
+    append_numbered_line(state, line, numbered);
+    line = numbered;
   }
   return lines;
+}
+
+std::string numbered_program(const PostDefinition& post, const std::vector<std::string>& lines) {
+  LineNumbering state = start_line_numbering(post, lines);
+  size_t size = 0;
+  for (const std::string& l : lines) size += l.size() + 1;
+  if (state.placeholders && state.numbering) {
+    // Room for a number in front of every line, as wide as the widest.
+    const int64_t last = state.counter + state.step * static_cast<int64_t>(lines.size());
+    const std::string widest = number_text(std::max(std::abs(state.counter), std::abs(last)),
+                                           state.digits);
+    size += lines.size() * (widest.size() + 3);
+  }
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : lines) {
+    append_numbered_line(state, line, text);
+    text += '\n';
+  }
+  return text;
 }
 
 }  // namespace mt

@@ -1,6 +1,7 @@
 #include "cam/modal_filter.h"
 
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include "cam/gcode_text.h"
@@ -55,6 +56,23 @@ void split_tokens(std::string_view line, std::vector<std::string_view>& tokens) 
   }
 }
 
+// The post's modal word lists, merged so that a token takes one lookup.
+enum WordClass : uint8_t { kMotionWord = 1, kAbsoluteWord = 2, kIncrementalWord = 4 };
+using WordClasses = std::unordered_map<std::string_view, uint8_t>;
+
+WordClasses word_classes(const PostDefinition& post) {
+  WordClasses classes;
+  for (const std::string& w : post.motion_words) classes[w] |= kMotionWord;
+  for (const std::string& w : post.abs_words) classes[w] |= kAbsoluteWord;
+  for (const std::string& w : post.incr_words) classes[w] |= kIncrementalWord;
+  return classes;
+}
+
+uint8_t class_of(const WordClasses& classes, std::string_view upper_word) {
+  const auto it = classes.find(upper_word);
+  return it == classes.end() ? 0 : it->second;
+}
+
 // What the filter remembers from line to line.
 struct FilterMemory {
   std::string motion;  // last motion word in force, empty for none
@@ -83,14 +101,18 @@ std::optional<AddressValue> split_address(std::string_view token) {
 // the word in force stays what it was. Otherwise a move such as "G1 X1"
 // after "G0 X1" would leave G1 recorded while the program still runs G0,
 // and the next "G1 X2" would lose its G1 and go out as a rapid.
-std::vector<std::string> modal_filter(const GcodeJob& job) {
-  const PostDefinition& post = job.post;
-  std::vector<char> is_cycle_line(job.lines.size(), 0);
-  for (size_t index : job.cycle_lines)
+//
+// The kept lines are written over the ones already read, so the filter needs
+// no second set of lines and a rewritten line reuses the room of an old one.
+void filter_modal_words(const PostDefinition& post, std::vector<std::string>& lines,
+                        const std::vector<size_t>& cycle_lines) {
+  const WordClasses classes = word_classes(post);
+  std::vector<char> is_cycle_line(lines.size(), 0);
+  for (size_t index : cycle_lines)
     if (index < is_cycle_line.size()) is_cycle_line[index] = 1;
 
-  std::vector<std::string> out;
-  out.reserve(job.lines.size());
+  size_t written = 0;  // lines[0, written) hold the output; never past i
+  std::string joined;
   FilterMemory memory;
   std::vector<std::string_view> tokens;
   std::vector<std::string_view> kept;
@@ -98,10 +120,13 @@ std::vector<std::string> modal_filter(const GcodeJob& job) {
   std::string address;
   std::string line_motion;
 
-  for (size_t i = 0; i < job.lines.size(); ++i) {
-    const std::string& line = job.lines[i];
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     if (is_cycle_line[i]) {
-      if (skip_spaces(line, 0) < line.size()) out.push_back(line);
+      if (skip_spaces(line, 0) < line.size()) {
+        if (written != i) lines[written] = std::move(lines[i]);
+        ++written;
+      }
       memory.clear();
       continue;
     }
@@ -112,7 +137,7 @@ std::vector<std::string> modal_filter(const GcodeJob& job) {
     for (std::string_view token : tokens) {
       upper_token.assign(token);
       for (char& c : upper_token) c = to_upper(c);
-      if (post.motion_words.count(upper_token) != 0) {
+      if ((class_of(classes, upper_token) & kMotionWord) != 0) {
         if (upper_token == line_motion) continue;
         line_motion = upper_token;
         kept.push_back(token);
@@ -122,14 +147,15 @@ std::vector<std::string> modal_filter(const GcodeJob& job) {
       if (word) {
         address.assign(word->address);
         for (char& c : address) c = to_upper(c);
-        if (post.abs_words.count(address) != 0) {
+        const uint8_t address_class = class_of(classes, address);
+        if ((address_class & kAbsoluteWord) != 0) {
           auto it = memory.values.find(address);
           if (it != memory.values.end() && it->second == word->value) continue;
           if (it == memory.values.end())
             memory.values.emplace(address, std::string(word->value));
           else
             it->second.assign(word->value);
-        } else if (post.incr_words.count(address) != 0) {
+        } else if ((address_class & kIncrementalWord) != 0) {
           if (negligible_increment(word->value)) continue;
         }
       }
@@ -138,14 +164,20 @@ std::vector<std::string> modal_filter(const GcodeJob& job) {
     }
     if (!says_something) continue;
     memory.motion = line_motion;
-    std::string joined;
+    joined.clear();
     for (size_t k = 0; k < kept.size(); ++k) {
       if (k > 0) joined += ' ';
       joined.append(kept[k]);
     }
-    out.push_back(std::move(joined));
+    lines[written++].assign(joined);
   }
-  return out;
+  lines.resize(written);
+}
+
+std::vector<std::string> modal_filter(const GcodeJob& job) {
+  std::vector<std::string> lines = job.lines;
+  filter_modal_words(job.post, lines, job.cycle_lines);
+  return lines;
 }
 
 }  // namespace mt

@@ -23,4 +23,9 @@ std::optional<AddressValue> split_address(std::string_view token);
 // The job's lines with repeated modal words and empty lines removed.
 std::vector<std::string> modal_filter(const GcodeJob& job);
 
+// modal_filter in place: lines become the filtered lines; cycle_lines are
+// the indices of the cycle lines among them.
+void filter_modal_words(const PostDefinition& post, std::vector<std::string>& lines,
+                        const std::vector<size_t>& cycle_lines);
+
 }  // namespace mt

@@ -91,17 +91,66 @@ MT_API int32_t mt_gcode_fmt(double value, int32_t min_int_digits, int32_t decima
 /* --------------------------------------------------------- post language */
 
 /* Evaluates an arithmetic expression of the post language.
- * names: variable names separated by line feeds, or NULL; values: one double
- * per name, or NULL; count: number of names and values offered.
- * Stores the value in *out and returns 0; MT_EBADARGS if expr or out is NULL.
- * An expression that makes no sense still evaluates to some number. */
+ *
+ * expr:   the expression, NUL-terminated. Numbers are written with a point
+ *         (no exponents); names are a letter or '_' followed by letters,
+ *         digits and '_'. Operators, lowest precedence first: one comparison
+ *         (= and <> with a tolerance of 1e-9, < > <= >= exact; 1.0 for true,
+ *         0.0 for false, false whenever an operand is NaN), + -, * /, unary
+ *         + -, and parentheses. INF, INFINITY and NAN (any case) are numbers.
+ * names:  variable names separated by line feeds, or NULL. Names are matched
+ *         without regard to ASCII case and are not trimmed: a name that holds
+ *         a carriage return or a blank never matches.
+ * values: values[i] belongs to the i-th name, or NULL.
+ * count:  number of names and values offered; names past count, or past the
+ *         last line of names, are ignored. With count < 1 or names or values
+ *         NULL no variable is bound.
+ * out:    receives the value.
+ *
+ * The evaluator is forgiving: bytes that form no token are skipped, a
+ * missing operand or an unbound name counts as 0, division by a value whose
+ * magnitude is below 1e-12 gives 0, a missing ')' is accepted and whatever
+ * follows a complete expression is ignored.
+ * Returns 0 with *out written; MT_EBADARGS if expr or out is NULL (nothing
+ * written). */
 MT_API int32_t mt_cam_eval(const char* expr, const char* names, const double* values,
                            int32_t count, double* out);
 
-/* Parses a post definition and reports it: 25 probe values into probe[0..24]
- * (written whether or not the summary fits) and the summary text into buf.
- * Returns 25 on success; MT_EBADARGS if post_text, probe or out_len is NULL or
- * probe_count < 25; MT_EBUFS if the summary does not fit (*out_len written). */
+/* Parses a post definition and reports what it holds.
+ *
+ * post_text:   the post definition, NUL-terminated. Any text is accepted:
+ *              unknown content is ignored and every setting has a default.
+ * probe:       receives 25 values in probe[0..24] (flags as 1.0 or 0.0):
+ *               0 number of sections      13 first line number (715)
+ *               1 coordinate decimals (722) 14 line number step (716)
+ *               2 section 721 integer     15 flag of section 530
+ *               3 feed decimals (752)     16 number of section 532
+ *               4 spindle decimals (742)  17 flag of section 525
+ *               5 decimal mark, 46 or 44  18 sections 50 and 60 both set
+ *               6 plus sign (510)         19 motion words (500)
+ *               7 feed maximum (753)      20 absolute words (502)
+ *               8 spindle maximum (743)   21 incremental words (504)
+ *               9 feed step (755)         22 string variables (1000)
+ *              10 spindle step (745)      23 number variables (1000)
+ *              11 line numbering (710)    24 drill cycles
+ *              12 line number digits (711)
+ *              Elements past probe[24] are not touched.
+ * probe_count: number of doubles probe can hold; at least 25.
+ * buf, cap:    buffer for the summary text, or NULL.
+ * out_len:     receives the summary length (without the NUL).
+ *
+ * The summary is seven lines joined by line feeds (none after the last):
+ * "SEC=" section numbers ascending, "MOTION=", "ABS=", "INCR=" the word sets
+ * in byte order (items joined by ","), "SVAR=" NAME=value and "NVAR="
+ * NAME=value with 6 decimals, sorted by upper-cased name (items joined by
+ * ";"), "DRILL=" section:next:code:retract (retract 1, 0 or -; joined by
+ * ";"). An empty post gives "SEC=\nMOTION=\nABS=\nINCR=\nSVAR=\nNVAR=\nDRILL="
+ * (42 bytes).
+ *
+ * Returns 25 (the number of probe values) when the summary was copied;
+ * MT_EBUFS if it does not fit, with probe[0..24] and *out_len written all the
+ * same; MT_EBADARGS if post_text, probe or out_len is NULL or
+ * probe_count < 25 (nothing written). */
 MT_API int32_t mt_cam_parse_probe(const char* post_text, double* probe, int32_t probe_count,
                                   char* buf, int32_t cap, int32_t* out_len);
 
@@ -218,10 +267,43 @@ MT_API int32_t mt_nest_compact(mt_nest* nest, const int32_t* parts, const int32_
                                int64_t* out_x, int64_t* out_y);
 
 /* Finds where one more item rests among boxes in a container.
- * boxes: 8 doubles per box; candidates: x, y pairs; items: 3 doubles per
- * alternative; only_item >= 0 tries just that alternative; out: 4 doubles.
- * Returns 1 when a spot was found (out written), 0 when none; MT_EBADARGS if
- * out is NULL or an array with a positive count is NULL. */
+ *
+ * The container spans (0, 0, 0) to (container_x, container_y, container_z);
+ * gravity acts along -z. All lengths are in one unit of the caller's; two
+ * tolerances are in that unit: eps = 1e-6 (extents overlap only when they
+ * share more than eps; a size fits when it exceeds its limit by at most eps)
+ * and a contact distance of 5.0 (a box top is level with the item's bottom,
+ * and two faces touch, when they are at most 5.0 apart).
+ *
+ * boxes/box_count: the boxes already inside, 8 doubles each: x, y, z (the
+ *   corner with the smallest coordinates), size_x, size_y, size_z,
+ *   load_limit (most weight it may carry), load (weight it carries now).
+ * candidates/candidate_count: candidate floor points, x, y pairs.
+ * items/item_count: size alternatives of the item, w, d, h each.
+ * only_item: when >= 0 only that alternative is tried (none if it is not
+ *   below item_count).
+ * weight: the item's weight, compared with load_limit - load of the boxes
+ *   it rests on.
+ * min_support: fraction of the item's bottom face that must rest on level
+ *   box tops when it is not on the floor.
+ * mode: scoring, lower wins:
+ *   2       0.6 z/container_z + x/container_x + 0.15 y/container_y
+ *           - 0.8 contact ratio (the share of the item's surface touching
+ *           the walls x = 0, y = 0, y = container_y, the floor, the ceiling
+ *           or boxes; a quotient counts 0 when its container size is <= 0);
+ *   1       smallest x, then centred across y, then lowest;
+ *   other   smallest x, then lowest, then smallest y.
+ * out: 4 doubles: [alternative index, x, y, z] of the chosen spot.
+ *
+ * Every alternative (in order) is tried at every candidate point (in order):
+ * the item rests on the highest box under its footprint (or the floor) and
+ * is rejected when it sticks out of the container, overlaps a box, lacks
+ * support or would overload a box it rests on. On equal scores the earlier
+ * find is kept. Negative counts are read as empty arrays.
+ * Returns 1 when a spot was found (out written), 0 when none or item_count
+ * <= 0 (out untouched); MT_EBADARGS if out is NULL, or box_count,
+ * candidate_count or item_count is positive with its array NULL;
+ * MT_EINTERNAL on internal failure (out untouched). */
 MT_API int32_t mt_findspot(const double* boxes, int32_t box_count, const double* candidates,
                            int32_t candidate_count, const double* items, int32_t item_count,
                            int32_t only_item, double weight, double container_x,

@@ -67,7 +67,10 @@ TEST_P(FormatFixedTable, ExportWritesSameTextWithNul) {
   EXPECT_EQ(buf[len + 1], 'x');
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FormatFixedTable, ::testing::ValuesIn(kFormatCases));
+INSTANTIATE_TEST_SUITE_P(Table, FormatFixedTable, ::testing::ValuesIn(kFormatCases),
+                         [](const ::testing::TestParamInfo<FormatCase>& row) {
+                           return "row" + std::to_string(row.index);
+                         });
 
 TEST(ShortestDigits, KeepsRoundTripDigitsOrFallsBackToFixed) {
   EXPECT_EQ(mt::shortest_digits(0.1, 3), "0.1");

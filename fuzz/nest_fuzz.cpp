@@ -140,7 +140,10 @@ Layout pack(mt_nest* nest, const std::vector<int32_t>& cands, const std::vector<
   l.sheet.assign(n, -5);
   l.x.assign(n, -5);
   l.y.assign(n, -5);
-  l.result = mt_nest_pack(nest, cands.empty() ? nullptr : cands.data(),
+  // Pieces without alternatives read no candidate, but the array is still
+  // required when there are pieces.
+  static const int32_t kNoCandidate = 0;
+  l.result = mt_nest_pack(nest, cands.empty() ? (n ? &kNoCandidate : nullptr) : cands.data(),
                           n ? starts.data() : nullptr, n ? counts.data() : nullptr,
                           static_cast<int32_t>(n), mode, n ? l.part.data() : nullptr,
                           n ? l.sheet.data() : nullptr, n ? l.x.data() : nullptr,

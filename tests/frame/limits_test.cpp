@@ -149,7 +149,7 @@ TEST(Limits, PostOfOneMegabyteSection) {
   const Outcome r = run_sections(post, {10}, "AX\nAY", {1.0, 2.0});
   ASSERT_GE(r.result, 0);
   EXPECT_EQ(r.lines, static_cast<int32_t>(count));
-  EXPECT_EQ(r.text.substr(0, 54), "G1 X1.000 Y2.000 Z1 F1000 (one line of a long section)\n");
+  EXPECT_EQ(r.text.substr(0, 55), "G1 X1.000 Y2.000 Z1 F1000 (one line of a long section)\n");
 
   if (!probe_ready()) return;
   double probe[25] = {};
@@ -316,7 +316,8 @@ TEST(Limits, VectricLineOfAMegabyteOfBrackets) {
   EXPECT_EQ(r.text.size(), kMegabyte / 3 + 2);
 }
 
-// Many template lines with line numbers, many moves.
+// Many template lines with line numbers (written without a format, as
+// plain integers), many moves.
 TEST(Limits, VectricManyLinesAndMoves) {
   SKIP_UNLESS(vectric_ready());
   const std::string pp =
@@ -333,7 +334,7 @@ TEST(Limits, VectricManyLinesAndMoves) {
   const Outcome r = vectric(pp, kinds, moves);
   ASSERT_GE(r.result, 0);
   EXPECT_EQ(r.lines, static_cast<int32_t>(100000 + kMoves));
-  EXPECT_EQ(r.text.substr(0, 8), "N0 G21\nN");
+  EXPECT_EQ(r.text.substr(0, 13), "0 G21\n10 G21\n");
 }
 
 // ---------------------------------------------------------------- nesting

@@ -16,12 +16,10 @@ bool export_ready() {
   return mt_cam_eval("1", nullptr, nullptr, 0, &out) != MT_EINTERNAL;
 }
 
-}  // namespace
-
 // Input: expression NUL names NUL, then values (and the count) in the tail.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
-  if (!ready) return 0;
+  if (!ready) return;
 
   const fuzz::Split in = fuzz::split_input(data, size, 2);
   const std::string& expr = in.texts[0];
@@ -33,24 +31,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const double* vp = values.empty() ? nullptr : values.data();
 
   double out = 12345.0;
-  FUZZ_CHECK(mt_cam_eval(expr.c_str(), names.c_str(), vp, count, &out) == 0);
+  FUZZ_CHECK(fuzz::checked(mt_cam_eval(expr.c_str(), names.c_str(), vp, count, &out)) == 0);
   double again = -1.0;
-  FUZZ_CHECK(mt_cam_eval(expr.c_str(), names.c_str(), vp, count, &again) == 0);
+  FUZZ_CHECK(fuzz::checked(mt_cam_eval(expr.c_str(), names.c_str(), vp, count, &again)) == 0);
   FUZZ_CHECK(same_value(out, again));
 
   // A list offered with one side missing binds nothing, as no list at all.
   double bare = 0.0;
-  FUZZ_CHECK(mt_cam_eval(expr.c_str(), nullptr, nullptr, 0, &bare) == 0);
+  FUZZ_CHECK(fuzz::checked(mt_cam_eval(expr.c_str(), nullptr, nullptr, 0, &bare)) == 0);
   double half = 0.0;
-  FUZZ_CHECK(mt_cam_eval(expr.c_str(), names.c_str(), nullptr, count, &half) == 0);
+  FUZZ_CHECK(fuzz::checked(mt_cam_eval(expr.c_str(), names.c_str(), nullptr, count, &half)) == 0);
   FUZZ_CHECK(same_value(half, bare));
-  FUZZ_CHECK(mt_cam_eval(expr.c_str(), nullptr, vp, count, &half) == 0);
+  FUZZ_CHECK(fuzz::checked(mt_cam_eval(expr.c_str(), nullptr, vp, count, &half)) == 0);
   FUZZ_CHECK(same_value(half, bare));
 
   // Null pointers are the only bad arguments and write nothing.
   double untouched = 42.0;
-  FUZZ_CHECK(mt_cam_eval(nullptr, names.c_str(), vp, count, &untouched) == MT_EBADARGS);
+  FUZZ_CHECK(fuzz::checked(mt_cam_eval(nullptr, names.c_str(), vp, count, &untouched)) ==
+             MT_EBADARGS);
   FUZZ_CHECK(untouched == 42.0);
-  FUZZ_CHECK(mt_cam_eval(expr.c_str(), names.c_str(), vp, count, nullptr) == MT_EBADARGS);
-  return 0;
+  FUZZ_CHECK(fuzz::checked(mt_cam_eval(expr.c_str(), names.c_str(), vp, count, nullptr)) ==
+             MT_EBADARGS);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz::run(test_input, data, size);
 }

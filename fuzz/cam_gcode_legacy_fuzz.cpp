@@ -13,8 +13,8 @@ bool export_ready() {
   int32_t len = 0;
   int32_t lines = 0;
   int32_t msg_len = 0;
-  return mt_cam_gcode_legacy("", nullptr, nullptr, 0, settings, kSettings, nullptr, 0, &len,
-                             &lines, nullptr, 0, &msg_len) != MT_EINTERNAL;
+  return mt_cam_gcode_legacy("", nullptr, nullptr, 0, settings, kSettings, nullptr, 0, &len, &lines,
+                             nullptr, 0, &msg_len) != MT_EINTERNAL;
 }
 
 struct Answer {
@@ -24,17 +24,15 @@ struct Answer {
   int32_t msg_len = fuzz::kUnset;
 };
 
-}  // namespace
-
 // Input: post NUL, then the eight settings and the records in the tail.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
-  if (!ready) return 0;
+  if (!ready) return;
 
   const fuzz::Split in = fuzz::split_input(data, size, 1);
   const std::string& post = in.texts[0];
   const bool loops = fuzz::has_jump(post);
-  if (loops && size > fuzz::kMaxLoopText) return 0;
+  if (loops && size > fuzz::kMaxLoopText) return;
 
   fuzz::Reader r(in.tail, in.tail_size);
   std::vector<double> settings(static_cast<size_t>(kSettings + r.count(2)));
@@ -45,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < count; ++i) {
     const uint8_t t = r.byte();
     types[static_cast<size_t>(i)] = t < 240 ? t % 8 : static_cast<int32_t>(t) - 250;
-    for (int32_t k = 0; k < kFields; ++k)
-      records[static_cast<size_t>(i * kFields + k)] = r.value();
+    for (int32_t k = 0; k < kFields; ++k) records[static_cast<size_t>(i * kFields + k)] = r.value();
   }
   const int32_t* tp = types.empty() ? nullptr : types.data();
   const double* dp = records.empty() ? nullptr : records.data();
@@ -56,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Answer a;
     a.result = mt_cam_gcode_legacy(post.c_str(), tp, dp, count, settings.data(), settings_count,
                                    buf, cap, &a.len, &a.lines, msg, msg_cap, &a.msg_len);
+    if (fuzz::budget_refused()) {
+      FUZZ_CHECK(a.len == fuzz::kUnset && a.lines == fuzz::kUnset && a.msg_len == fuzz::kUnset);
+      fuzz::checked(a.result);
+    }
     return a;
   };
 
@@ -113,10 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Too few settings: bad arguments, nothing written.
   Answer bad;
-  bad.result = mt_cam_gcode_legacy(post.c_str(), tp, dp, count, settings.data(), kSettings - 1,
-                                   nullptr, 0, &bad.len, &bad.lines, nullptr, 0, &bad.msg_len);
+  bad.result = fuzz::checked(mt_cam_gcode_legacy(post.c_str(), tp, dp, count, settings.data(),
+                                                 kSettings - 1, nullptr, 0, &bad.len, &bad.lines,
+                                                 nullptr, 0, &bad.msg_len));
   FUZZ_CHECK(bad.result == MT_EBADARGS);
-  FUZZ_CHECK(bad.len == fuzz::kUnset && bad.lines == fuzz::kUnset &&
-             bad.msg_len == fuzz::kUnset);
-  return 0;
+  FUZZ_CHECK(bad.len == fuzz::kUnset && bad.lines == fuzz::kUnset && bad.msg_len == fuzz::kUnset);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz::run(test_input, data, size);
 }

@@ -31,12 +31,10 @@ int32_t item_count(std::string_view line, std::string_view label) {
   return n;
 }
 
-}  // namespace
-
 // Input: the post text.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
-  if (!ready) return 0;
+  if (!ready) return;
 
   const fuzz::Split in = fuzz::split_input(data, size, 1);
   const char* post = in.texts[0].c_str();
@@ -79,8 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double few[kProbe];
   for (double& v : few) v = -5.0;
   int32_t len = fuzz::kUnset;
-  FUZZ_CHECK(mt_cam_parse_probe(post, few, kProbe - 1, nullptr, 0, &len) == MT_EBADARGS);
+  FUZZ_CHECK(fuzz::checked(mt_cam_parse_probe(post, few, kProbe - 1, nullptr, 0, &len)) ==
+             MT_EBADARGS);
   FUZZ_CHECK(len == fuzz::kUnset);
   for (double v : few) FUZZ_CHECK(v == -5.0);
-  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz::run(test_input, data, size);
 }

@@ -36,20 +36,18 @@ void check_lines(std::string_view text, int32_t lines) {
   FUZZ_CHECK(seen == lines);
 }
 
-}  // namespace
-
 // Input: post NUL number names NUL text names NUL text values NUL, then the
 // section list, the number values and the text count in the tail.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
-  if (!ready) return 0;
+  if (!ready) return;
 
   const fuzz::Split in = fuzz::split_input(data, size, 4);
   const std::string& post = in.texts[0];
   fuzz::Reader r(in.tail, in.tail_size);
 
   const bool loops = fuzz::has_jump(post);
-  if (loops && size > fuzz::kMaxLoopText) return 0;
+  if (loops && size > fuzz::kMaxLoopText) return;
   std::vector<int32_t> sections(static_cast<size_t>(r.count(loops ? 2 : 8)));
   for (int32_t& s : sections) {
     // Mostly the usual small section numbers, sometimes anything.
@@ -69,25 +67,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text_values = in.texts[3].c_str();
 
   int32_t lines = fuzz::kUnset;
-  const fuzz::Delivered d = fuzz::check_text_protocol([&](char* buf, int32_t cap, int32_t* out_len) {
-    int32_t got_lines = fuzz::kUnset;
-    const int32_t res = mt_cam_runsection(post.c_str(), sp, section_count, num_names, vp, num_count,
-                                          text_names, text_values, text_count, buf, cap, out_len,
-                                          &got_lines);
-    FUZZ_CHECK(got_lines != fuzz::kUnset);
-    FUZZ_CHECK(lines == fuzz::kUnset || lines == got_lines);
-    lines = got_lines;
-    return res;
-  });
+  const fuzz::Delivered d =
+      fuzz::check_text_protocol([&](char* buf, int32_t cap, int32_t* out_len) {
+        int32_t got_lines = fuzz::kUnset;
+        const int32_t res =
+            mt_cam_runsection(post.c_str(), sp, section_count, num_names, vp, num_count, text_names,
+                              text_values, text_count, buf, cap, out_len, &got_lines);
+        if (fuzz::budget_refused()) return res;  // judged by the protocol check
+        FUZZ_CHECK(got_lines != fuzz::kUnset);
+        FUZZ_CHECK(lines == fuzz::kUnset || lines == got_lines);
+        lines = got_lines;
+        return res;
+      });
   check_lines(d.text, lines);
 
   // Bad arguments are answered before any work and write nothing.
   int32_t len = fuzz::kUnset;
   int32_t n = fuzz::kUnset;
-  FUZZ_CHECK(mt_cam_runsection(post.c_str(), sp, -1, num_names, vp, num_count, text_names,
-                               text_values, text_count, nullptr, 0, &len, &n) == MT_EBADARGS);
-  FUZZ_CHECK(mt_cam_runsection(post.c_str(), nullptr, 1, num_names, vp, num_count, text_names,
-                               text_values, text_count, nullptr, 0, &len, &n) == MT_EBADARGS);
+  FUZZ_CHECK(fuzz::checked(mt_cam_runsection(post.c_str(), sp, -1, num_names, vp, num_count,
+                                             text_names, text_values, text_count, nullptr, 0, &len,
+                                             &n)) == MT_EBADARGS);
+  FUZZ_CHECK(fuzz::checked(mt_cam_runsection(post.c_str(), nullptr, 1, num_names, vp, num_count,
+                                             text_names, text_values, text_count, nullptr, 0, &len,
+                                             &n)) == MT_EBADARGS);
   FUZZ_CHECK(len == fuzz::kUnset && n == fuzz::kUnset);
-  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz::run(test_input, data, size);
 }

@@ -14,8 +14,7 @@ bool export_ready() {
   const double item[3] = {1, 1, 1};
   const double cand[2] = {0, 0};
   double out[4];
-  return mt_findspot(nullptr, 0, cand, 1, item, 1, -1, 1, 10, 10, 10, 0.5, 0, out) !=
-         MT_EINTERNAL;
+  return mt_findspot(nullptr, 0, cand, 1, item, 1, -1, 1, 10, 10, 10, 0.5, 0, out) != MT_EINTERNAL;
 }
 
 // Mostly box-sized numbers (0..255 in steps of 1/2), sometimes any value.
@@ -25,11 +24,9 @@ double length(fuzz::Reader& r) {
   return static_cast<double>(b) / 2.0;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
-  if (!ready) return 0;
+  if (!ready) return;
   fuzz::Reader r(data, size);
 
   const double cx = length(r) + 1.0;
@@ -55,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const double* ip = items.empty() ? nullptr : items.data();
 
   double out[6] = {-1, -1, -1, -1, -1, -1};
-  const int32_t res =
-      mt_findspot(bp, nb, cp, nc, ip, ni, only, weight, cx, cy, cz, min_support, mode, out);
+  const int32_t res = fuzz::checked(
+      mt_findspot(bp, nb, cp, nc, ip, ni, only, weight, cx, cy, cz, min_support, mode, out));
   FUZZ_CHECK(res == 0 || res == 1);
   FUZZ_CHECK(out[4] == -1 && out[5] == -1);
   if (res == 0) {
@@ -86,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The same arguments find the same spot.
   double again[6] = {-1, -1, -1, -1, -1, -1};
-  FUZZ_CHECK(mt_findspot(bp, nb, cp, nc, ip, ni, only, weight, cx, cy, cz, min_support, mode,
-                         again) == res);
+  FUZZ_CHECK(fuzz::checked(mt_findspot(bp, nb, cp, nc, ip, ni, only, weight, cx, cy, cz,
+                                       min_support, mode, again)) == res);
   for (int k = 0; k < 6; ++k)
     FUZZ_CHECK(std::memcmp(&again[k], &out[k], sizeof(double)) == 0 ||
                (std::isnan(again[k]) && std::isnan(out[k])));
@@ -95,9 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A positive count with a null array is a bad argument.
   if (nb > 0) {
     double none[4] = {-1, -1, -1, -1};
-    FUZZ_CHECK(mt_findspot(nullptr, nb, cp, nc, ip, ni, only, weight, cx, cy, cz, min_support,
-                           mode, none) == MT_EBADARGS);
+    FUZZ_CHECK(fuzz::checked(mt_findspot(nullptr, nb, cp, nc, ip, ni, only, weight, cx, cy, cz,
+                                         min_support, mode, none)) == MT_EBADARGS);
     for (double v : none) FUZZ_CHECK(v == -1);
   }
-  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz::run(test_input, data, size);
 }

@@ -15,13 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "alloc_budget.h"
 #include "moltracore.h"
 
 // A failed invariant: print what failed and abort, so that libFuzzer (or the
 // replay driver under CTest) reports the input.
-#define FUZZ_CHECK(cond)                                                              \
-  do {                                                                                \
-    if (!(cond)) fuzz::fail(__FILE__, __LINE__, #cond);                               \
+#define FUZZ_CHECK(cond)                                \
+  do {                                                  \
+    if (!(cond)) fuzz::fail(__FILE__, __LINE__, #cond); \
   } while (0)
 
 namespace fuzz {
@@ -30,6 +31,42 @@ namespace fuzz {
   std::fprintf(stderr, "%s:%d: invariant failed: %s\n", file, line, what);
   std::fflush(stderr);
   std::abort();
+}
+
+// Thrown by the checks below when the memory budget refused a request
+// during a library call: the input's output is too large to fuzz.
+struct OverBudget {};
+
+// The result of a library call, checked against the memory budget: a call
+// that ran out of memory must say so with MT_EINTERNAL.
+inline int32_t checked(int32_t result) {
+  if (budget_refused()) {
+    FUZZ_CHECK(result == MT_EINTERNAL);
+    throw OverBudget{};
+  }
+  return result;
+}
+
+// The same for mt_nest_create, which answers NULL.
+template <typename T>
+T* checked(T* handle) {
+  if (budget_refused()) {
+    FUZZ_CHECK(handle == nullptr);
+    throw OverBudget{};
+  }
+  return handle;
+}
+
+// Runs the checks of one input; an input over the memory budget is given
+// up without a finding.
+template <typename Body>
+int run(Body&& body, const uint8_t* data, size_t size) {
+  budget_reset();
+  try {
+    body(data, size);
+  } catch (const OverBudget&) {
+  }
+  return 0;
 }
 
 // Longest text a target hands to the library. Together with the bounds on
@@ -105,17 +142,28 @@ class Reader {
   double value() {
     const int16_t v = i16();
     switch (v) {
-      case INT16_MIN: return __builtin_nan("");
-      case INT16_MIN + 1: return __builtin_inf();
-      case INT16_MIN + 2: return -__builtin_inf();
-      case INT16_MIN + 3: return -0.0;
-      case INT16_MIN + 4: return 1e-300;
-      case INT16_MIN + 5: return 1e15;
-      case INT16_MIN + 6: return -1e15;
-      case INT16_MIN + 7: return 2147483648.0;
-      case INT16_MIN + 8: return 0.5;
-      case INT16_MIN + 9: return 2.5;
-      default: return static_cast<double>(v) / 8.0;
+      case INT16_MIN:
+        return __builtin_nan("");
+      case INT16_MIN + 1:
+        return __builtin_inf();
+      case INT16_MIN + 2:
+        return -__builtin_inf();
+      case INT16_MIN + 3:
+        return -0.0;
+      case INT16_MIN + 4:
+        return 1e-300;
+      case INT16_MIN + 5:
+        return 1e15;
+      case INT16_MIN + 6:
+        return -1e15;
+      case INT16_MIN + 7:
+        return 2147483648.0;
+      case INT16_MIN + 8:
+        return 0.5;
+      case INT16_MIN + 9:
+        return 2.5;
+      default:
+        return static_cast<double>(v) / 8.0;
     }
   }
 
@@ -157,7 +205,9 @@ struct Delivered {
 template <typename Call>
 Delivered check_text_protocol(Call&& call, int32_t ok = -1) {
   int32_t len = kUnset;
-  FUZZ_CHECK(call(nullptr, 0, &len) == MT_EBUFS);
+  const int32_t sizing = call(nullptr, 0, &len);
+  if (budget_refused()) FUZZ_CHECK(len == kUnset);  // nothing written on failure
+  FUZZ_CHECK(checked(sizing) == MT_EBUFS);
   FUZZ_CHECK(len >= 0 && len != kUnset);
   FUZZ_CHECK(len < INT32_MAX);
   const size_t n = static_cast<size_t>(len);
@@ -165,7 +215,7 @@ Delivered check_text_protocol(Call&& call, int32_t ok = -1) {
 
   std::vector<char> buf(n + 1 + kGuard, kFill);
   int32_t len2 = kUnset;
-  FUZZ_CHECK(call(buf.data(), len + 1, &len2) == want);
+  FUZZ_CHECK(checked(call(buf.data(), len + 1, &len2)) == want);
   FUZZ_CHECK(len2 == len);
   FUZZ_CHECK(buf[n] == '\0');
   FUZZ_CHECK(std::strlen(buf.data()) == n);
@@ -174,13 +224,13 @@ Delivered check_text_protocol(Call&& call, int32_t ok = -1) {
 
   std::vector<char> again(n + 1 + kGuard, kFill);
   int32_t len3 = kUnset;
-  FUZZ_CHECK(call(again.data(), len + 1, &len3) == want);
+  FUZZ_CHECK(checked(call(again.data(), len + 1, &len3)) == want);
   FUZZ_CHECK(len3 == len);
   FUZZ_CHECK(std::memcmp(again.data(), buf.data(), n + 1) == 0);
 
   std::vector<char> shorter(n + kGuard, kFill);
   int32_t len4 = kUnset;
-  FUZZ_CHECK(call(shorter.data(), len, &len4) == MT_EBUFS);
+  FUZZ_CHECK(checked(call(shorter.data(), len, &len4)) == MT_EBUFS);
   FUZZ_CHECK(len4 == len);
   FUZZ_CHECK(all_equal(shorter.data(), shorter.size(), kFill));
   return d;

@@ -31,13 +31,11 @@ bool may_set_line_ending(std::string_view text) {
   return false;
 }
 
-}  // namespace
-
 // Input: definition NUL, then spindle speed, tool number, safe Z and the
 // moves in the tail.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
-  if (!ready) return 0;
+  if (!ready) return;
 
   const fuzz::Split in = fuzz::split_input(data, size, 1);
   const char* pp = in.texts[0].c_str();
@@ -65,23 +63,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> buf(64, fuzz::kFill);
     int32_t len = fuzz::kUnset;
     int32_t lines = fuzz::kUnset;
-    FUZZ_CHECK(mt_gcode_vectric(pp, kp, mp, count, spindle, tool, safe_z, buf.data(),
-                                static_cast<int32_t>(buf.size()), &len, &lines) == MT_EKIND);
+    FUZZ_CHECK(fuzz::checked(mt_gcode_vectric(pp, kp, mp, count, spindle, tool, safe_z, buf.data(),
+                                              static_cast<int32_t>(buf.size()), &len, &lines)) ==
+               MT_EKIND);
     FUZZ_CHECK(len == fuzz::kUnset && lines == fuzz::kUnset);
     FUZZ_CHECK(fuzz::all_equal(buf.data(), buf.size(), fuzz::kFill));
-    return 0;
+    return;
   }
 
   int32_t lines = fuzz::kUnset;
-  const fuzz::Delivered d = fuzz::check_text_protocol([&](char* buf, int32_t cap, int32_t* out_len) {
-    int32_t got = fuzz::kUnset;
-    const int32_t res =
-        mt_gcode_vectric(pp, kp, mp, count, spindle, tool, safe_z, buf, cap, out_len, &got);
-    FUZZ_CHECK(got != fuzz::kUnset);
-    FUZZ_CHECK(lines == fuzz::kUnset || lines == got);
-    lines = got;
-    return res;
-  });
+  const fuzz::Delivered d =
+      fuzz::check_text_protocol([&](char* buf, int32_t cap, int32_t* out_len) {
+        int32_t got = fuzz::kUnset;
+        const int32_t res =
+            mt_gcode_vectric(pp, kp, mp, count, spindle, tool, safe_z, buf, cap, out_len, &got);
+        if (fuzz::budget_refused()) return res;  // judged by the protocol check
+        FUZZ_CHECK(got != fuzz::kUnset);
+        FUZZ_CHECK(lines == fuzz::kUnset || lines == got);
+        lines = got;
+        return res;
+      });
 
   // Every line is followed by a line ending of at least one byte.
   FUZZ_CHECK(lines >= 0);
@@ -89,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(static_cast<size_t>(lines) <= d.text.size());
   if (!may_set_line_ending(in.texts[0])) {
     FUZZ_CHECK(fuzz::count_line_feeds(d.text) == lines);
-    FUZZ_CHECK(d.text.empty() || (d.text.size() >= 2 && d.text.substr(d.text.size() - 2) == "\r\n"));
+    FUZZ_CHECK(d.text.empty() ||
+               (d.text.size() >= 2 && d.text.substr(d.text.size() - 2) == "\r\n"));
     for (size_t i = 0; i < d.text.size(); ++i)
       if (d.text[i] == '\n') FUZZ_CHECK(i > 0 && d.text[i - 1] == '\r');
   }
@@ -97,8 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A negative count is a bad argument and writes nothing.
   int32_t len = fuzz::kUnset;
   int32_t n = fuzz::kUnset;
-  FUZZ_CHECK(mt_gcode_vectric(pp, kp, mp, -1, spindle, tool, safe_z, nullptr, 0, &len, &n) ==
-             MT_EBADARGS);
+  FUZZ_CHECK(fuzz::checked(mt_gcode_vectric(pp, kp, mp, -1, spindle, tool, safe_z, nullptr, 0, &len,
+                                            &n)) == MT_EBADARGS);
   FUZZ_CHECK(len == fuzz::kUnset && n == fuzz::kUnset);
-  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz::run(test_input, data, size);
 }

@@ -3,6 +3,7 @@
 // same context. Whatever the outlines, every placed part lies in its sheet,
 // results are reproducible on a warm cache, and rectangles never overlap.
 #include <algorithm>
+#include <memory>
 
 #include "fuzz_support.h"
 
@@ -35,8 +36,8 @@ bool export_ready() {
   int32_t sheet = 0;
   int64_t x = 0;
   int64_t y = 0;
-  const int32_t r = mt_nest_pack(nest, nullptr, nullptr, nullptr, 0, 0, &part, &sheet, &x, &y,
-                                 &placed, &sheets);
+  const int32_t r =
+      mt_nest_pack(nest, nullptr, nullptr, nullptr, 0, 0, &part, &sheet, &x, &y, &placed, &sheets);
   mt_nest_destroy(nest);
   return r != MT_EINTERNAL;
 }
@@ -54,7 +55,7 @@ double signed_area(const int64_t* xy, int32_t n) {
 
 void check_nfp(mt_nest* nest, int32_t a, int32_t b, int32_t parts) {
   int32_t paths = fuzz::kUnset;
-  const int32_t total = mt_nest_nfp(nest, a, b, nullptr, 0, nullptr, 0, &paths);
+  const int32_t total = fuzz::checked(mt_nest_nfp(nest, a, b, nullptr, 0, nullptr, 0, &paths));
   if (a < 0 || b < 0 || a >= parts || b >= parts) {
     FUZZ_CHECK(total == MT_EBADARGS);
     FUZZ_CHECK(paths == fuzz::kUnset);
@@ -70,8 +71,8 @@ void check_nfp(mt_nest* nest, int32_t a, int32_t b, int32_t parts) {
   std::vector<int64_t> xy(nxy + 4, -7);
   std::vector<int32_t> counts(np + 4, -7);
   int32_t paths2 = fuzz::kUnset;
-  FUZZ_CHECK(mt_nest_nfp(nest, a, b, xy.data(), static_cast<int32_t>(nxy), counts.data(), paths,
-                         &paths2) == total);
+  FUZZ_CHECK(fuzz::checked(mt_nest_nfp(nest, a, b, xy.data(), static_cast<int32_t>(nxy),
+                                       counts.data(), paths, &paths2)) == total);
   FUZZ_CHECK(paths2 == paths);
   for (size_t k = nxy; k < xy.size(); ++k) FUZZ_CHECK(xy[k] == -7);
   for (size_t k = np; k < counts.size(); ++k) FUZZ_CHECK(counts[k] == -7);
@@ -89,18 +90,18 @@ void check_nfp(mt_nest* nest, int32_t a, int32_t b, int32_t parts) {
   // Asked again (now from the cache): the same polygon.
   std::vector<int64_t> xy2(nxy, 0);
   std::vector<int32_t> counts2(np, 0);
-  FUZZ_CHECK(mt_nest_nfp(nest, a, b, xy2.data(), static_cast<int32_t>(nxy), counts2.data(),
-                         paths, &paths2) == total);
+  FUZZ_CHECK(fuzz::checked(mt_nest_nfp(nest, a, b, xy2.data(), static_cast<int32_t>(nxy),
+                                       counts2.data(), paths, &paths2)) == total);
   FUZZ_CHECK(std::equal(xy2.begin(), xy2.end(), xy.begin()));
   FUZZ_CHECK(std::equal(counts2.begin(), counts2.end(), counts.begin()));
 
   // Arrays one entry short: the sizes only, nothing copied.
   std::vector<int64_t> few_xy(nxy, -9);
   std::vector<int32_t> few_counts(np, -9);
-  FUZZ_CHECK(mt_nest_nfp(nest, a, b, few_xy.data(), static_cast<int32_t>(nxy) - 1,
-                         few_counts.data(), paths, &paths2) == total);
-  FUZZ_CHECK(mt_nest_nfp(nest, a, b, few_xy.data(), static_cast<int32_t>(nxy),
-                         few_counts.data(), paths - 1, &paths2) == total);
+  FUZZ_CHECK(fuzz::checked(mt_nest_nfp(nest, a, b, few_xy.data(), static_cast<int32_t>(nxy) - 1,
+                                       few_counts.data(), paths, &paths2)) == total);
+  FUZZ_CHECK(fuzz::checked(mt_nest_nfp(nest, a, b, few_xy.data(), static_cast<int32_t>(nxy),
+                                       few_counts.data(), paths - 1, &paths2)) == total);
   FUZZ_CHECK(paths2 == paths);
   for (int64_t v : few_xy) FUZZ_CHECK(v == -9);
   for (int32_t v : few_counts) FUZZ_CHECK(v == -9);
@@ -143,22 +144,26 @@ Layout pack(mt_nest* nest, const std::vector<int32_t>& cands, const std::vector<
   // Pieces without alternatives read no candidate, but the array is still
   // required when there are pieces.
   static const int32_t kNoCandidate = 0;
-  l.result = mt_nest_pack(nest, cands.empty() ? (n ? &kNoCandidate : nullptr) : cands.data(),
-                          n ? starts.data() : nullptr, n ? counts.data() : nullptr,
-                          static_cast<int32_t>(n), mode, n ? l.part.data() : nullptr,
-                          n ? l.sheet.data() : nullptr, n ? l.x.data() : nullptr,
-                          n ? l.y.data() : nullptr, &l.placed, &l.sheets);
+  const int32_t* cp = cands.empty() ? (n ? &kNoCandidate : nullptr) : cands.data();
+  const int32_t result = mt_nest_pack(
+      nest, cp, n ? starts.data() : nullptr, n ? counts.data() : nullptr, static_cast<int32_t>(n),
+      mode, n ? l.part.data() : nullptr, n ? l.sheet.data() : nullptr, n ? l.x.data() : nullptr,
+      n ? l.y.data() : nullptr, &l.placed, &l.sheets);
+  if (fuzz::budget_refused()) {
+    // Out of memory part way: nothing reaches the caller.
+    FUZZ_CHECK(l.placed == fuzz::kUnset && l.sheets == fuzz::kUnset);
+    for (size_t i = 0; i < n; ++i) FUZZ_CHECK(l.part[i] == -5 && l.sheet[i] == -5);
+  }
+  l.result = fuzz::checked(result);
   return l;
 }
-
-}  // namespace
 
 // Input (binary): part count, sheet size, per part a vertex count (or a
 // rectangle flag), size and vertices; then no-fit queries, pieces with
 // their alternatives, a packing mode, compaction passes and moves.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
-  if (!ready) return 0;
+  if (!ready) return;
   fuzz::Reader r(data, size);
 
   const int32_t n = r.count(kMaxParts);
@@ -201,9 +206,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (points.empty()) points.push_back(0);  // keep the array valid for empty outlines
 
-  mt_nest* nest = n == 0 ? mt_nest_create(nullptr, nullptr, nullptr, nullptr, nullptr, 0, sw, sh)
-                         : mt_nest_create(points.data(), offsets.data(), counts.data(),
-                                          widths.data(), heights.data(), n, sw, sh);
+  const std::unique_ptr<mt_nest, void (*)(mt_nest*)> owner(
+      fuzz::checked(n == 0 ? mt_nest_create(nullptr, nullptr, nullptr, nullptr, nullptr, 0, sw, sh)
+                           : mt_nest_create(points.data(), offsets.data(), counts.data(),
+                                            widths.data(), heights.data(), n, sw, sh)),
+      mt_nest_destroy);
+  mt_nest* nest = owner.get();
   FUZZ_CHECK(nest != nullptr);
 
   const int32_t queries = r.count(3);
@@ -236,8 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bad_index) {
     FUZZ_CHECK(first.result == MT_EBADARGS);
     FUZZ_CHECK(first.placed == fuzz::kUnset && first.sheets == fuzz::kUnset);
-    mt_nest_destroy(nest);
-    return 0;
+    return;
   }
   FUZZ_CHECK(first.result >= 0 && first.result == first.placed);
   FUZZ_CHECK(first.sheets >= 0);
@@ -253,8 +260,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++placed;
     const auto s = static_cast<size_t>(starts[i]);
     FUZZ_CHECK(std::find(cands.begin() + static_cast<ptrdiff_t>(s),
-                         cands.begin() + static_cast<ptrdiff_t>(s) + alts[i], p) !=
-               cands.begin() + static_cast<ptrdiff_t>(s) + alts[i]);
+                         cands.begin() + static_cast<ptrdiff_t>(s) + alts[i],
+                         p) != cands.begin() + static_cast<ptrdiff_t>(s) + alts[i]);
     FUZZ_CHECK(first.sheet[i] >= 0 && first.sheet[i] < first.sheets);
     sheet_used[static_cast<size_t>(first.sheet[i])] = true;
     FUZZ_CHECK(inside_sheet(parts[static_cast<size_t>(p)], first.x[i], first.y[i], sw, sh));
@@ -272,9 +279,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Compaction of the packed layout, sometimes with items moved about.
   const int32_t passes = r.count(3) - 1;
   const size_t items = first.part.size();
+  // One unused entry more, so that no array is NULL when there are no items.
   std::vector<int32_t> cparts = first.part;
-  std::vector<int32_t> csheets(items, 0);
-  std::vector<int64_t> xs(items, 0), ys(items, 0);
+  cparts.push_back(-1);
+  std::vector<int32_t> csheets(items + 1, 0);
+  std::vector<int64_t> xs(items + 1, 0), ys(items + 1, 0);
   bool moved_about = false;
   for (size_t i = 0; i < items; ++i) {
     if (cparts[i] < 0) continue;
@@ -288,13 +297,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       moved_about = true;
     }
   }
-  std::vector<int64_t> out_x(items, -3), out_y(items, -3);
+  std::vector<int64_t> out_x(items + 1, -3), out_y(items + 1, -3);
   const auto ni = static_cast<int32_t>(items);
-  const int32_t cr = items == 0 ? mt_nest_compact(nest, cparts.data(), csheets.data(), xs.data(),
-                                                  ys.data(), 0, passes, out_x.data(), out_y.data())
-                                : mt_nest_compact(nest, cparts.data(), csheets.data(), xs.data(),
-                                                  ys.data(), ni, passes, out_x.data(),
-                                                  out_y.data());
+  const int32_t cr =
+      fuzz::checked(mt_nest_compact(nest, cparts.data(), csheets.data(), xs.data(), ys.data(), ni,
+                                    passes, out_x.data(), out_y.data()));
   FUZZ_CHECK(cr == ni);
   for (size_t i = 0; i < items; ++i) {
     if (cparts[i] < 0) {
@@ -314,11 +321,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<int32_t> wrong = cparts;
     wrong[0] = n;
     std::vector<int64_t> untouched(items, 99);
-    FUZZ_CHECK(mt_nest_compact(nest, wrong.data(), csheets.data(), xs.data(), ys.data(), ni,
-                               passes, untouched.data(), untouched.data()) == MT_EBADARGS);
+    FUZZ_CHECK(
+        fuzz::checked(mt_nest_compact(nest, wrong.data(), csheets.data(), xs.data(), ys.data(), ni,
+                                      passes, untouched.data(), untouched.data())) == MT_EBADARGS);
     for (int64_t v : untouched) FUZZ_CHECK(v == 99);
   }
+}
 
-  mt_nest_destroy(nest);
-  return 0;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz::run(test_input, data, size);
 }

@@ -67,25 +67,24 @@ struct Outcome {
 // Runs sections of a post with number variables, asking for the size
 // first, as a caller does.
 Outcome run_sections(const std::string& post, const std::vector<int32_t>& sections,
-                 const char* names = nullptr, const std::vector<double>& values = {}) {
+                     const char* names = nullptr, const std::vector<double>& values = {}) {
   Outcome r;
   int32_t len = -1;
   const auto count = static_cast<int32_t>(values.size());
   const double* vp = values.empty() ? nullptr : values.data();
-  r.result = mt_cam_runsection(post.c_str(), sections.data(),
-                               static_cast<int32_t>(sections.size()), names, vp, count, nullptr,
-                               nullptr, 0, nullptr, 0, &len, &r.lines);
+  r.result = mt_cam_runsection(post.c_str(), sections.data(), static_cast<int32_t>(sections.size()),
+                               names, vp, count, nullptr, nullptr, 0, nullptr, 0, &len, &r.lines);
   if (r.result != MT_EBUFS) return r;
   std::vector<char> buf(static_cast<size_t>(len) + 1);
-  r.result = mt_cam_runsection(post.c_str(), sections.data(),
-                               static_cast<int32_t>(sections.size()), names, vp, count, nullptr,
-                               nullptr, 0, buf.data(), len + 1, &len, &r.lines);
+  r.result =
+      mt_cam_runsection(post.c_str(), sections.data(), static_cast<int32_t>(sections.size()), names,
+                        vp, count, nullptr, nullptr, 0, buf.data(), len + 1, &len, &r.lines);
   if (r.result >= 0) r.text.assign(buf.data(), static_cast<size_t>(len));
   return r;
 }
 
 Outcome vectric(const std::string& pp, const std::vector<int32_t>& kinds,
-            const std::vector<double>& moves) {
+                const std::vector<double>& moves) {
   Outcome r;
   int32_t len = -1;
   const auto count = static_cast<int32_t>(kinds.size());
@@ -94,8 +93,8 @@ Outcome vectric(const std::string& pp, const std::vector<int32_t>& kinds,
   r.result = mt_gcode_vectric(pp.c_str(), kp, mp, count, 18000, 1, 5, nullptr, 0, &len, &r.lines);
   if (r.result != MT_EBUFS) return r;
   std::vector<char> buf(static_cast<size_t>(len) + 1);
-  r.result = mt_gcode_vectric(pp.c_str(), kp, mp, count, 18000, 1, 5, buf.data(), len + 1, &len,
-                              &r.lines);
+  r.result =
+      mt_gcode_vectric(pp.c_str(), kp, mp, count, 18000, 1, 5, buf.data(), len + 1, &len, &r.lines);
   if (r.result >= 0) r.text.assign(buf.data(), static_cast<size_t>(len));
   return r;
 }
@@ -120,8 +119,8 @@ TEST(Limits, ExpressionOfAMegabyteOfNesting) {
   };
   const Case cases[] = {
       {"parentheses", std::string(kMegabyte, '(') + "7", 7.0},
-      {"closed parentheses", std::string(kMegabyte / 2, '(') + "7" + std::string(kMegabyte / 2, ')'),
-       7.0},
+      {"closed parentheses",
+       std::string(kMegabyte / 2, '(') + "7" + std::string(kMegabyte / 2, ')'), 7.0},
       {"minus signs", std::string(kMegabyte, '-') + "7", 7.0},  // an even count
       {"plus signs", std::string(kMegabyte - 1, '+') + "7", 7.0},
       {"long sum", repeat("1+", kMegabyte / 2) + "1", static_cast<double>(kMegabyte / 2 + 1)},
@@ -203,8 +202,9 @@ TEST(Limits, DeeplyNestedConditions) {
       {"unmatched, all true", "$10\n" + repeat("$IF 1\n", kDepth) + "X[AX]\n", 1},
       {"unmatched, closed by a label", "$10\n" + repeat("$IF 1\n", kDepth) + "X[AX]\n$LL 1\nY\n",
        2},
-      {"else chains", "$10\n" + repeat("$IF 0\n$ELSEIF 0\n$ELSE\n", kDepth / 3) + "X[AX]\n" +
-                          repeat("$ENDIF\n", kDepth / 3),
+      {"else chains",
+       "$10\n" + repeat("$IF 0\n$ELSEIF 0\n$ELSE\n", kDepth / 3) + "X[AX]\n" +
+           repeat("$ENDIF\n", kDepth / 3),
        1},
   };
   for (const Case& c : cases) {
@@ -310,8 +310,8 @@ TEST(Limits, VectricLineOfAMegabyteOfBrackets) {
   ASSERT_GE(r.result, 0);
   EXPECT_EQ(r.text, "x\r\n");
 
-  r = vectric("VAR X = [X|A|X|1.3]\nbegin HEADER\n\"" + repeat("[T]", kMegabyte / 3) + "\"\n",
-              {}, {});
+  r = vectric("VAR X = [X|A|X|1.3]\nbegin HEADER\n\"" + repeat("[T]", kMegabyte / 3) + "\"\n", {},
+              {});
   ASSERT_GE(r.result, 0);
   EXPECT_EQ(r.text.size(), kMegabyte / 3 + 2);
 }
@@ -348,8 +348,9 @@ TEST(Limits, NestCoordinatesBeyondThePolygonRange) {
   mt_nest_destroy(probe);
 
   constexpr int64_t kFar = INT64_C(0x4000000000000000);  // 2^62
-  const int64_t points[] = {0,    0,    10,   0,    10,   10,   0,    10,     // part 0: small
-                            kFar, kFar, kFar + 10, kFar, kFar + 10, kFar + 10, kFar, kFar + 10};
+  const int64_t points[] = {
+      0,    0,    10,        0,    10,        10,        0,    10,  // part 0: small
+      kFar, kFar, kFar + 10, kFar, kFar + 10, kFar + 10, kFar, kFar + 10};
   const int32_t offsets[] = {0, 4};
   const int32_t counts[] = {4, 4};
   const int64_t widths[] = {10, 10};

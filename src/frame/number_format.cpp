@@ -93,7 +93,9 @@ std::string shortest_digits(double magnitude, int32_t decimals) {
   }
   if (kept.empty()) kept = to_text(magnitude, std::chars_format::general, kMaxPrecision);
   if (kept.find_first_of("eE") != std::string::npos) {
-    int precision = decimals < 0 ? 2 : decimals + 2;
+    // Two digits more than asked for, without overflowing for huge counts.
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const int precision = decimals < 0 ? 2 : (decimals > kMax - 2 ? kMax : decimals + 2);
     kept = to_text(magnitude, std::chars_format::fixed, precision);
   }
   return kept;

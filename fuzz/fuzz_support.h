@@ -33,16 +33,17 @@ namespace fuzz {
   std::abort();
 }
 
-// Thrown by the checks below when the memory budget refused a request
-// during a library call: the input's output is too large to fuzz.
-struct OverBudget {};
+// Thrown when an input is given up without a finding: the memory budget
+// refused a request during a library call (the input's output is too large
+// to fuzz), or a call failed as it may for that input.
+struct GiveUp {};
 
 // The result of a library call, checked against the memory budget: a call
 // that ran out of memory must say so with MT_EINTERNAL.
 inline int32_t checked(int32_t result) {
   if (budget_refused()) {
     FUZZ_CHECK(result == MT_EINTERNAL);
-    throw OverBudget{};
+    throw GiveUp{};
   }
   return result;
 }
@@ -52,19 +53,18 @@ template <typename T>
 T* checked(T* handle) {
   if (budget_refused()) {
     FUZZ_CHECK(handle == nullptr);
-    throw OverBudget{};
+    throw GiveUp{};
   }
   return handle;
 }
 
-// Runs the checks of one input; an input over the memory budget is given
-// up without a finding.
+// Runs the checks of one input; an input given up is no finding.
 template <typename Body>
 int run(Body&& body, const uint8_t* data, size_t size) {
   budget_reset();
   try {
     body(data, size);
-  } catch (const OverBudget&) {
+  } catch (const GiveUp&) {
   }
   return 0;
 }

@@ -19,6 +19,25 @@ struct Part {
   bool rectangle = false;  // outline is exactly (0,0) (w,0) (w,h) (0,h), w and h > 0
 };
 
+// Set for an input with coordinates near or beyond the polygon library's
+// range: its calls may answer MT_EINTERNAL (with nothing written), and the
+// input is then given up.
+bool g_far = false;
+
+constexpr int64_t kLimit = INT64_C(0x3FFFFFFFFFFFFFFF);  // the polygon library's range
+
+// a + b, held at the 64-bit limits, for checks on positions a faulty
+// result may have put anywhere.
+int64_t sat_add(int64_t a, int64_t b) {
+  int64_t s = 0;
+  if (!__builtin_add_overflow(a, b, &s)) return s;
+  return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+void give_up_if_failed(int32_t result) {
+  if (g_far && result == MT_EINTERNAL) throw fuzz::GiveUp{};
+}
+
 struct Layout {
   std::vector<int32_t> part, sheet;
   std::vector<int64_t> x, y;
@@ -56,6 +75,8 @@ double signed_area(const int64_t* xy, int32_t n) {
 void check_nfp(mt_nest* nest, int32_t a, int32_t b, int32_t parts) {
   int32_t paths = fuzz::kUnset;
   const int32_t total = fuzz::checked(mt_nest_nfp(nest, a, b, nullptr, 0, nullptr, 0, &paths));
+  if (total == MT_EINTERNAL) FUZZ_CHECK(paths == fuzz::kUnset);
+  give_up_if_failed(total);
   if (a < 0 || b < 0 || a >= parts || b >= parts) {
     FUZZ_CHECK(total == MT_EBADARGS);
     FUZZ_CHECK(paths == fuzz::kUnset);
@@ -108,7 +129,8 @@ void check_nfp(mt_nest* nest, int32_t a, int32_t b, int32_t parts) {
 }
 
 bool rects_overlap(int64_t x1, int64_t y1, const Part& a, int64_t x2, int64_t y2, const Part& b) {
-  return x1 < x2 + b.width && x2 < x1 + a.width && y1 < y2 + b.height && y2 < y1 + a.height;
+  return x1 < sat_add(x2, b.width) && x2 < sat_add(x1, a.width) && y1 < sat_add(y2, b.height) &&
+         y2 < sat_add(y1, a.height);
 }
 
 // No two rectangles on one sheet share area: every part in shelf modes
@@ -130,7 +152,7 @@ void check_no_overlap(const std::vector<Part>& parts, const std::vector<int32_t>
 }
 
 bool inside_sheet(const Part& p, int64_t x, int64_t y, int64_t sw, int64_t sh) {
-  return x >= 0 && y >= 0 && x + p.width <= sw && y + p.height <= sh;
+  return x >= 0 && y >= 0 && sat_add(x, p.width) <= sw && sat_add(y, p.height) <= sh;
 }
 
 Layout pack(mt_nest* nest, const std::vector<int32_t>& cands, const std::vector<int32_t>& starts,
@@ -149,12 +171,13 @@ Layout pack(mt_nest* nest, const std::vector<int32_t>& cands, const std::vector<
       nest, cp, n ? starts.data() : nullptr, n ? counts.data() : nullptr, static_cast<int32_t>(n),
       mode, n ? l.part.data() : nullptr, n ? l.sheet.data() : nullptr, n ? l.x.data() : nullptr,
       n ? l.y.data() : nullptr, &l.placed, &l.sheets);
-  if (fuzz::budget_refused()) {
-    // Out of memory part way: nothing reaches the caller.
+  if (fuzz::budget_refused() || result == MT_EINTERNAL) {
+    // Failed part way: nothing reaches the caller.
     FUZZ_CHECK(l.placed == fuzz::kUnset && l.sheets == fuzz::kUnset);
     for (size_t i = 0; i < n; ++i) FUZZ_CHECK(l.part[i] == -5 && l.sheet[i] == -5);
   }
   l.result = fuzz::checked(result);
+  give_up_if_failed(l.result);
   return l;
 }
 
@@ -167,8 +190,14 @@ void test_input(const uint8_t* data, size_t size) {
   fuzz::Reader r(data, size);
 
   const int32_t n = r.count(kMaxParts);
-  const int64_t sw = r.byte();
-  const int64_t sh = r.byte();
+  // The two largest sheet bytes stand for sheets at the 64-bit limit and
+  // at the polygon library's limit.
+  auto sheet_size = [](uint8_t b) -> int64_t {
+    return b == 0xFF ? INT64_MAX : b == 0xFE ? kLimit : b;
+  };
+  const int64_t sw = sheet_size(r.byte());
+  const int64_t sh = sheet_size(r.byte());
+  g_far = sw > 0xFF || sh > 0xFF;
   std::vector<Part> parts(static_cast<size_t>(n));
   std::vector<int64_t> points;
   std::vector<int32_t> offsets, counts;
@@ -193,6 +222,23 @@ void test_input(const uint8_t* data, size_t size) {
       // The same points as the part before, with this part's size.
       offsets.push_back(offsets.back());
       counts.push_back(counts.back());
+      continue;
+    }
+    if (shape >= 0xD0) {
+      // A small triangle or quadrilateral far out: near, at or beyond the
+      // polygon library's range, or at the 64-bit limits.
+      static const int64_t kBases[] = {
+          kLimit - 200,    -kLimit + 200,    kLimit + 1,          INT64_MAX - 200,
+          INT64_MIN + 200, INT64_C(1) << 61, -(INT64_C(1) << 61), 0};
+      const int64_t base = kBases[shape & 7];
+      const int32_t vc = (shape & 8) ? 4 : 3;
+      for (int32_t k = 0; k < vc; ++k) {
+        points.push_back(base + static_cast<int8_t>(r.byte()));
+        points.push_back(base + static_cast<int8_t>(r.byte()));
+      }
+      offsets.push_back(first);
+      counts.push_back(vc);
+      g_far = true;
       continue;
     }
     int32_t vc = shape % (kMaxVertices + 2);
@@ -291,7 +337,7 @@ void test_input(const uint8_t* data, size_t size) {
     xs[i] = first.x[i];
     ys[i] = first.y[i];
     const uint8_t m = r.byte();
-    if (m >= 0xC0) {
+    if (m >= 0xC0 && !g_far) {
       xs[i] += static_cast<int8_t>(r.byte());
       ys[i] += static_cast<int8_t>(r.byte());
       moved_about = true;
@@ -302,6 +348,10 @@ void test_input(const uint8_t* data, size_t size) {
   const int32_t cr =
       fuzz::checked(mt_nest_compact(nest, cparts.data(), csheets.data(), xs.data(), ys.data(), ni,
                                     passes, out_x.data(), out_y.data()));
+  if (cr == MT_EINTERNAL) {
+    for (size_t i = 0; i < items; ++i) FUZZ_CHECK(out_x[i] == -3 && out_y[i] == -3);
+  }
+  give_up_if_failed(cr);
   FUZZ_CHECK(cr == ni);
   for (size_t i = 0; i < items; ++i) {
     if (cparts[i] < 0) {

@@ -6,7 +6,7 @@
 namespace fuzz {
 
 // Bytes the program may hold through operator new at any time.
-constexpr size_t kAllocBudget = size_t{384} << 20;
+constexpr size_t kAllocBudget = size_t{64} << 20;
 
 // Clears the refusal mark; call before the calls of one input.
 void budget_reset();

@@ -157,14 +157,29 @@ MT_API int32_t mt_cam_parse_probe(const char* post_text, double* probe, int32_t 
 /* ------------------------------------------------------ post execution */
 
 /* Runs sections of a post definition with caller-given variables and returns
- * the produced lines, each followed by a line feed.
- * sections/section_count: section numbers to run in order.
- * num_names: names separated by line feeds (may be NULL), num_values: one per
- * name, num_count: used only when > 0 and num_values is given.
- * text_names/text_values: line-feed separated, text_count used when > 0.
- * *out_len and *out_lines are always written after the checks.
+ * the lines they produce, joined by single line feeds (none after the last).
+ * post_text: the post definition, parsed afresh for this call.
+ * sections, section_count: section numbers to run, in order, in one shared
+ *   set of variables (a value set by $LET in one is seen by the later ones);
+ *   a number may repeat; a section the post does not define produces nothing.
+ * num_names: number variable names separated by line feeds, or NULL;
+ *   num_values: one value per name; num_count: used only when > 0 and
+ *   num_values is not NULL, then at most num_count names are taken.
+ * text_names, text_values: text variable names and values separated by line
+ *   feeds; text_count: used only when > 0, then at most text_count of each
+ *   are taken and paired in order.
+ *   Names are upper-cased but not trimmed: a carriage return before a line
+ *   feed stays part of a name. Only these variables exist, with the post's
+ *   own text variables (section 1000) as a fallback for bracket names; its
+ *   number variables are not loaded.
+ * The line-number placeholder "~LN~" that [N] writes stays in the text; no
+ * modal filtering or numbering is applied. Messages raised while running
+ * (undefined labels, unsupported words, message blocks) are not returned.
+ * *out_len (text length) and *out_lines (line count) are always written
+ * after the checks; buf/cap follow the output-buffer protocol.
  * Returns the length; MT_EBADARGS if post_text, out_len or out_lines is NULL,
- * section_count < 0, or section_count > 0 with sections NULL; MT_EBUFS. */
+ * section_count < 0, or section_count > 0 with sections NULL; MT_EBUFS if buf
+ * is NULL or cap < length + 1. */
 MT_API int32_t mt_cam_runsection(const char* post_text, const int32_t* sections,
                                  int32_t section_count, const char* num_names,
                                  const double* num_values, int32_t num_count,
@@ -172,33 +187,81 @@ MT_API int32_t mt_cam_runsection(const char* post_text, const int32_t* sections,
                                  int32_t text_count, char* buf, int32_t cap,
                                  int32_t* out_len, int32_t* out_lines);
 
-/* Formats a coordinate word value as a section of the post language does.
- * plus_sign: a '+' before non-negative values when not 0; separator: the
- * decimal mark. Checks nothing up front. Returns the length; MT_EBUFS if buf
- * is NULL or too small (never MT_EBADARGS). */
+/* The three word formatters below write a number exactly as a bracketed
+ * expression of a section does. They check nothing up front and have no
+ * out-length: when buf is not NULL and cap >= length + 1 they copy the text
+ * and its NUL and return the length, otherwise they return MT_EBUFS (also
+ * for a NULL buf); they never return MT_EBADARGS. Infinite and NaN values
+ * get no defined text, except in mt_cam_fmtint. */
+
+/* Formats a coordinate word value with `decimals` decimals (a negative count
+ * acts as 0), rounding half away from zero on the shortest decimal text of
+ * the value. A magnitude below half a unit of the last decimal becomes 0, so
+ * it never prints as -0. plus_sign: when not 0, a '+' before values of 0 or
+ * more. separator: when not '.', it replaces the decimal point.
+ * Example: -0.0004, 3 decimals, plus sign, ',' gives "+0,000". */
 MT_API int32_t mt_cam_fmtcoord(double value, int32_t decimals, int32_t plus_sign,
                                char separator, char* buf, int32_t cap);
 
-/* Formats a feed or spindle value with a rounding step and an upper limit.
- * Returns the length; MT_EBUFS if buf is NULL or too small. */
+/* Formats a feed or spindle value: when step > 0 the value snaps to the
+ * nearest multiple of step (ties to even); then when maximum > 0 it is
+ * limited to maximum; it is written with `decimals` decimals (a negative
+ * count acts as 0), rounding half away from zero. separator replaces the
+ * point when there are decimals. No plus sign.
+ * Example: 1234.4, 0 decimals, step 10, maximum 1000 gives "1000"; with
+ * maximum 0 it gives "1230". */
 MT_API int32_t mt_cam_fmtfeed(double value, int32_t decimals, double step, double maximum,
                               char separator, char* buf, int32_t cap);
 
-/* Formats an integer word value. Returns the length; MT_EBUFS if buf is NULL
- * or too small. */
+/* Formats an integer word value: rounded to the nearest integer, ties to even
+ * (2.5 gives "2", -2.5 "-2", 3.5 "4"), in decimal with a '-' when negative.
+ * Values beyond the 64-bit integer range give the nearest 64-bit limit; NaN
+ * gives "0". */
 MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
 
 /* Generates an NC program from a toolpath with a post definition of the
- * library's own language.
- * types: record types, data: 12 doubles per record, count records.
- * settings: at least 8 job settings. The program (lines ended by a line feed)
- * goes to buf, the messages (joined by line feeds) to msg_buf, which may be
- * NULL. *out_len, *out_lines and *msg_len are always written after the checks.
- * Both texts are copied only when the program fits and, if msg_buf is given,
- * the messages fit too.
+ * library's own numbered-section language.
+ *
+ * post_text:      the post definition, NUL-terminated; parsed afresh on
+ *                 every call. Bad content never fails the call: it is read
+ *                 with defaults and problems become messages.
+ * types:          count record types; data: 12 doubles per record (record i
+ *                 at data[12 * i]). Fields a type does not name are ignored:
+ *                   0 tool change  d0 tool, d1 spindle speed, d2 feed
+ *                   1 rapid        d0 X, d1 Y, at safe Z
+ *                   2 linear from  d0 d1 start X Y, d2 d3 end X Y, d4 end Z,
+ *                                  d5 feed (the rapid to the start is left
+ *                                  out when the tool is already there)
+ *                   3 linear       d0 X, d1 Y, d2 Z, d3 feed
+ *                   4 arc          d0 d1 d2 end X Y Z, d3 I, d4 J, d5 R,
+ *                                  d6 d7 centre X Y, d8 AI, d9 AJ, d10 feed,
+ *                                  d11 direction: 0 (or -0) runs section 60,
+ *                                  any other value, NaN too, section 50
+ *                   5 position     d0 X, d1 Y: new position, no move written
+ *                   6 drill hole   d0 d1 hole X Y, d2 R plane Z, d3 d4 X Y of
+ *                                  a plain plunge, d5 bottom Z, d6 feed,
+ *                                  d7 cycle preference (1 asks for peck
+ *                                  cycles first)
+ *                 Any other type only ends a canned cycle in force.
+ * count:          number of records, 0 or more.
+ * settings:       safe_z, zm, zb, zp, tool_number, spindle_speed, feed_rate,
+ *                 g83_feed; settings_count must be at least 8, entries past
+ *                 the eighth are ignored.
+ * buf, cap:       receives the program: every line followed by a line feed.
+ * out_len:        the program length; out_lines: its number of lines.
+ * msg_buf, msg_cap: receives the messages raised while generating (about
+ *                 header moves below safe Z, inserted safe-Z lines, drill
+ *                 cycles, post statements), joined by line feeds; may be
+ *                 NULL. msg_len: the messages length.
+ *
+ * Variation of the output-buffer protocol: *out_len, *out_lines and
+ * *msg_len are always written after the argument checks. Both texts are
+ * copied only when the program fits and, if msg_buf is given, the messages
+ * fit too; otherwise MT_EBUFS and neither buffer is touched.
  * Returns the program length; MT_EBADARGS if post_text or settings is NULL,
- * settings_count < 8, any length output is NULL, count < 0, or count > 0 with
- * types or data NULL; MT_EBUFS otherwise when something does not fit. */
+ * settings_count < 8, any of out_len, out_lines, msg_len is NULL, count < 0,
+ * or count > 0 with types or data NULL (nothing written); MT_EBUFS when a
+ * text does not fit. */
 MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
                                    const double* data, int32_t count, const double* settings,
                                    int32_t settings_count, char* buf, int32_t cap,
@@ -207,12 +270,48 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
 
 /* ---------------------------------------------------------------- Vectric */
 
-/* Generates G-code with a Vectric-format post definition.
- * kinds: one move kind per move, moves: 8 doubles per move, count moves.
- * *out_len and *out_lines are written only when every kind is known.
- * Returns the length; MT_EBADARGS if pp_text, out_len or out_lines is NULL,
- * count < 0, or count > 0 with kinds or moves NULL; MT_EBUFS; MT_EKIND for a
- * move of an unknown kind (nothing written). */
+/* Generates G-code with a post definition in Vectric's post processor format
+ * (a working subset: LINE_ENDING, LINE_NUMBER_START, LINE_NUMBER_INCREMENT,
+ * VAR formats and the blocks HEADER, TOOLCHANGE, RAPID_MOVE, FIRST_FEED_MOVE,
+ * FEED_MOVE, FIRST_CW_ARC_MOVE, CW_ARC_MOVE, FIRST_CCW_ARC_MOVE,
+ * CCW_ARC_MOVE and FOOTER; everything else in the text is skipped).
+ *
+ * pp_text:       the whole post definition; any text is read, none is an error.
+ * kinds, moves:  count move records; kinds[i] is the kind of the record at
+ *                moves[8*i .. 8*i+7]:
+ *                  0 tool change  spindle speed, tool number
+ *                  1 rapid        X, Y, Z
+ *                  2 feed         X, Y, Z, F
+ *                  3 arc          X, Y, Z, I, J, F, direction (0.0 or -0.0
+ *                                 counter-clockwise, anything else, NaN too,
+ *                                 clockwise)
+ *                Unlisted elements are ignored. Both may be NULL when count is 0.
+ * spindle_speed, tool_number: S, T and H until the first tool change record.
+ * safe_z:        the value of SAFEZ and ZH.
+ * buf, cap:      receives the program (output-buffer protocol above); every
+ *                line, the last one too, ends with the post's line ending.
+ * out_len:       receives the program length.
+ * out_lines:     receives the number of lines, empty ones included.
+ *
+ * The header block comes first, then one block per record, then the footer.
+ * A feed or arc move uses its FIRST_ block when the previous move was of
+ * another motion (a rapid, a tool change, a feed before an arc, an arc of the
+ * other direction) or its F text differs from the F text last written since
+ * the last rapid or tool change; so with an F format of mode A, or none,
+ * every feed and arc move is a first one. Otherwise it uses the plain block.
+ * When the chosen one of the two is missing or empty, the other is written
+ * in its place. Missing blocks and unknown variables write nothing.
+ *
+ * Returns the program length;
+ *   MT_EBADARGS  if pp_text, out_len or out_lines is NULL, count < 0, or
+ *                count > 0 with kinds or moves NULL (nothing written);
+ *   MT_EKIND     if any kinds[i] is not 0..3: nothing is written, not even
+ *                *out_len and *out_lines;
+ *   MT_EBUFS     if buf is NULL or cap < length + 1 (*out_len and *out_lines
+ *                are written, buf is untouched);
+ *   MT_EINTERNAL if the program would reach 2^31 - 1 bytes, or on internal
+ *                failure (nothing written). Digit counts of a format above
+ *                340 act as 340. */
 MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const double* moves,
                                 int32_t count, double spindle_speed, double tool_number,
                                 double safe_z, char* buf, int32_t cap, int32_t* out_len,
@@ -220,48 +319,95 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
 
 /* ---------------------------------------------------------------- nesting */
 
-/* Opaque nest context: parts, sheet size and a cache of no-fit polygons. */
+/* Opaque nest context: parts, sheet size and a cache of no-fit polygons.
+ *
+ * Coordinates are int64 in a unit of the caller's choosing; a point is an x, y
+ * pair. Parts are only ever translated; placed outlines may touch but never
+ * overlap in area, so any clearance must be part of the outlines. The
+ * reference point of a part is the origin of its outline, which is assumed to
+ * lie within (0, 0)-(width, height); nothing checks that. Coordinates must
+ * stay within +-(2^62 - 1), the polygon library's range, including their
+ * differences and translations; a call that needs a polygon operation on
+ * coordinates beyond it returns MT_EINTERNAL.
+ *
+ * Several threads may call mt_nest_nfp, mt_nest_pack and mt_nest_compact on
+ * one context at the same time; mt_nest_destroy must not overlap any other
+ * call on it. Results never depend on what the cache already holds. */
 typedef struct mt_nest mt_nest;
 
-/* Creates a nest context. points: x, y pairs of int64 (all outlines one after
- * another); offsets/counts: first vertex and vertex count of each part (a
- * negative count is taken as 0); widths/heights: part sizes; n parts.
- * The context copies what it needs. Returns NULL if n < 0, or n > 0 with any
- * of the five arrays NULL, or on internal failure. */
+/* Creates a nest context. points: x, y pairs (all outlines one after
+ * another); part i has the counts[i] vertices starting at point offsets[i]
+ * (a count of 0 or less gives an empty outline, which blocks nothing but still
+ * keeps the part inside the sheet by its width and height), widths[i] and
+ * heights[i]; n parts; every sheet is sheet_width by sheet_height. Ranges of
+ * parts may overlap. Outlines are copied as given, not validated; reading
+ * points[offsets[i] + counts[i] - 1] must be valid for the caller's array.
+ * Returns NULL if n < 0, or n > 0 with any of the five arrays NULL, or an
+ * offset below 0 for a part with vertices, or on internal failure. With n = 0
+ * the arrays are not read and may be NULL. */
 MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets,
                                const int32_t* counts, const int64_t* widths,
                                const int64_t* heights, int32_t n, int64_t sheet_width,
                                int64_t sheet_height);
 
-/* Frees a nest context. NULL is ignored. Must not overlap another call on it. */
+/* Frees a nest context and its cache. NULL is ignored. */
 MT_API void mt_nest_destroy(mt_nest* nest);
 
-/* No-fit polygon of part b moving around part a (count protocol, never
- * MT_EBUFS): *out_path_count is always written; vertices (x, y pairs) and
- * per-path vertex counts are copied only when both arrays are given and large
- * enough and there is at least one path.
+/* No-fit polygon of part b moving around part a: the translations of b (its
+ * reference point, relative to a's) at which it overlaps a, as solid paths of
+ * non-negative area (positions on the boundary touch; enclosed pockets count
+ * as blocked). Computed once per context and pair, then cached.
+ * Count protocol instead of the output-buffer protocol, never MT_EBUFS:
+ * *out_path_count is always written; the vertices (x, y pairs, paths one after
+ * another) and the vertex count of each path are copied only when out_xy and
+ * out_counts are both given, xy_capacity >= 2 * total, count_capacity >= the
+ * path count and there is at least one path. Call with NULL arrays to learn
+ * the sizes. A part with an empty outline gives no path.
  * Returns the total vertex count; MT_EBADARGS if nest or out_path_count is
- * NULL or a, b is not a valid part index; MT_EINTERNAL on internal failure. */
+ * NULL or a or b is not in 0 .. part count - 1 (nothing written);
+ * MT_EINTERNAL on internal failure (nothing written). */
 MT_API int32_t mt_nest_nfp(mt_nest* nest, int32_t a, int32_t b, int64_t* out_xy,
                            int32_t xy_capacity, int32_t* out_counts, int32_t count_capacity,
                            int32_t* out_path_count);
 
-/* Packs n pieces onto sheets. Piece i may use the parts
- * candidates[starts[i] .. starts[i] + counts[i] - 1]. Writes per piece the
- * chosen part (or -1), its sheet and position.
+/* Packs n pieces onto as many sheets as needed, in the given order. Piece i
+ * may use any of the parts candidates[starts[i] .. starts[i] + counts[i] - 1];
+ * candidates has no count of its own, so the caller must keep every such
+ * range inside the array. A piece with counts[i] < 1 is skipped (its start is
+ * not read).
+ * mode 0 to 3 and any value other than 4 and 5 place each piece at a vertex
+ * of the free region of the first sheet that takes one of its alternatives,
+ * by the lowest score: 0 lowest then leftmost (y * 1e7 + x); 1 and other
+ * values the smallest layout bounding area; 2 the lowest layout top, then
+ * lowest, then leftmost; 3 leftmost then lowest (x * 1e7 + y). A piece that
+ * fits no open sheet opens a new one with its smallest alternative at (0, 0).
+ * Modes 4 and 5 pack the parts' width-by-height rectangles in rows (shelves)
+ * stacked from the bottom; a new row takes the alternative with the least
+ * height per piece across the sheet (4) or the lowest one (5).
+ * Writes out_part[i] (the chosen part, or -1) and, for placed pieces only,
+ * out_sheet[i], out_x[i], out_y[i] (the translation of the part's outline);
+ * entries of unplaced pieces other than out_part are left as they were.
  * Returns the number of placed pieces (also in *out_placed; *out_sheets gets
  * the number of sheets); MT_EBADARGS if nest or an output is NULL, n < 0, or
- * n > 0 with candidates, starts or counts NULL, or a candidate part index out
- * of range; MT_EINTERNAL on internal failure. */
+ * n > 0 with candidates, starts or counts NULL, or a piece with alternatives
+ * has a negative start or a candidate part index not in 0 .. part count - 1;
+ * MT_EINTERNAL on internal failure. Nothing is written with either error. */
 MT_API int32_t mt_nest_pack(mt_nest* nest, const int32_t* candidates, const int32_t* starts,
                             const int32_t* counts, int32_t n, int32_t mode, int32_t* out_part,
                             int32_t* out_sheet, int64_t* out_x, int64_t* out_y,
                             int32_t* out_placed, int32_t* out_sheets);
 
-/* Moves placed parts lower and further left, at most `passes` passes (0 or
- * less means 1). parts[i] < 0 marks an unplaced item.
- * Returns n; MT_EBADARGS if an array or nest is NULL, n < 0, or a part index
- * is not below the part count; MT_EINTERNAL on internal failure. */
+/* Moves the placed items of a layout lower and further left, each on its own
+ * sheet. Item i uses part parts[i] (negative: unplaced, it keeps its position
+ * and blocks nothing) on sheet sheets[i] (only a grouping key) at (xs[i],
+ * ys[i]). In each pass the items of a sheet are visited by y, x and index,
+ * and each moves to the lowest, then leftmost free vertex beside the others
+ * when that is strictly lower, or as low and strictly further left. At most
+ * `passes` passes (0 or less means 1); a pass that moves nothing ends it.
+ * out_x, out_y receive every item's position (moved or not).
+ * Returns n; MT_EBADARGS if nest or an array is NULL, n < 0, or a part index
+ * is not below the part count; MT_EINTERNAL on internal failure. Nothing is
+ * written with either error. */
 MT_API int32_t mt_nest_compact(mt_nest* nest, const int32_t* parts, const int32_t* sheets,
                                const int64_t* xs, const int64_t* ys, int32_t n, int32_t passes,
                                int64_t* out_x, int64_t* out_y);
@@ -310,10 +456,16 @@ MT_API int32_t mt_findspot(const double* boxes, int32_t box_count, const double*
                            double container_y, double container_z, double min_support,
                            int32_t mode, double* out);
 
-/* Runs fixed geometric self-test case `which` (0, 1 or 2) and writes its
- * 5-value summary to out.
- * Returns 0; MT_EBADARGS if out is NULL; MT_EBUFS if which is not 0, 1 or 2;
- * MT_EINTERNAL on internal failure. */
+/* Runs fixed geometric self-test case `which` through the polygon operations
+ * of the nesting engine and writes a summary of the resulting paths to
+ * out[0..4]: path count, vertex count, sum of x, sum of y (wrapping), summed
+ * signed area rounded half away from zero. Case 0: NFP of a 30 by 20
+ * rectangle around a 100 by 50 one (1 path, area 9100); case 1: NFP of an L
+ * around a 120 by 80 rectangle (1 path, area 23600); case 2: difference of two
+ * rectangles, the L-shape [1, 6, 280, 120, 2600]. The vertex counts and sums
+ * of cases 0 and 1 are the polygon library's. Needs no context.
+ * Returns 0; MT_EBADARGS if out is NULL (checked first); MT_EBUFS if which is
+ * not 0, 1 or 2 (out untouched); MT_EINTERNAL on internal failure. */
 MT_API int32_t mt_nest_selftest(int32_t which, int64_t* out);
 
 #ifdef __cplusplus

@@ -1,17 +1,70 @@
-// Placeholder exports of post execution until the interpreter lands.
+// Exports that run sections of a post and format single words as its
+// sections do.
+#include <algorithm>
+#include <limits>
+
+#include "cam/run_context.h"
+#include "cam/section_runner.h"
+#include "cam/word_format.h"
 #include "frame/boundary.h"
+#include "post/post_definition.h"
+#include "post/post_text.h"
 
 extern "C" {
-MT_API int32_t mt_cam_runsection(const char*, const int32_t*, int32_t, const char*, const double*,
-                                 int32_t, const char*, const char*, int32_t, char*, int32_t,
-                                 int32_t*, int32_t*) {
-  return MT_EINTERNAL;
+
+MT_API int32_t mt_cam_runsection(const char* post_text, const int32_t* sections,
+                                 int32_t section_count, const char* num_names,
+                                 const double* num_values, int32_t num_count,
+                                 const char* text_names, const char* text_values,
+                                 int32_t text_count, char* buf, int32_t cap,
+                                 int32_t* out_len, int32_t* out_lines) {
+  if (post_text == nullptr || out_len == nullptr || out_lines == nullptr ||
+      !mt::array_ok(sections, section_count)) {
+    return MT_EBADARGS;
+  }
+  return mt::guarded([&]() -> int32_t {
+    const mt::PostDefinition def = mt::parse_post_definition(post_text);
+    mt::RunContext ctx;
+    if (num_count > 0 && num_values != nullptr) {
+      const auto names = mt::split_pieces(num_names, num_count);
+      for (size_t i = 0; i < names.size(); ++i) {
+        ctx.numbers[mt::upper_cased(names[i])] = num_values[i];
+      }
+    }
+    if (text_count > 0) {
+      const auto names = mt::split_pieces(text_names, text_count);
+      const auto values = mt::split_pieces(text_values, text_count);
+      for (size_t i = 0; i < std::min(names.size(), values.size()); ++i) {
+        ctx.strings[mt::upper_cased(names[i])] = std::string(values[i]);
+      }
+    }
+    const std::span<const int32_t> requested(sections, static_cast<size_t>(section_count));
+    const std::vector<std::string> lines = mt::run_sections(def, requested, ctx);
+    *out_lines = static_cast<int32_t>(
+        std::min(lines.size(), static_cast<size_t>(std::numeric_limits<int32_t>::max())));
+    return mt::deliver_text(mt::join_lines(lines), buf, cap, out_len);
+  });
 }
-MT_API int32_t mt_cam_fmtcoord(double, int32_t, int32_t, char, char*, int32_t) {
-  return MT_EINTERNAL;
+
+MT_API int32_t mt_cam_fmtcoord(double value, int32_t decimals, int32_t plus_sign,
+                               char separator, char* buf, int32_t cap) {
+  return mt::guarded([&] {
+    return mt::deliver_text(mt::format_coordinate(value, decimals, plus_sign != 0, separator),
+                            buf, cap);
+  });
 }
-MT_API int32_t mt_cam_fmtfeed(double, int32_t, double, double, char, char*, int32_t) {
-  return MT_EINTERNAL;
+
+MT_API int32_t mt_cam_fmtfeed(double value, int32_t decimals, double step, double maximum,
+                              char separator, char* buf, int32_t cap) {
+  return mt::guarded([&] {
+    return mt::deliver_text(mt::format_rate(value, decimals, step, maximum, separator), buf,
+                            cap);
+  });
 }
-MT_API int32_t mt_cam_fmtint(double, char*, int32_t) { return MT_EINTERNAL; }
+
+MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap) {
+  return mt::guarded(
+      [&] { return mt::deliver_text(mt::format_integer(value), buf, cap); });
 }
+
+}  // extern "C"

@@ -1,5 +1,6 @@
 #include "frame/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -13,8 +14,13 @@ namespace {
 // longer ones are written in full since std::string has room for them.
 constexpr int kMaxPrecision = 17;
 
+// Digit counts that posts may ask for are clamped here: more than this many
+// digits carry no information for any double and would only let a definition
+// text ask for gigabytes.
+constexpr int32_t kMaxDigits = 340;
+
 std::string to_text(double value, std::chars_format fmt, int precision) {
-  char buf[400];  // "%.*f" of 1e308 with 17 decimals fits comfortably
+  char buf[1024];  // "%.*f" of 1e308 with kMaxDigits + 2 decimals fits
   auto res = std::to_chars(buf, buf + sizeof buf, value, fmt, precision);
   if (res.ec != std::errc()) return std::string();
   return std::string(buf, res.ptr);
@@ -93,16 +99,15 @@ std::string shortest_digits(double magnitude, int32_t decimals) {
   }
   if (kept.empty()) kept = to_text(magnitude, std::chars_format::general, kMaxPrecision);
   if (kept.find_first_of("eE") != std::string::npos) {
-    // Two digits more than asked for, without overflowing for huge counts.
-    constexpr int kMax = std::numeric_limits<int>::max();
-    const int precision = decimals < 0 ? 2 : (decimals > kMax - 2 ? kMax : decimals + 2);
+    const int precision = decimals < 0 ? 2 : std::min(decimals, kMaxDigits) + 2;
     kept = to_text(magnitude, std::chars_format::fixed, precision);
   }
   return kept;
 }
 
 std::string format_fixed(double value, int32_t min_int_digits, int32_t decimals) {
-  if (decimals < 0) decimals = 0;
+  decimals = std::clamp(decimals, 0, kMaxDigits);
+  min_int_digits = std::min(min_int_digits, kMaxDigits);
   const bool negative = value < 0.0;
   const std::string t = shortest_digits(std::fabs(value), decimals);
 

@@ -14,7 +14,8 @@ std::string shortest_digits(double magnitude, int32_t decimals);
 // value with exactly `decimals` fraction digits (a negative count acts as 0),
 // rounded half away from zero on its shortest decimal text, the integer part
 // padded with zeros to max(min_int_digits, 1) digits, no sign on a zero
-// result. The decimal mark is always a point.
+// result. The decimal mark is always a point. Counts above 340 digits act as
+// 340, so a definition text cannot ask for texts of unbounded size.
 std::string format_fixed(double value, int32_t min_int_digits, int32_t decimals);
 
 // Locale-independent text to double, as strtod in the C locale reads the

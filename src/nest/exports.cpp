@@ -1,23 +1,160 @@
-// Placeholder exports of the nesting engine until it lands.
+// The nesting exports: argument checks, then the engine, then copying out.
+// Results are built completely before anything reaches the caller, so a
+// failure part way (MT_EINTERNAL) leaves every output as it was.
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <span>
+
 #include "frame/boundary.h"
+#include "nest/compaction.h"
+#include "nest/nest_context.h"
+#include "nest/nfp.h"
+#include "nest/packing.h"
+#include "nest/self_test.h"
+
+namespace {
+
+bool part_index_ok(const mt::NestContext& context, int32_t p) {
+  return p >= 0 && p < mt::part_count(context);
+}
+
+// Every piece with alternatives must name a range starting inside the
+// candidates array and parts that exist. The end of the range cannot be
+// checked: the caller keeps starts[i] + counts[i] within candidates.
+bool pieces_ok(const mt::NestContext& context, const mt::PieceList& pieces) {
+  for (int32_t i = 0; i < pieces.n; ++i) {
+    const int32_t count = pieces.counts[i];
+    if (count < 1) continue;
+    const int32_t start = pieces.starts[i];
+    if (start < 0 || start > std::numeric_limits<int32_t>::max() - count) return false;
+    for (int32_t k = 0; k < count; ++k)
+      if (!part_index_ok(context, pieces.candidates[start + k])) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 extern "C" {
-MT_API mt_nest* mt_nest_create(const int64_t*, const int32_t*, const int32_t*, const int64_t*,
-                               const int64_t*, int32_t, int64_t, int64_t) {
-  return nullptr;
+
+MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets, const int32_t* counts,
+                               const int64_t* widths, const int64_t* heights, int32_t n,
+                               int64_t sheet_width, int64_t sheet_height) {
+  if (n < 0) return nullptr;
+  if (n > 0 && (points == nullptr || offsets == nullptr || counts == nullptr || widths == nullptr ||
+                heights == nullptr))
+    return nullptr;
+  // A negative offset with vertices would read before the points array.
+  for (int32_t i = 0; i < n; ++i)
+    if (counts[i] > 0 && offsets[i] < 0) return nullptr;
+  return mt::guarded<mt_nest*>(nullptr, [&]() -> mt_nest* {
+    auto nest = std::make_unique<mt_nest>();
+    mt::NestContext& context = nest->context;
+    context.sheet_width = sheet_width;
+    context.sheet_height = sheet_height;
+    context.parts.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      mt::NestPart& part = context.parts[static_cast<size_t>(i)];
+      part.width = widths[i];
+      part.height = heights[i];
+      if (counts[i] <= 0) continue;
+      const int64_t* xy = points + 2 * static_cast<int64_t>(offsets[i]);
+      part.outline.resize(static_cast<size_t>(counts[i]));
+      for (int32_t k = 0; k < counts[i]; ++k)
+        part.outline[static_cast<size_t>(k)] = {xy[2 * k], xy[2 * k + 1]};
+    }
+    return nest.release();
+  });
 }
-MT_API void mt_nest_destroy(mt_nest*) {}
-MT_API int32_t mt_nest_nfp(mt_nest*, int32_t, int32_t, int64_t*, int32_t, int32_t*, int32_t,
-                           int32_t*) {
-  return MT_EINTERNAL;
+
+MT_API void mt_nest_destroy(mt_nest* nest) { delete nest; }
+
+MT_API int32_t mt_nest_nfp(mt_nest* nest, int32_t a, int32_t b, int64_t* out_xy,
+                           int32_t xy_capacity, int32_t* out_counts, int32_t count_capacity,
+                           int32_t* out_path_count) {
+  if (nest == nullptr || out_path_count == nullptr) return MT_EBADARGS;
+  if (!part_index_ok(nest->context, a) || !part_index_ok(nest->context, b)) return MT_EBADARGS;
+  return mt::guarded([&]() -> int32_t {
+    const mt::Paths64& nfp = mt::get_nfp(nest->context, a, b);
+    int64_t total = 0;
+    for (const mt::Path64& path : nfp) total += static_cast<int64_t>(path.size());
+    // Sizes the interface cannot report.
+    if (total > std::numeric_limits<int32_t>::max() / 2 ||
+        nfp.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+      return MT_EINTERNAL;
+    const auto paths = static_cast<int32_t>(nfp.size());
+    *out_path_count = paths;
+    if (out_xy == nullptr || out_counts == nullptr || xy_capacity < 2 * total ||
+        count_capacity < paths || paths == 0)
+      return static_cast<int32_t>(total);
+    size_t at = 0;
+    for (size_t k = 0; k < nfp.size(); ++k) {
+      out_counts[k] = static_cast<int32_t>(nfp[k].size());
+      for (const mt::Point64& p : nfp[k]) {
+        out_xy[at++] = p.x;
+        out_xy[at++] = p.y;
+      }
+    }
+    return static_cast<int32_t>(total);
+  });
 }
-MT_API int32_t mt_nest_pack(mt_nest*, const int32_t*, const int32_t*, const int32_t*, int32_t,
-                            int32_t, int32_t*, int32_t*, int64_t*, int64_t*, int32_t*, int32_t*) {
-  return MT_EINTERNAL;
+
+MT_API int32_t mt_nest_pack(mt_nest* nest, const int32_t* candidates, const int32_t* starts,
+                            const int32_t* counts, int32_t n, int32_t mode, int32_t* out_part,
+                            int32_t* out_sheet, int64_t* out_x, int64_t* out_y, int32_t* out_placed,
+                            int32_t* out_sheets) {
+  if (nest == nullptr || out_part == nullptr || out_sheet == nullptr || out_x == nullptr ||
+      out_y == nullptr || out_placed == nullptr || out_sheets == nullptr || n < 0)
+    return MT_EBADARGS;
+  if (n > 0 && (candidates == nullptr || starts == nullptr || counts == nullptr))
+    return MT_EBADARGS;
+  const mt::PieceList pieces{candidates, starts, counts, n};
+  if (!pieces_ok(nest->context, pieces)) return MT_EBADARGS;
+  return mt::guarded([&]() -> int32_t {
+    const mt::PackResult r = mt::pack_pieces(nest->context, pieces, mode);
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+      out_part[i] = r.part[i];
+      if (r.part[i] < 0) continue;
+      out_sheet[i] = r.sheet[i];
+      out_x[i] = r.x[i];
+      out_y[i] = r.y[i];
+    }
+    *out_placed = r.placed;
+    *out_sheets = r.sheets;
+    return r.placed;
+  });
 }
-MT_API int32_t mt_nest_compact(mt_nest*, const int32_t*, const int32_t*, const int64_t*,
-                               const int64_t*, int32_t, int32_t, int64_t*, int64_t*) {
-  return MT_EINTERNAL;
+
+MT_API int32_t mt_nest_compact(mt_nest* nest, const int32_t* parts, const int32_t* sheets,
+                               const int64_t* xs, const int64_t* ys, int32_t n, int32_t passes,
+                               int64_t* out_x, int64_t* out_y) {
+  if (nest == nullptr || parts == nullptr || sheets == nullptr || xs == nullptr || ys == nullptr ||
+      out_x == nullptr || out_y == nullptr || n < 0)
+    return MT_EBADARGS;
+  for (int32_t i = 0; i < n; ++i)
+    if (parts[i] >= mt::part_count(nest->context)) return MT_EBADARGS;
+  return mt::guarded([&]() -> int32_t {
+    const auto count = static_cast<size_t>(n);
+    const mt::CompactResult r = mt::compact_layout(nest->context, {parts, count}, {sheets, count},
+                                                   {xs, count}, {ys, count}, passes);
+    if (n > 0) {
+      std::memcpy(out_x, r.x.data(), count * sizeof(int64_t));
+      std::memcpy(out_y, r.y.data(), count * sizeof(int64_t));
+    }
+    return n;
+  });
 }
-MT_API int32_t mt_nest_selftest(int32_t, int64_t*) { return MT_EINTERNAL; }
+
+MT_API int32_t mt_nest_selftest(int32_t which, int64_t* out) {
+  if (out == nullptr) return MT_EBADARGS;
+  return mt::guarded([&]() -> int32_t {
+    const auto summary = mt::run_self_test(which);
+    if (!summary) return MT_EBUFS;
+    std::memcpy(out, summary->data(), sizeof(*summary));
+    return MT_OK;
+  });
 }
+
+}  // extern "C"

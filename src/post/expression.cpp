@@ -25,10 +25,14 @@ Compare compare_operator(const std::string& token) {
 
 // Every comparison with a NaN operand is false; the plain operators give
 // that by themselves, and so does the tolerance test of "<>" written as >=.
+// Equal infinities differ by NaN, so "=" also takes exact equality: an
+// infinity equals itself, and "<>" (NaN >= tolerance is false) agrees.
 double compare(double left, Compare op, double right) {
   bool result = false;
   switch (op) {
-    case Compare::equal: result = std::fabs(left - right) < kEqualTolerance; break;
+    case Compare::equal:
+      result = left == right || std::fabs(left - right) < kEqualTolerance;
+      break;
     case Compare::not_equal: result = std::fabs(left - right) >= kEqualTolerance; break;
     case Compare::less: result = left < right; break;
     case Compare::greater: result = left > right; break;

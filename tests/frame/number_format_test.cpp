@@ -84,6 +84,15 @@ TEST(FormatFixed, NegativeDecimalsActAsZero) {
   EXPECT_EQ(mt::format_fixed(2.5, 1, -3), "3");
 }
 
+TEST(FormatFixed, HugeDigitCountsAreClamped) {
+  // Shortest form of 1e-5 is scientific: the fixed fallback must not
+  // overflow its precision, and the text stays bounded.
+  const std::string t = mt::format_fixed(0.00001, INT32_MAX, INT32_MAX);
+  EXPECT_EQ(t.size(), 340u + 1u + 340u);
+  EXPECT_EQ(t.substr(335, 12), "00000.000010");
+  EXPECT_EQ(mt::format_fixed(1e308, 1, INT32_MAX - 1).size(), 309u + 1u + 340u);
+}
+
 TEST(GcodeFmt, RejectsBadArgumentsBeforeWork) {
   char buf[32] = "untouched";
   EXPECT_EQ(mt_gcode_fmt(1.0, 1, 16, buf, sizeof buf), MT_EBADARGS);

@@ -136,6 +136,10 @@ TEST(ExpressionEval, InfinityAndNanAreNumbersNotNames) {
   const EvalRow rows[] = {
       {"nan = nan", 0.0}, {"nan <> nan", 0.0}, {"nan <> 1", 0.0}, {"nan < 1", 0.0},
       {"nan >= 1", 0.0},  {"1 = nan", 0.0},    {"inf > 1e300", 1.0}, {"10/nan = 0", 0.0},
+      // An infinity equals itself: inf - inf is NaN, which the tolerance test
+      // alone would read as neither equal nor unequal.
+      {"inf = inf", 1.0}, {"inf <> inf", 0.0}, {"-inf = -inf", 1.0}, {"-inf <> -inf", 0.0},
+      {"inf = -inf", 0.0}, {"inf <> -inf", 1.0}, {"inf = 1e308", 0.0}, {"inf <> 1e308", 1.0},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(eval(row.text, table), row.value) << "expression '" << row.text << "'";

@@ -1,0 +1,162 @@
+#include "cam/drilling.h"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "cam/gcode_text.h"
+#include "cam/motion_output.h"
+
+namespace mt {
+namespace {
+
+using namespace gcode_text;
+
+constexpr int32_t kRapidSection = 20;
+constexpr int32_t kFeedSection = 40;
+constexpr int32_t kCycleEndSection = 200;
+constexpr std::string_view kAddressLetters = "XYZRQPIJKFSHD";
+
+constexpr std::array<std::string_view, 4> kPeckFirst = {"G83", "G73", "G81", "G82"};
+constexpr std::array<std::string_view, 4> kDrillFirst = {"G81", "G83", "G73", "G82"};
+
+// The preference truncated toward zero; only the value 1 changes the order,
+// so NaN and huge values need no conversion.
+int32_t preference_of(double d7) { return d7 >= 1.0 && d7 < 2.0 ? 1 : 0; }
+
+void moved_to(GcodeJob& job, double x, double y) {
+  job.last_x = x;
+  job.last_y = y;
+  job.position_known = true;
+}
+
+void cancel_active_cycle(GcodeJob& job) {
+  if (job.active_cycle == -1) return;
+  end_cycle(job);
+  job.active_cycle = -1;
+}
+
+}  // namespace
+
+int32_t choose_drill_cycle(const PostDefinition& post, int32_t preference,
+                           const std::set<int32_t>& failed_cycles) {
+  const auto& order = preference == 1 ? kPeckFirst : kDrillFirst;
+  const auto& cycles = post.drill_cycles;
+  for (std::string_view code : order) {
+    int32_t first = -1;
+    for (size_t i = 0; i < cycles.size(); ++i) {
+      const auto index = static_cast<int32_t>(i);
+      if (cycles[i].code != code || failed_cycles.count(index) != 0) continue;
+      if (cycles[i].retract_mode == 0) return index;
+      if (first == -1) first = index;
+    }
+    if (first != -1) return first;
+  }
+  return -1;
+}
+
+bool block_lacks_value(const std::vector<std::string>& lines, size_t first) {
+  for (size_t n = first; n < lines.size(); ++n) {
+    std::string_view line = lines[n];
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (kAddressLetters.find(line[i]) == std::string_view::npos || !free_position(line, i))
+        continue;
+      if (i + 1 == line.size()) return true;
+      char next = line[i + 1];
+      if (!(is_digit(next) || next == '+' || next == '-' || next == '.')) return true;
+    }
+  }
+  return false;
+}
+
+void end_cycle(GcodeJob& job) {
+  const size_t first = run_job_section(job, kCycleEndSection);
+  mark_cycle_lines(job, first);
+}
+
+void drill_by_plunge(GcodeJob& job, const ToolpathRecord& r) {
+  const double safe_z = job.settings.safe_z;
+  retract_to_safe_z(job, false);
+  set_number(job, "AX", r.d[0]);
+  set_number(job, "AY", r.d[1]);
+  set_number(job, "AZ", safe_z);
+  run_job_section(job, kRapidSection);
+  job.current_z = safe_z;
+  set_number(job, "AX", r.d[3]);
+  set_number(job, "AY", r.d[4]);
+  set_number(job, "AZ", r.d[5]);
+  set_number(job, "F", r.d[6]);
+  run_job_section(job, kFeedSection);
+  job.current_z = r.d[5];
+  retract_to_safe_z(job, false);
+}
+
+void process_drill_record(GcodeJob& job, const ToolpathRecord& r) {
+  const JobSettings& s = job.settings;
+  if (job.skip_next_retract) {
+    job.skip_next_retract = false;
+    set_number(job, "AX", r.d[0]);
+    set_number(job, "AY", r.d[1]);
+    set_number(job, "AZ", s.safe_z);
+    run_job_section(job, kRapidSection);
+    job.current_z = s.safe_z;
+    moved_to(job, r.d[0], r.d[1]);
+  }
+
+  const int32_t k = choose_drill_cycle(job.post, preference_of(r.d[7]), job.failed_cycles);
+  if (k == -1) {
+    if (!job.no_cycle_reported) {
+      job.run.messages.emplace_back(
+          "Post khong co chu trinh khoan dung duoc - khoan bang dam thang G1.");
+      job.no_cycle_reported = true;
+    }
+    cancel_active_cycle(job);
+    drill_by_plunge(job, r);
+    moved_to(job, r.d[0], r.d[1]);
+    return;
+  }
+
+  const bool continuing = job.active_cycle == k;
+  if (job.active_cycle == -1) {
+    retract_to_safe_z(job, false);
+  } else if (!continuing) {
+    cancel_active_cycle(job);
+    retract_to_safe_z(job, false);
+  }
+
+  set_number(job, "AZ", r.d[2]);
+  set_number(job, "ZR", r.d[2]);
+  set_number(job, "ZB", r.d[5]);
+  set_number(job, "ZS", s.safe_z);
+  set_number(job, "SAFE_Z", s.safe_z);
+  set_number(job, "ZM", s.zm);
+  set_number(job, "ZP", s.zp);
+  set_number(job, "G83_F", r.d[6]);
+  set_number(job, "DW", 0.0);
+  set_number(job, "F", r.d[6]);
+  set_number(job, "AX", r.d[0]);
+  set_number(job, "AY", r.d[1]);
+
+  const DrillCycle& cycle = job.post.drill_cycles[static_cast<size_t>(k)];
+  const int32_t section =
+      continuing && cycle.next_section != 0 ? cycle.next_section : cycle.section;
+  const size_t first = run_job_section(job, section);
+
+  if (!block_lacks_value(job.lines, first)) {
+    mark_cycle_lines(job, first);
+    job.active_cycle = k;
+    job.current_z = cycle.retract_mode == 0 ? s.safe_z : r.d[2];
+    moved_to(job, r.d[0], r.d[1]);
+    return;
+  }
+
+  job.lines.resize(first);
+  job.failed_cycles.insert(k);
+  job.run.messages.emplace_back(
+      "Chu trinh khoan cua post thieu gia tri dia chi - bo, chuyen sang dam thang G1.");
+  cancel_active_cycle(job);
+  drill_by_plunge(job, r);
+  moved_to(job, r.d[0], r.d[1]);
+}
+
+}  // namespace mt

@@ -1,0 +1,108 @@
+#include "cam/line_expansion.h"
+
+#include <array>
+#include <string>
+
+#include "cam/word_format.h"
+#include "post/post_text.h"
+
+namespace mt {
+namespace {
+
+constexpr std::array<std::string_view, 21> kCoordinateWords = {
+    "AX", "AY", "AZ", "OX", "OY", "R",  "I",  "J",  "K",  "ZB", "ZR",
+    "ZS", "ZM", "ZP", "AI", "AJ", "CX", "CY", "CZ", "II", "IJ"};
+
+bool is_name(std::string_view s) {
+  if (s.empty() || !name_start(s[0])) return false;
+  for (char c : s) {
+    if (!name_char(c)) return false;
+  }
+  return true;
+}
+
+// The first name in s: the first letter or underscore and the name bytes
+// after it; empty when s holds none.
+std::string_view first_name(std::string_view s) {
+  size_t start = 0;
+  while (start < s.size() && !name_start(s[start])) ++start;
+  size_t end = start;
+  while (end < s.size() && name_char(s[end])) ++end;
+  return s.substr(start, end - start);
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::string format_by_word(double value, const std::string& word, const PostDefinition& def) {
+  if (is_coordinate_word(word)) {
+    return format_coordinate(value, def.coord_decimals, def.plus_sign, def.decimal_separator);
+  }
+  if (word == "F" || word == "G83_F") {
+    return format_rate(value, def.feed_decimals, def.feed_step, def.feed_max,
+                       def.decimal_separator);
+  }
+  if (word == "S") {
+    return format_rate(value, def.spindle_decimals, def.spindle_step, def.spindle_max,
+                       def.decimal_separator);
+  }
+  return format_integer(value);
+}
+
+}  // namespace
+
+bool is_coordinate_word(std::string_view upper_word) {
+  for (std::string_view w : kCoordinateWords) {
+    if (w == upper_word) return true;
+  }
+  return false;
+}
+
+std::string expand_line(std::string_view line, const PostDefinition& def, RunContext& ctx) {
+  std::string out;
+  out.reserve(line.size());
+  size_t pos = 0;
+  while (pos < line.size()) {
+    const size_t open = line.find('[', pos);
+    if (open == std::string_view::npos) break;
+    const size_t close = line.find(']', open + 1);
+    if (close == std::string_view::npos) break;
+    out.append(line.substr(pos, open - pos));
+    out += expand_bracket(line.substr(open + 1, close - open - 1), def, ctx);
+    pos = close + 1;
+  }
+  out.append(line.substr(pos));
+  return out;
+}
+
+std::string expand_bracket(std::string_view inner, const PostDefinition& def, RunContext& ctx) {
+  const std::string_view text = trim(inner);
+  if (text.empty()) return {};
+  if (text == "N" || text == "n") return std::string(kLineNumberPlaceholder);
+
+  if (is_name(text)) {
+    const auto found = ctx.strings.find(upper_cased(text));
+    if (found != ctx.strings.end()) return found->second;
+    for (const StringVar& var : def.string_vars) {
+      if (equal_ignoring_case(var.name, text)) return var.value;
+    }
+  }
+
+  const std::string_view name = first_name(text);
+  const std::string word = upper_cased(name);
+  if (!name.empty() && ctx.numbers.find(word) == ctx.numbers.end() &&
+      ctx.strings.find(word) == ctx.strings.end()) {
+    report_unsupported(ctx, name);
+    return {};
+  }
+
+  const double value = evaluate_expression(tokenize_expression(text), ctx.numbers);
+  return format_by_word(value, word, def);
+}
+
+}  // namespace mt

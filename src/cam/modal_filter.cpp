@@ -1,0 +1,151 @@
+#include "cam/modal_filter.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "cam/gcode_text.h"
+#include "cam/line_numbering.h"
+#include "frame/number_format.h"
+
+namespace mt {
+namespace {
+
+using namespace gcode_text;
+
+// The value of an incremental word counts as zero when it is a whole
+// number text (point, exponent allowed) below half a thousandth.
+bool decimal_number_text(std::string_view s) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t exponent_digits = 0;
+    while (i < s.size() && is_digit(s[i])) ++i, ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  return i == s.size();
+}
+
+bool negligible_increment(std::string_view value) {
+  if (!decimal_number_text(value)) return false;
+  size_t used = 0;
+  const double v = parse_double(value.data(), value.size(), &used);
+  return used == value.size() && std::fabs(v) < 0.0005;
+}
+
+// Splits at runs of white space.
+void split_tokens(std::string_view line, std::vector<std::string_view>& tokens) {
+  tokens.clear();
+  size_t i = 0;
+  while (true) {
+    i = skip_spaces(line, i);
+    if (i >= line.size()) return;
+    size_t j = i;
+    while (j < line.size() && !is_space(line[j])) ++j;
+    tokens.push_back(line.substr(i, j - i));
+    i = j;
+  }
+}
+
+// What the filter remembers from line to line.
+struct FilterMemory {
+  std::string motion;  // last motion word in force, empty for none
+  std::unordered_map<std::string, std::string> values;
+  void clear() {
+    motion.clear();
+    values.clear();
+  }
+};
+
+}  // namespace
+
+std::optional<AddressValue> split_address(std::string_view token) {
+  if (token.empty() || !is_letter(token[0])) return std::nullopt;
+  size_t n = 0;
+  while (n < token.size() && is_letter(token[n])) ++n;
+  if (n == token.size()) {
+    if (n < 2) return std::nullopt;
+    --n;
+  }
+  return AddressValue{token.substr(0, n), token.substr(n)};
+}
+
+// A motion word is in force only once a line that carries it is written:
+// when the line is dropped (nothing but motion words or placeholders kept),
+// the word in force stays what it was. Otherwise a move such as "G1 X1"
+// after "G0 X1" would leave G1 recorded while the program still runs G0,
+// and the next "G1 X2" would lose its G1 and go out as a rapid.
+std::vector<std::string> modal_filter(const GcodeJob& job) {
+  const PostDefinition& post = job.post;
+  std::vector<char> is_cycle_line(job.lines.size(), 0);
+  for (size_t index : job.cycle_lines)
+    if (index < is_cycle_line.size()) is_cycle_line[index] = 1;
+
+  std::vector<std::string> out;
+  out.reserve(job.lines.size());
+  FilterMemory memory;
+  std::vector<std::string_view> tokens;
+  std::vector<std::string_view> kept;
+  std::string upper_token;
+  std::string address;
+  std::string line_motion;
+
+  for (size_t i = 0; i < job.lines.size(); ++i) {
+    const std::string& line = job.lines[i];
+    if (is_cycle_line[i]) {
+      if (skip_spaces(line, 0) < line.size()) out.push_back(line);
+      memory.clear();
+      continue;
+    }
+    split_tokens(line, tokens);
+    kept.clear();
+    line_motion = memory.motion;
+    bool says_something = false;
+    for (std::string_view token : tokens) {
+      upper_token.assign(token);
+      for (char& c : upper_token) c = to_upper(c);
+      if (post.motion_words.count(upper_token) != 0) {
+        if (upper_token == line_motion) continue;
+        line_motion = upper_token;
+        kept.push_back(token);
+        continue;
+      }
+      const auto word = split_address(token);
+      if (word) {
+        address.assign(word->address);
+        for (char& c : address) c = to_upper(c);
+        if (post.abs_words.count(address) != 0) {
+          auto it = memory.values.find(address);
+          if (it != memory.values.end() && it->second == word->value) continue;
+          if (it == memory.values.end())
+            memory.values.emplace(address, std::string(word->value));
+          else
+            it->second.assign(word->value);
+        } else if (post.incr_words.count(address) != 0) {
+          if (negligible_increment(word->value)) continue;
+        }
+      }
+      kept.push_back(token);
+      if (token.find(kLineNumberPlaceholder) == std::string_view::npos) says_something = true;
+    }
+    if (!says_something) continue;
+    memory.motion = line_motion;
+    std::string joined;
+    for (size_t k = 0; k < kept.size(); ++k) {
+      if (k > 0) joined += ' ';
+      joined.append(kept[k]);
+    }
+    out.push_back(std::move(joined));
+  }
+  return out;
+}
+
+}  // namespace mt

@@ -1,0 +1,43 @@
+// Placements and the small geometric helpers that packing and compaction share.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "nest/nest_context.h"
+#include "nest/polygon.h"
+
+namespace mt {
+
+// A placed part: its outline translated by (x, y).
+struct Placement {
+  int32_t part = 0;
+  int64_t x = 0;
+  int64_t y = 0;
+};
+
+struct LayoutBounds {
+  int64_t min_x, min_y, max_x, max_y;
+};
+
+// paths with (dx, dy) added to every vertex. A sum beyond 64 bits throws
+// std::range_error (it is far outside what the polygon library accepts).
+Paths64 translate_paths(const Paths64& paths, int64_t dx, int64_t dy);
+
+// Appends translate_paths(paths, dx, dy) to out.
+void append_translated(Paths64& out, const Paths64& paths, int64_t dx, int64_t dy);
+
+// Positions at which the bounding rectangle of part p lies within the sheet:
+// no path when the part is larger than the sheet, otherwise the rectangle
+// (0, 0), (dx, 0), (dx, dy), (0, dy), degenerate when dx or dy is 0.
+Paths64 placement_rect(const NestContext& context, int32_t p);
+
+// Bounding rectangle of the placements' width-by-height rectangles; an empty
+// list gives min = INT64_MAX and max = INT64_MIN.
+LayoutBounds layout_bounds(const NestContext& context, const std::vector<Placement>& placements);
+
+// a + b and a - b, throwing std::range_error when the result leaves 64 bits.
+int64_t checked_add(int64_t a, int64_t b);
+int64_t checked_sub(int64_t a, int64_t b);
+
+}  // namespace mt

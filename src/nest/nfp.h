@@ -1,0 +1,22 @@
+// No-fit polygons: where a moving part overlaps a stationary one.
+#pragma once
+
+#include <cstdint>
+
+#include "nest/nest_context.h"
+#include "nest/polygon.h"
+
+namespace mt {
+
+// NFP of moving outline b around stationary outline a: the solid region of
+// translations of b that are blocked by a (boundary = touching). Holes of the
+// Minkowski union are dropped, so every path has an area of zero or more.
+Paths64 compute_nfp(const Path64& a, const Path64& b);
+
+// NFP(a, b) of two context parts, computed on first use and cached. The
+// reference stays valid for the life of the context. Safe to call from
+// several threads at once; the computation runs outside the cache lock, and
+// when two callers race for one pair the first stored result is kept.
+const Paths64& get_nfp(NestContext& context, int32_t a, int32_t b);
+
+}  // namespace mt

@@ -1,0 +1,162 @@
+#include "nest/packing.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+#include "nest/nfp.h"
+#include "nest/shelf_packing.h"
+
+namespace mt {
+
+double placement_score(const NestContext& context, const LayoutBounds& bounds, int32_t p, int64_t x,
+                       int64_t y, int32_t mode) {
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  const double dx = static_cast<double>(x);
+  const double dy = static_cast<double>(y);
+  switch (mode) {
+    case 0:
+      return dy * 1e7 + dx;
+    case 2: {
+      // An empty sheet has max_y = INT64_MIN, so the top is the part's own.
+      const double top = static_cast<double>(std::max(bounds.max_y, checked_add(y, part.height)));
+      return dy * 1e7 + top * 1e14 + dx;
+    }
+    case 3:
+      return dx * 1e7 + dy;
+    default: {
+      const double span_x =
+          static_cast<double>(std::max(bounds.max_x, checked_add(x, part.width))) -
+          static_cast<double>(std::min(bounds.min_x, x));
+      const double span_y =
+          static_cast<double>(std::max(bounds.max_y, checked_add(y, part.height))) -
+          static_cast<double>(std::min(bounds.min_y, y));
+      return span_x * span_y * 1000 + dy * 0.001 + dx * 1e-6;
+    }
+  }
+}
+
+PlaceResult try_place(NestContext& context, const std::vector<Placement>& placements, int32_t p,
+                      int32_t mode) {
+  Paths64 free = placement_rect(context, p);
+  if (free.empty()) return {};
+  if (!placements.empty()) {
+    // A placement rectangle without area leaves no free region once there
+    // is anything on the sheet (the difference drops zero-area paths), so
+    // its NFPs are not needed.
+    if (free[0][2].x == 0 || free[0][2].y == 0) return {};
+    Paths64 obstacles;
+    for (const Placement& q : placements)
+      append_translated(obstacles, get_nfp(context, q.part, p), q.x, q.y);
+    free = Difference(free, obstacles);
+    if (free.empty()) return {};
+  }
+  const LayoutBounds bounds = layout_bounds(context, placements);
+  PlaceResult best;
+  for (const Path64& path : free) {
+    for (const Point64& v : path) {
+      const double score = placement_score(context, bounds, p, v.x, v.y, mode);
+      if (!best.found || score < best.score) best = {true, v.x, v.y, score};
+    }
+  }
+  return best;
+}
+
+namespace {
+
+// A working sheet, with the outcome of try_place for each part tried on it.
+// try_place depends only on the placements, so an outcome stays valid until
+// the next placement is added; pieces made of the same parts reuse it
+// instead of repeating the difference on sheets that are full for them.
+struct WorkSheet {
+  std::vector<Placement> placements;
+  struct Tried {
+    size_t placement_count;
+    PlaceResult result;
+  };
+  std::unordered_map<int32_t, Tried> tried;
+};
+
+PlaceResult try_place_on(NestContext& context, WorkSheet& sheet, int32_t p, int32_t mode) {
+  const auto it = sheet.tried.find(p);
+  if (it != sheet.tried.end() && it->second.placement_count == sheet.placements.size())
+    return it->second.result;
+  const PlaceResult result = try_place(context, sheet.placements, p, mode);
+  const WorkSheet::Tried now{sheet.placements.size(), result};
+  const auto [entry, added] = sheet.tried.emplace(p, now);
+  if (!added) entry->second = now;
+  return result;
+}
+
+bool fits_sheet(const NestContext& context, int32_t p) {
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  return part.width <= context.sheet_width && part.height <= context.sheet_height;
+}
+
+}  // namespace
+
+PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode) {
+  const size_t n = static_cast<size_t>(pieces.n);
+  PackResult result;
+  result.part.assign(n, -1);
+  result.sheet.assign(n, 0);
+  result.x.assign(n, 0);
+  result.y.assign(n, 0);
+  std::vector<WorkSheet> sheets;
+
+  for (int32_t i = 0; i < pieces.n; ++i) {
+    const std::span<const int32_t> alternatives = piece_alternatives(pieces, i);
+    if (alternatives.empty()) continue;
+
+    bool found = false;
+    int32_t best_part = -1;
+    size_t best_sheet = 0;
+    PlaceResult best{false, 0, 0, std::numeric_limits<double>::max()};
+    for (size_t s = 0; s < sheets.size() && !found; ++s) {
+      for (const int32_t p : alternatives) {
+        if (!fits_sheet(context, p)) continue;
+        const PlaceResult r = try_place_on(context, sheets[s], p, mode);
+        if (r.found && r.score < best.score) {
+          best = r;
+          best_part = p;
+          best_sheet = s;
+          found = true;
+        }
+      }
+    }
+
+    if (!found) {
+      double smallest = 0.0;
+      for (const int32_t p : alternatives) {
+        if (!fits_sheet(context, p)) continue;
+        const NestPart& part = context.parts[static_cast<size_t>(p)];
+        const double area = static_cast<double>(part.width) * static_cast<double>(part.height);
+        if (best_part < 0 || area < smallest) {
+          best_part = p;
+          smallest = area;
+        }
+      }
+      if (best_part < 0) continue;
+      sheets.emplace_back();
+      best_sheet = sheets.size() - 1;
+      best = try_place_on(context, sheets.back(), best_part, mode);
+      if (!best.found) continue;  // cannot happen: the part fits the empty sheet
+    }
+
+    sheets[best_sheet].placements.push_back({best_part, best.x, best.y});
+    result.part[static_cast<size_t>(i)] = best_part;
+    result.sheet[static_cast<size_t>(i)] = static_cast<int32_t>(best_sheet);
+    result.x[static_cast<size_t>(i)] = best.x;
+    result.y[static_cast<size_t>(i)] = best.y;
+    ++result.placed;
+  }
+  result.sheets = static_cast<int32_t>(sheets.size());
+  return result;
+}
+
+PackResult pack_pieces(NestContext& context, const PieceList& pieces, int32_t mode) {
+  if (mode == 4 || mode == 5) return shelf_pack(context, pieces, mode == 5);
+  return nfp_pack(context, pieces, mode);
+}
+
+}  // namespace mt

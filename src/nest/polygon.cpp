@@ -1,0 +1,133 @@
+#include "nest/polygon.h"
+
+#include <algorithm>
+#include <memory>
+#include <polyclipping/clipper.hpp>
+#include <stdexcept>
+
+namespace mt {
+
+namespace {
+
+static_assert(polygon_coordinate_limit == ClipperLib::hiRange);
+
+// The clipper's own range test negates coordinates and so lets INT64_MIN
+// through; every coordinate is checked here before it is handed over.
+bool in_range(int64_t v) { return v >= -polygon_coordinate_limit && v <= polygon_coordinate_limit; }
+
+[[noreturn]] void out_of_range() {
+  throw std::range_error("coordinate outside the polygon library's range");
+}
+
+ClipperLib::Path to_clipper(const Path64& path) {
+  ClipperLib::Path out;
+  out.reserve(path.size());
+  for (const Point64& p : path) {
+    if (!in_range(p.x) || !in_range(p.y)) out_of_range();
+    out.emplace_back(p.x, p.y);
+  }
+  return out;
+}
+
+ClipperLib::Paths to_clipper(const Paths64& paths) {
+  ClipperLib::Paths out;
+  out.reserve(paths.size());
+  for (const Path64& path : paths) out.push_back(to_clipper(path));
+  return out;
+}
+
+Paths64 from_clipper(const ClipperLib::Paths& paths) {
+  Paths64 out;
+  out.reserve(paths.size());
+  for (const ClipperLib::Path& path : paths) {
+    Path64& dst = out.emplace_back();
+    dst.reserve(path.size());
+    for (const ClipperLib::IntPoint& p : path) dst.push_back({p.X, p.Y});
+  }
+  return out;
+}
+
+// Clipper objects are released through the virtual destructor that the
+// polygon library compiles itself. Destroying them here would instantiate
+// standard-library members of its classes in this library, with the default
+// visibility of namespace std, and so export them.
+struct ClipperDeleter {
+  void operator()(ClipperLib::Clipper* clipper) const {
+    delete static_cast<ClipperLib::ClipperBase*>(clipper);
+  }
+};
+
+std::unique_ptr<ClipperLib::Clipper, ClipperDeleter> make_clipper() {
+  std::unique_ptr<ClipperLib::Clipper, ClipperDeleter> clipper(new ClipperLib::Clipper());
+  clipper->PreserveCollinear(true);
+  return clipper;
+}
+
+struct Extent {
+  int64_t min_x, min_y, max_x, max_y;
+};
+
+Extent extent_of(const Path64& path) {
+  Extent e{path[0].x, path[0].y, path[0].x, path[0].y};
+  for (const Point64& p : path) {
+    e.min_x = std::min(e.min_x, p.x);
+    e.min_y = std::min(e.min_y, p.y);
+    e.max_x = std::max(e.max_x, p.x);
+    e.max_y = std::max(e.max_y, p.y);
+  }
+  return e;
+}
+
+}  // namespace
+
+double signed_area(const Path64& path) {
+  const size_t n = path.size();
+  if (n < 3) return 0.0;
+  double sum = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const Point64& a = path[i];
+    const Point64& b = path[i + 1 == n ? 0 : i + 1];
+    sum += (static_cast<double>(a.y) + static_cast<double>(b.y)) *
+           (static_cast<double>(a.x) - static_cast<double>(b.x));
+  }
+  return sum * 0.5;
+}
+
+Paths64 Union(const Paths64& paths) {
+  const auto clipper = make_clipper();
+  clipper->AddPaths(to_clipper(paths), ClipperLib::ptSubject, true);
+  ClipperLib::Paths solution;
+  clipper->Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  return from_clipper(solution);
+}
+
+Paths64 Difference(const Paths64& subject, const Paths64& clip) {
+  const auto clipper = make_clipper();
+  clipper->AddPaths(to_clipper(subject), ClipperLib::ptSubject, true);
+  clipper->AddPaths(to_clipper(clip), ClipperLib::ptClip, true);
+  ClipperLib::Paths solution;
+  clipper->Execute(ClipperLib::ctDifference, solution, ClipperLib::pftNonZero,
+                   ClipperLib::pftNonZero);
+  return from_clipper(solution);
+}
+
+Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path) {
+  if (pattern.empty() || path.empty()) return {};
+  // The clipper subtracts the points without an overflow check; the extreme
+  // differences come from the extents, so testing those keeps every s - p
+  // inside the range it accepts.
+  const Extent a = extent_of(path);
+  const Extent b = extent_of(pattern);
+  const auto fits = [](int64_t hi, int64_t lo) {
+    int64_t d = 0;
+    return !__builtin_sub_overflow(hi, lo, &d) && in_range(d);
+  };
+  if (!fits(a.max_x, b.min_x) || !fits(a.min_x, b.max_x) || !fits(a.max_y, b.min_y) ||
+      !fits(a.min_y, b.max_y))
+    out_of_range();
+  ClipperLib::Paths solution;
+  ClipperLib::MinkowskiDiff(to_clipper(pattern), to_clipper(path), solution);
+  return from_clipper(solution);
+}
+
+}  // namespace mt

@@ -1,0 +1,42 @@
+// Integer polygons of the nesting engine and the boolean operations it needs.
+// This is the only interface to the polygon clipper: nothing else in the
+// library sees its types.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace mt {
+
+struct Point64 {
+  int64_t x = 0;
+  int64_t y = 0;
+  friend bool operator==(const Point64&, const Point64&) = default;
+};
+
+// A closed polygon: the last point joins the first.
+using Path64 = std::vector<Point64>;
+// A region: the non-zero fill of its paths.
+using Paths64 = std::vector<Path64>;
+
+// Largest coordinate magnitude the clipper accepts. Operations given a
+// point beyond it throw std::range_error instead of computing.
+inline constexpr int64_t polygon_coordinate_limit = 0x3FFFFFFFFFFFFFFFLL;
+
+// Half the shoelace sum, positive for counter-clockwise paths (y up);
+// 0 for fewer than three points.
+double signed_area(const Path64& path);
+
+// Non-zero union of closed paths; outer boundaries come back with positive
+// area, holes with negative area, collinear vertices kept.
+Paths64 Union(const Paths64& paths);
+
+// Non-zero difference subject minus clip, same conventions as Union.
+Paths64 Difference(const Paths64& subject, const Paths64& clip);
+
+// Minkowski difference of the closed polygons: every s - p with s on the
+// boundary of `path` and p on the boundary of `pattern`, swept into quads and
+// united with the non-zero rule.
+Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path);
+
+}  // namespace mt

@@ -1,0 +1,29 @@
+// Packing by rectangles in horizontal rows (shelves), without outlines.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "nest/nest_context.h"
+#include "nest/packing.h"
+
+namespace mt {
+
+struct ShelfRow {
+  int64_t y = 0;       // bottom of the row
+  int64_t height = 0;  // height of the part that opened it
+  int64_t cursor = 0;  // x of the next part in the row
+};
+
+// The alternative that opens a new row of avail_width by avail_height: the
+// least height per piece across the row (by_height_only false) or the
+// lowest one (true); the earlier one on a tie. Nothing when none fits.
+std::optional<int32_t> choose_row_part(const NestContext& context,
+                                       std::span<const int32_t> alternatives, int64_t avail_width,
+                                       int64_t avail_height, bool by_height_only);
+
+// Shelf packing of the pieces in order; touches no NFP.
+PackResult shelf_pack(const NestContext& context, const PieceList& pieces, bool by_height_only);
+
+}  // namespace mt

@@ -1,0 +1,182 @@
+// Drill holes: canned cycles kept in force, preference orders, the plunge
+// fallback and its messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gcode_test_support.h"
+
+namespace {
+
+using namespace gcode_test;
+
+const std::string kBasePost =
+    "$25\nG0 Z[ZS]\n"
+    "$20\nG0 X[AX] Y[AY]\n"
+    "$40\nG1 X[AX] Y[AY] Z[AZ] F[F]\n"
+    "$200\nG80\n";
+const std::string kDrillSection = "$100\nG98 G81 X[AX] Y[AY] Z[ZB] R[ZR] F[F]\n";
+const std::string kNextHoleSection = "$101\nX[AX] Y[AY]\n";
+const std::string kPeckSection = "$110\nG98 G83 X[AX] Y[AY] Z[ZB] R[ZR] Q[ZP] F[G83_F]\n";
+const std::string kDrillPost = kBasePost + kDrillSection + kNextHoleSection + kPeckSection;
+
+// A hole at (x, y): R plane 0.5, plunge at the hole, bottom -3, feed 100.
+Record hole(double x, double y, double preference = 0) {
+  return {6, {x, y, 0.5, x, y, -3, 100, preference}};
+}
+
+TEST(GcodeDrilling, CycleStaysInForceAcrossHoles) {
+  const Generated g = generate(kDrillPost, {hole(1, 1), hole(2, 1), hole(3, 1),
+                                            {3, {3, 1, -1, 50}}});
+  EXPECT_EQ(g.program, program({"G0 Z5.000", "G98 G81 X1.000 Y1.000 Z-3.000 R0.500 F100",
+                                "X2.000 Y1.000", "X3.000 Y1.000", "G80",
+                                "G1 X3.000 Y1.000 Z-1.000 F50", "G0 Z5.000"}));
+  EXPECT_EQ(g.messages, "");
+}
+
+TEST(GcodeDrilling, WithoutANextSectionEveryHoleRepeatsTheCycle) {
+  const Generated g = generate(kBasePost + kDrillSection, {hole(1, 1), hole(2, 1)});
+  EXPECT_EQ(g.program, program({"G0 Z5.000", "G98 G81 X1.000 Y1.000 Z-3.000 R0.500 F100",
+                                "G98 G81 X2.000 Y1.000 Z-3.000 R0.500 F100", "G80"}));
+}
+
+TEST(GcodeDrilling, PreferenceOrdersTheCodes) {
+  const std::string peck = "G98 G83 X1.000 Y1.000 Z-3.000 R0.500 Q2.000 F100";
+  const std::string drill = "G98 G81 X1.000 Y1.000 Z-3.000 R0.500 F100";
+  struct Case {
+    double preference;
+    const std::string* line;
+  } cases[] = {{1, &peck},     {1.5, &peck},  {1.99, &peck}, {0, &drill},  {2, &drill},
+               {0.9, &drill}, {-1, &drill}, {kNaN, &drill}, {1e300, &drill}};
+  for (const Case& c : cases) {
+    const Generated g = generate(kDrillPost, {hole(1, 1, c.preference)});
+    EXPECT_EQ(g.program, program({"G0 Z5.000", *c.line, "G80"})) << c.preference;
+  }
+}
+
+TEST(GcodeDrilling, ChoiceAmongCyclesOfOneCode) {
+  struct Case {
+    const char* name;
+    std::string sections;
+    double preference;
+    std::string line;  // "" when the hole is plunged
+    bool ends_at_safe_z = false;  // G98: no retract after the cycle
+  } cases[] = {
+      {"retract mode 0 wins over the first",
+       "$100\nG99 G81 X[AX] Z[ZB]\n$120\nG98 G81 Y[AY] Z[ZB]\n", 0, "G98 G81 Y1.000 Z-3.000",
+       true},
+      {"first when none has mode 0", "$100\nG99 G81 X[AX] Z[ZB]\n$120\nG81 Y[AY] Z[ZB]\n", 0,
+       "G99 G81 X1.000 Z-3.000"},
+      {"G73 before G81 for pecking", "$100\nG81 X[AX] Z[ZB]\n$120\nG73 Y[AY] Z[ZB]\n", 1,
+       "G73 Y1.000 Z-3.000"},
+      {"G83 before G73 for drilling", "$100\nG73 X[AX] Z[ZB]\n$120\nG83 Y[AY] Z[ZB]\n", 0,
+       "G83 Y1.000 Z-3.000"},
+      {"G82 last", "$100\nG82 X[AX] Z[ZB]\n", 1, "G82 X1.000 Z-3.000"},
+      {"G85 never", "$100\nG85 X[AX] Z[ZB]\n", 0, ""},
+      {"lower case is no cycle", "$100\ng81 X[AX] Z[ZB]\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const Generated g = generate(kBasePost + c.sections, {hole(1, 1, c.preference)});
+    const std::vector<std::string> expected =
+        c.line.empty()
+            ? std::vector<std::string>{"G0 Z5.000", "G0 X1.000 Y1.000",
+                                       "G1 X1.000 Y1.000 Z-3.000 F100", "G0 Z5.000"}
+        : c.ends_at_safe_z ? std::vector<std::string>{"G0 Z5.000", c.line, "G80"}
+                           : std::vector<std::string>{"G0 Z5.000", c.line, "G80", "G0 Z5.000"};
+    EXPECT_EQ(g.program, program(expected)) << c.name;
+    EXPECT_EQ(g.messages, c.line.empty() ? kNoDrillCycle : "") << c.name;
+  }
+}
+
+TEST(GcodeDrilling, RetractModeDecidesTheHeightAfterAHole) {
+  // G99 leaves the tool at the R plane, so the move after the cycle
+  // retracts; G98 leaves it at safe height.
+  const std::string g99 = kBasePost + "$100\nG99 G81 X[AX] Y[AY] Z[ZB] R[ZR]\n";
+  const std::string g98 = kBasePost + "$100\nG98 G81 X[AX] Y[AY] Z[ZB] R[ZR]\n";
+  const std::vector<Record> records = {hole(1, 1), {1, {4, 4}}};
+  EXPECT_EQ(generate(g99, records).program,
+            program({"G0 Z5.000", "G99 G81 X1.000 Y1.000 Z-3.000 R0.500", "G80", "G0 Z5.000",
+                     "G0 X4.000 Y4.000"}));
+  EXPECT_EQ(generate(g98, records).program,
+            program({"G0 Z5.000", "G98 G81 X1.000 Y1.000 Z-3.000 R0.500", "G80",
+                     "G0 X4.000 Y4.000"}));
+}
+
+TEST(GcodeDrilling, ChangingCycleEndsTheOneInForce) {
+  const std::string post = kBasePost + "$100\nG99 G81 X[AX] Y[AY] Z[ZB] R[ZR] F[F]\n" +
+                           kNextHoleSection + kPeckSection;
+  const Generated g = generate(post, {hole(1, 1, 0), hole(2, 2, 1), hole(3, 3, 1)});
+  EXPECT_EQ(g.program, program({"G0 Z5.000", "G99 G81 X1.000 Y1.000 Z-3.000 R0.500 F100", "G80",
+                                "G0 Z5.000", "G98 G83 X2.000 Y2.000 Z-3.000 R0.500 Q2.000 F100",
+                                "G98 G83 X3.000 Y3.000 Z-3.000 R0.500 Q2.000 F100", "G80"}));
+}
+
+TEST(GcodeDrilling, ToolChangeEndsTheCycle) {
+  const Generated g =
+      generate(kDrillPost + "$70\nT[T] M6\n", {hole(1, 1), {0, {2, 0, 0}}, hole(2, 2)});
+  EXPECT_EQ(g.program, program({"G0 Z5.000", "G98 G81 X1.000 Y1.000 Z-3.000 R0.500 F100", "G80",
+                                "T2 M6", "G0 Z5.000",
+                                "G98 G81 X2.000 Y2.000 Z-3.000 R0.500 F100", "G80"}));
+}
+
+TEST(GcodeDrilling, PostWithoutCyclesPlungesEveryHoleAndSaysSoOnce) {
+  const Generated g = generate(kBasePost, {{6, {1, 1, 0.5, 1.5, 1.25, -3, 100, 0}},
+                                           {6, {2, 2, 0.5, 2, 2, -4, 80, 1}}});
+  EXPECT_EQ(g.program, program({"G0 Z5.000", "G0 X1.000 Y1.000", "G1 X1.500 Y1.250 Z-3.000 F100",
+                                "G0 Z5.000", "G0 X2.000 Y2.000", "G1 X2.000 Y2.000 Z-4.000 F80",
+                                "G0 Z5.000"}));
+  EXPECT_EQ(g.messages, kNoDrillCycle);
+}
+
+TEST(GcodeDrilling, CycleWithAnEmptyAddressFallsBackToPlunging) {
+  const std::string post =
+      kBasePost + kDrillSection + "$110\nG98 G83 X[AX] Y[AY] Z[ZB] R[ZR] Q[PECK] F[F]\n";
+  const Generated g = generate(post, {hole(1, 1, 1), hole(2, 2, 1)});
+  EXPECT_EQ(g.program, program({"G0 Z5.000", "G0 X1.000 Y1.000", "G1 X1.000 Y1.000 Z-3.000 F100",
+                                "G0 Z5.000", "G98 G81 X2.000 Y2.000 Z-3.000 R0.500 F100",
+                                "G80"}));
+  EXPECT_EQ(g.messages, messages({"Post dung [PECK] chua ho tro.", kCycleLacksValue}));
+}
+
+TEST(GcodeDrilling, EmptyAddressAtTheEndOfALineCounts) {
+  const std::string post = kBasePost + "$100\nG81 X[AX] Y[AY] Z[ZB] R[ZR] P[NONE]\n";
+  const Generated g = generate(post, {hole(1, 1)});
+  EXPECT_EQ(g.program, program({"G0 Z5.000", "G0 X1.000 Y1.000", "G1 X1.000 Y1.000 Z-3.000 F100",
+                                "G0 Z5.000"}));
+  EXPECT_EQ(g.messages, messages({"Post dung [NONE] chua ho tro.", kCycleLacksValue}));
+}
+
+TEST(GcodeDrilling, FailingNextHoleSectionEndsTheCycleInForce) {
+  const std::string post =
+      kBasePost + kDrillSection + "$101\nX[AX] Y[AY] K[REPEAT]\n";
+  const Generated g = generate(post, {hole(1, 1), hole(2, 2), hole(3, 3)});
+  // The failed cycle is not chosen again; the third hole has none left.
+  EXPECT_EQ(g.program,
+            program({"G0 Z5.000", "G98 G81 X1.000 Y1.000 Z-3.000 R0.500 F100", "G80",
+                     "G0 X2.000 Y2.000", "G1 X2.000 Y2.000 Z-3.000 F100", "G0 Z5.000",
+                     "G0 X3.000 Y3.000", "G1 X3.000 Y3.000 Z-3.000 F100", "G0 Z5.000"}));
+  EXPECT_EQ(g.messages,
+            messages({"Post dung [REPEAT] chua ho tro.", kCycleLacksValue, kNoDrillCycle}));
+}
+
+TEST(GcodeDrilling, ValuesNextToAddressesAreEnough) {
+  // Signs, points and digits count as values; lower case letters and
+  // letters inside words are not addresses.
+  const std::string post = kBasePost + "$100\nG81 X-1 Y+2 Z[ZB] R.5 xq AX S12\n";
+  const Generated g = generate(post, {hole(1, 1)});
+  EXPECT_EQ(g.program,
+            program({"G0 Z5.000", "G81 X-1 Y+2 Z-3.000 R.5 xq AX S12", "G80", "G0 Z5.000"}));
+  EXPECT_EQ(g.messages, "");
+}
+
+TEST(GcodeDrilling, ToolLengthPostMovesOverTheFirstHole) {
+  const std::string post = "$25\nG0 Z[ZS]\n$20\nG0 G43 H[H] X[AX] Y[AY]\n$200\nG80\n" +
+                           kDrillSection + kNextHoleSection;
+  const Generated g = generate(post, {hole(1, 1), hole(2, 2)});
+  EXPECT_EQ(g.program, program({"G0 G43 H1 X1.000 Y1.000",
+                                "G98 G81 X1.000 Y1.000 Z-3.000 R0.500 F100", "X2.000 Y2.000",
+                                "G80"}));
+}
+
+}  // namespace

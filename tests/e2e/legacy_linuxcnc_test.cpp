@@ -1,0 +1,196 @@
+// The sample router post of the library's own language: the programs it
+// writes must be read by the rs274 interpreter as the toolpath meant.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/rs274_reader.h"
+#include "e2e/toolpath_check.h"
+#include "moltracore.h"
+#include "support/toolpath_csv.h"
+
+namespace {
+
+using test_support::read_file;
+using test_support::read_toolpath_csv;
+using test_support::Toolpath;
+
+struct Generated {
+  std::string program;
+  std::string messages;
+};
+
+Generated generate(const std::string& post, const Toolpath& path) {
+  const auto count = static_cast<int32_t>(path.types.size());
+  int32_t len = 0, lines = 0, msg_len = 0;
+  int32_t rc = mt_cam_gcode_legacy(post.c_str(), path.types.data(), path.data.data(), count,
+                                   path.settings.data(), 8, nullptr, 0, &len, &lines, nullptr,
+                                   0, &msg_len);
+  EXPECT_EQ(rc, MT_EBUFS);
+  Generated g;
+  g.program.assign(static_cast<size_t>(len) + 1, '\0');
+  g.messages.assign(static_cast<size_t>(msg_len) + 1, '\0');
+  rc = mt_cam_gcode_legacy(post.c_str(), path.types.data(), path.data.data(), count,
+                           path.settings.data(), 8, g.program.data(), len + 1, &len, &lines,
+                           g.messages.data(), msg_len + 1, &msg_len);
+  EXPECT_EQ(rc, len);
+  g.program.resize(static_cast<size_t>(len));
+  g.messages.resize(static_cast<size_t>(msg_len));
+  return g;
+}
+
+// The moves a controller must make for each record: rapids at safe height,
+// feeds and arcs to their end points, holes to their bottom.
+std::vector<e2e::ExpectedMove> expected_moves(const Toolpath& path, bool cycles) {
+  const double safe_z = path.settings[0];
+  std::vector<e2e::ExpectedMove> out;
+  for (size_t i = 0; i < path.types.size(); ++i) {
+    const double* d = &path.data[12 * i];
+    e2e::ExpectedMove e;
+    e.label = "record " + std::to_string(i);
+    switch (path.types[i]) {
+      case 1:  // Rapid
+        e.kind = e2e::Motion::Traverse;
+        e.x = d[0], e.y = d[1], e.z = safe_z;
+        break;
+      case 2:  // LinearFrom
+        e.kind = e2e::Motion::Feed;
+        e.x = d[2], e.y = d[3], e.z = d[4], e.feed = d[5];
+        break;
+      case 3:  // Linear
+        e.kind = e2e::Motion::Feed;
+        e.x = d[0], e.y = d[1], e.z = d[2], e.feed = d[3];
+        break;
+      case 4:  // Arc: the sample post writes section 60 as G3, section 50 as G2
+        e.kind = e2e::Motion::Arc;
+        e.x = d[0], e.y = d[1], e.z = d[2], e.feed = d[10];
+        e.cx = d[6], e.cy = d[7];
+        e.rotation = d[11] == 0.0 ? 1 : -1;
+        break;
+      case 6:  // DrillHole: a cycle drills at the hole, a plunge along d3, d4
+        e.kind = e2e::Motion::Feed;
+        e.x = cycles ? d[0] : d[3];
+        e.y = cycles ? d[1] : d[4];
+        e.z = d[5];
+        e.feed = d[6];
+        e.pecks = cycles;
+        break;
+      default:
+        continue;
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
+// Removes the drilling cycle sections (90 to 96) from a post, so every hole
+// falls back to plunging.
+std::string without_cycles(const std::string& post) {
+  std::string out;
+  bool skipping = false;
+  size_t pos = 0;
+  while (pos < post.size()) {
+    size_t end = post.find('\n', pos);
+    if (end == std::string::npos) end = post.size();
+    const std::string line = post.substr(pos, end - pos);
+    if (!line.empty() && line[0] == '$' && line.size() > 1 && std::isdigit(line[1])) {
+      const int number = std::atoi(line.c_str() + 1);
+      skipping = number >= 90 && number <= 96;
+    }
+    if (!skipping) out += line + "\n";
+    pos = end + 1;
+  }
+  return out;
+}
+
+// A feed that repeats the point and rate of the rapid before it writes a line
+// the modal filter empties; the feed after it must still go out as a feed.
+Toolpath repeated_point_toolpath(const Toolpath& sample) {
+  Toolpath t;
+  t.settings = sample.settings;
+  t.has_settings = true;
+  auto add = [&t](int32_t type, std::initializer_list<double> values) {
+    std::vector<double> rec(values);
+    rec.resize(12, 0.0);
+    t.types.push_back(type);
+    t.data.insert(t.data.end(), rec.begin(), rec.end());
+  };
+  const double safe_z = sample.settings[0];
+  add(1, {20, 20});
+  add(3, {20, 20, -3, 600});
+  add(3, {40, 20, -3, 600});
+  add(1, {60, 60});
+  add(3, {60, 60, safe_z, 600});
+  add(3, {80, 60, safe_z, 600});
+  add(3, {80, 60, -2, 600});
+  return t;
+}
+
+struct RouterCase {
+  const char* name;
+  bool cycles;
+  bool repeated_point = false;
+};
+
+class LegacyLinuxcnc : public ::testing::TestWithParam<RouterCase> {};
+
+TEST_P(LegacyLinuxcnc, ControllerReadsTheRouterToolpath) {
+  ASSERT_FALSE(e2e::rs274_path().empty()) << "rs274 not installed (package linuxcnc-uspace)";
+  const std::string dir = std::string(MT_SOURCE_DIR) + "/examples/gcode/";
+  std::string post = read_file(dir + "router.post");
+  ASSERT_FALSE(post.empty());
+  if (!GetParam().cycles) post = without_cycles(post);
+  const Toolpath sample = read_toolpath_csv(read_file(dir + "router.csv"));
+  ASSERT_EQ(sample.error, "");
+  ASSERT_TRUE(sample.has_settings);
+  const Toolpath path = GetParam().repeated_point ? repeated_point_toolpath(sample) : sample;
+
+  const Generated g = generate(post, path);
+  if (GetParam().repeated_point) {
+    EXPECT_EQ(g.messages, "");
+  } else if (GetParam().cycles) {
+    EXPECT_EQ(g.messages, "");
+    EXPECT_NE(g.program.find("G81"), std::string::npos);
+    EXPECT_NE(g.program.find("G83"), std::string::npos);
+  } else {
+    EXPECT_EQ(g.messages, "Post khong co chu trinh khoan dung duoc - khoan bang dam thang G1.");
+    EXPECT_EQ(g.program.find("G81"), std::string::npos);
+  }
+
+  const e2e::Rs274Run run = e2e::run_rs274(g.program, GetParam().name);
+  ASSERT_TRUE(run.found);
+  EXPECT_EQ(run.errors, "") << g.program;
+  EXPECT_EQ(run.exit_status, 0) << g.program;
+  const std::vector<e2e::Motion> motions = e2e::motions(run.commands);
+  e2e::check_motions(motions, expected_moves(path, GetParam().cycles), path.settings[0], 1e-3,
+                     g.program);
+
+  // Every hole is drilled to its bottom exactly once.
+  for (size_t i = 0; i < path.types.size(); ++i) {
+    if (path.types[i] != 6) continue;
+    const double* d = &path.data[12 * i];
+    const double x = GetParam().cycles ? d[0] : d[3];
+    const double y = GetParam().cycles ? d[1] : d[4];
+    int bottoms = 0;
+    for (const e2e::Motion& m : motions) {
+      if (m.kind == e2e::Motion::Feed && std::fabs(m.x - x) < 1e-3 &&
+          std::fabs(m.y - y) < 1e-3 && std::fabs(m.z - d[5]) < 1e-3)
+        ++bottoms;
+    }
+    EXPECT_EQ(bottoms, 1) << "hole " << i << " at (" << x << ", " << y << ")\n" << g.program;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Router, LegacyLinuxcnc,
+                         ::testing::Values(RouterCase{"canned_cycles", true},
+                                           RouterCase{"plunging", false},
+                                           RouterCase{"feed_after_repeated_point", true, true}),
+                         [](const ::testing::TestParamInfo<RouterCase>& row) {
+                           return std::string(row.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,117 @@
+// Deterministic generated nesting instances: rectangles, random simple
+// polygons, L and T shapes, each with a second alternative turned a quarter.
+// Shared by the property tests and the benchmark.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "nest_fixtures.h"
+
+namespace nest_test {
+
+// splitmix64: the same numbers on every platform.
+struct Rng {
+  uint64_t state;
+  uint64_t next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  int64_t range(int64_t lo, int64_t hi) {  // inclusive
+    return lo + static_cast<int64_t>(next() % static_cast<uint64_t>(hi - lo + 1));
+  }
+};
+
+// Shifts the outline to start its bounding box at the origin and sets the size.
+inline TestPart normalized(std::vector<int64_t> xy) {
+  int64_t min_x = xy[0], min_y = xy[1], max_x = xy[0], max_y = xy[1];
+  for (size_t i = 0; i < xy.size(); i += 2) {
+    min_x = std::min(min_x, xy[i]);
+    max_x = std::max(max_x, xy[i]);
+    min_y = std::min(min_y, xy[i + 1]);
+    max_y = std::max(max_y, xy[i + 1]);
+  }
+  for (size_t i = 0; i < xy.size(); i += 2) {
+    xy[i] -= min_x;
+    xy[i + 1] -= min_y;
+  }
+  return {std::move(xy), max_x - min_x, max_y - min_y};
+}
+
+// The part turned a quarter counter-clockwise.
+inline TestPart quarter_turn(const TestPart& p) {
+  std::vector<int64_t> xy;
+  for (size_t i = 0; i < p.xy.size(); i += 2) {
+    xy.push_back(-p.xy[i + 1]);
+    xy.push_back(p.xy[i]);
+  }
+  return normalized(std::move(xy));
+}
+
+// A star-shaped, hence simple, counter-clockwise polygon of 6 to 16 vertices.
+inline TestPart random_polygon(Rng& rng, int64_t size) {
+  const int64_t n = rng.range(6, 16);
+  std::vector<int64_t> xy;
+  for (int64_t k = 0; k < n; ++k) {
+    const double angle =
+        6.283185307179586 *
+        (static_cast<double>(k) + 0.8 * static_cast<double>(rng.range(0, 1000)) / 1000.0) /
+        static_cast<double>(n);
+    const double radius = static_cast<double>(size) *
+                          (0.25 + 0.25 * static_cast<double>(rng.range(0, 1000)) / 1000.0);
+    xy.push_back(std::llround(radius * std::cos(angle)));
+    xy.push_back(std::llround(radius * std::sin(angle)));
+  }
+  return normalized(std::move(xy));
+}
+
+inline TestPart random_shape(Rng& rng, int64_t size) {
+  const int64_t w = rng.range(size / 4, size);
+  const int64_t h = rng.range(size / 4, size);
+  const int64_t t = std::max<int64_t>(1, std::min(w, h) / 3);
+  switch (rng.range(0, 3)) {
+    case 0:
+      return rect_part(w, h);
+    case 1:
+      return random_polygon(rng, size);
+    case 2:
+      return l_part(w, h, t);
+    default: {
+      // T: a full-width bar on top of a centred stem.
+      const int64_t s0 = (w - t) / 2;
+      return {{s0, 0, s0 + t, 0, s0 + t, h - t, w, h - t, w, h, 0, h, 0, h - t, s0, h - t}, w, h};
+    }
+  }
+}
+
+struct Instance {
+  std::vector<TestPart> parts;  // shape k is parts 2k and 2k + 1 (turned)
+  std::vector<std::vector<int32_t>> pieces;
+  int64_t sheet_width = 0, sheet_height = 0;
+};
+
+// `pieces` pieces drawn from `shapes` distinct shapes of up to `size` units,
+// each piece with its two alternatives.
+inline Instance make_instance(uint64_t seed, int32_t pieces, int32_t shapes, int64_t size,
+                              int64_t sheet_width, int64_t sheet_height) {
+  Rng rng{seed};
+  Instance inst;
+  inst.sheet_width = sheet_width;
+  inst.sheet_height = sheet_height;
+  for (int32_t k = 0; k < shapes; ++k) {
+    const TestPart shape = random_shape(rng, size);
+    inst.parts.push_back(shape);
+    inst.parts.push_back(quarter_turn(shape));
+  }
+  for (int32_t i = 0; i < pieces; ++i) {
+    const auto k = static_cast<int32_t>(rng.range(0, shapes - 1));
+    inst.pieces.push_back({2 * k, 2 * k + 1});
+  }
+  return inst;
+}
+
+}  // namespace nest_test

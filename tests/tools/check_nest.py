@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Checks the results of `moltra nest`: the placements JSON is consistent,
+every placed part lies on its sheet, no two parts on a sheet overlap, and the
+SVG picture is well-formed XML with one group per sheet holding its parts.
+
+usage: check_nest.py RESULT.json PICTURE.svg [--pieces N] [--placed N] [--sheets N]
+"""
+import json
+import sys
+import xml.etree.ElementTree as ET
+
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def fail(message):
+    print("check_nest: " + message)
+    sys.exit(1)
+
+
+def inside(point, poly):
+    """Even-odd test; the sample points never lie on an edge."""
+    x, y = point
+    result = False
+    for i in range(len(poly)):
+        (x1, y1), (x2, y2) = poly[i], poly[(i + 1) % len(poly)]
+        if (y1 > y) != (y2 > y):
+            if x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+                result = not result
+    return result
+
+
+def edge_distance(point, poly):
+    """Distance from a point to the nearest edge of a polygon."""
+    x, y = point
+    best = float("inf")
+    for i in range(len(poly)):
+        (x1, y1), (x2, y2) = poly[i], poly[(i + 1) % len(poly)]
+        dx, dy = x2 - x1, y2 - y1
+        length2 = dx * dx + dy * dy
+        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((x - x1) * dx + (y - y1) * dy) / length2))
+        ex, ey = x1 + t * dx - x, y1 + t * dy - y
+        best = min(best, (ex * ex + ey * ey) ** 0.5)
+    return best
+
+
+def bounds(poly):
+    xs = [p[0] for p in poly]
+    ys = [p[1] for p in poly]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def overlap(a, b, tolerance, samples=41):
+    """True when some sample point of the two boxes' common area lies inside
+    both outlines, deeper than `tolerance` from both boundaries. Outlines
+    with slanted edges touch only up to the rounding of integer positions,
+    so slivers thinner than an engine unit do not count."""
+    ax0, ay0, ax1, ay1 = bounds(a)
+    bx0, by0, bx1, by1 = bounds(b)
+    x0, y0, x1, y1 = max(ax0, bx0), max(ay0, by0), min(ax1, bx1), min(ay1, by1)
+    if x1 <= x0 or y1 <= y0:
+        return False
+    for i in range(samples):
+        for j in range(samples):
+            # Irrational-looking offsets keep the samples off the edges.
+            p = (x0 + (x1 - x0) * (i + 0.5137) / samples, y0 + (y1 - y0) * (j + 0.4871) / samples)
+            if (inside(p, a) and inside(p, b) and edge_distance(p, a) > tolerance
+                    and edge_distance(p, b) > tolerance):
+                return True
+    return False
+
+
+def main():
+    args = sys.argv[1:]
+    if len(args) < 2:
+        fail(__doc__)
+    json_path, svg_path = args[0], args[1]
+    expect = {}
+    rest = args[2:]
+    while rest:
+        expect[rest[0].lstrip("-")] = int(rest[1])
+        rest = rest[2:]
+
+    with open(json_path, encoding="utf-8") as f:
+        result = json.load(f)
+    placements = result["placements"]
+    for key in ("pieces", "placed", "sheets"):
+        if key in expect and result[key] != expect[key]:
+            fail(f"{key} is {result[key]}, expected {expect[key]}")
+    if result["placed"] != len(placements):
+        fail("placed does not match the placements")
+    if result["pieces"] != result["placed"] + len(result["unplaced"]):
+        fail("pieces is not placed + unplaced")
+    if len(result["sheet_summary"]) != result["sheets"]:
+        fail("one summary per sheet expected")
+    width, height = result["sheet"]["width"], result["sheet"]["height"]
+    per_sheet = {}
+    for n, p in enumerate(placements):
+        outline = p["outline"]
+        if not 0 <= p["sheet"] < result["sheets"]:
+            fail(f"placement {n} on sheet {p['sheet']}")
+        x0, y0, x1, y1 = bounds(outline)
+        if abs(x0 - p["x"]) > 1e-9 or abs(y0 - p["y"]) > 1e-9:
+            fail(f"placement {n}: x, y is not the corner of its outline")
+        if x0 < -1e-9 or y0 < -1e-9 or x1 > width + 1e-9 or y1 > height + 1e-9:
+            fail(f"placement {n} ({p['part']}) leaves the sheet")
+        per_sheet.setdefault(p["sheet"], []).append((n, outline))
+    for s, summary in enumerate(result["sheet_summary"]):
+        if summary["pieces"] != len(per_sheet.get(s, [])):
+            fail(f"sheet {s}: summary says {summary['pieces']} pieces")
+        if not 0 < summary["utilisation"] <= 1 + 1e-9:
+            fail(f"sheet {s}: utilisation {summary['utilisation']}")
+    tolerance = 1.01 / result["scale"]
+    for s, items in per_sheet.items():
+        for i in range(len(items)):
+            for j in range(i + 1, len(items)):
+                if overlap(items[i][1], items[j][1], tolerance):
+                    fail(f"sheet {s}: placements {items[i][0]} and {items[j][0]} overlap")
+
+    try:
+        root = ET.parse(svg_path).getroot()
+    except ET.ParseError as e:
+        fail(f"{svg_path} is not well-formed XML: {e}")
+    if root.tag != SVG + "svg":
+        fail("the root element is not svg")
+    groups = [g for g in root.iter(SVG + "g") if g.get("class") == "sheet"]
+    if len(groups) != result["sheets"]:
+        fail(f"{len(groups)} sheet groups for {result['sheets']} sheets")
+    for s, g in enumerate(groups):
+        polygons = g.findall(SVG + "polygon")
+        if len(polygons) != len(per_sheet.get(s, [])):
+            fail(f"sheet group {s} draws {len(polygons)} parts, expected {len(per_sheet.get(s, []))}")
+    print(f"check_nest: {result['placed']} placements on {result['sheets']} sheets look right")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "moltracore.h"
+#include "vectric_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool has_line(const std::string& text, const std::string& ending, const std::string& line) {
+  const std::string framed = ending + line + ending;
+  return text.compare(0, line.size() + ending.size(), line + ending) == 0 ||
+         text.find(framed) != std::string::npos;
+}
+
+// What each public post must write for job_toolpath(): its line ending, the
+// line of the long cutting move at X 42.345 and the line of the first
+// (counter-clockwise) arc; nullptr where the post has no block for it.
+struct Expectation {
+  const char* file;
+  const char* ending;
+  const char* feed_line;
+  const char* arc_line;
+};
+
+const Expectation kExpectations[] = {
+      {"c250__Holz-Her_C250_OSAI_ATC_mm_v1.pp", "\r\n",
+       "N32 G01 X42.345 Y6.789 Z-1.500 F1200",
+       nullptr},
+      {"carvera-profiles__Carvera_ATC_mm.cnc.pp", "\r\n",
+       "G1X42.345F1200.0",
+       "G3X52.345Y16.789I0.000J10.000"},
+      {"carvera-profiles__Carvera_Laser_mm.cnc.pp", "\r\n",
+       "G1X42.345F1200.0",
+       "G3X52.345Y16.789I0.000J10.000"},
+      {"carvera-profiles__Carvera_Wrap_X2A_ATC_mm.cnc.pp", "\r\n",
+       "G1X42.345F1200.0",
+       "G3X52.345Y16.789I0.000J10.000"},
+      {"crossfire-pro__Langmuir_crossfire_arc_inch.pp", "\r\n",
+       "G01 X42.3450   F1200.0",
+       "G03 X52.3450 Y16.7890 I0.0000 J10.0000 "},
+      {"domush-marlin__Marlin_Bit_Change-inch.pp", "\n",
+       "G1 X42.3450 ",
+       "G3 X52.3450Y16.7890I0.0000J10.0000 "},
+      {"domush-marlin__Marlin_in_with_arcs_and_fan_control.pp", "\r\n",
+       "G1 X42.345   ",
+       "G3 X52.345 Y16.789 I0.000 J10.000 "},
+      {"domush-marlin__Marlin_mm_w_spindle_control.pp", "\n",
+       "G1 X42.345 ",
+       "G3 X52.345Y16.789I0.000J10.000 "},
+      {"eproces-marlin__Marlin_M3_support-mm.pp", "\r\n",
+       "G1 X42.345 ",
+       nullptr},
+      {"fabtotum__FabTotum_NC_Inch.pp", "\r\n",
+       "G1 X42.3450   F1200.0",
+       "G3 X52.3450 Y16.7890 I0.0000 J10.0000 "},
+      {"fabtotum__FabTotum_NC_mm.pp", "\r\n",
+       "G1 X42.3450   F1200.0",
+       "G3 X52.3450 Y16.7890 I0.0000 J10.0000 "},
+      {"fau-fraese__BZT-USB_V2.pp", "\r\n",
+       "N65 G01 X42.35 Y6.79 Z-1.50 F1200.0",
+       "N70 G03 X52.35 Y16.79 I0.00 J10.00 "},
+      {"fcch-cnc__FCCH_LinuxCNC_Arcs_inch.pp", "\r\n",
+       "G1X42.3450F1200.0",
+       "G3X52.3450Y16.7890I0.0000J10.0000"},
+      {"fcch-cnc__LinuxCNC_Arcs_inch.ngc.pp", "\r\n",
+       "G1X42.3450F1200.0",
+       "G3X52.3450Y16.7890I0.0000J10.0000"},
+      {"fcch-cnc__LinuxCNC_Arcs_mm.ngc.pp", "\r\n",
+       "G1X42.345F1200.0",
+       "G3X52.345Y16.789I0.000J10.000"},
+      {"fellesverkstedet-shopbot__ShopBot_AutoHomeXYZ_Arc_MM_Spindle_Control.pp", "\r\n",
+       "M3,42.345000,6.789000,-1.500000",
+       "CG, ,52.345000,16.789000,0.000000,10.000000,T,-1"},
+      {"fellesverkstedet-shopbot__ShopBot_AutoHomeXYZ_Material_thickness_Arc_MM_Spindle_Control.pp", "\r\n",
+       "M3,42.345000,6.789000,-1.500000",
+       "CG, ,52.345000,16.789000,0.000000,10.000000,T,-1"},
+      {"g2__G2Core_Arcs_inch.pp", "\r\n",
+       "G1X42.3450F1200.0",
+       "G3X52.3450Y16.7890I0.0000J10.0000"},
+      {"g2__G2Core_Laser_Arcs_mm.pp", "\r\n",
+       "G1X42.345F1200.0",
+       "G3X52.345Y16.789I0.000J10.000"},
+      {"g2__G2Core_WrapX2A_inch.pp", "\r\n",
+       "G1X42.3450F1200.0",
+       nullptr},
+      {"g2__G2Core_mm.pp", "\r\n",
+       "G1X42.345F1200.0",
+       nullptr},
+      {"generator-laguna__Generator_Laguna_SmartShopM.pp", "\r\n",
+       "N90 G01 X42.3450   F1200.0",
+       "N100 G03 X52.3450 Y16.7890  "},
+      {"generator-laguna__Generator_Laguna_SmartSmopM.pp", "\r\n",
+       "N70 G1 X42.345   F1200.0",
+       "N80 G3 X52.345 Y16.789 I0.000 J10.000 "},
+      {"mpcnc__MPCNC_mm.pp", "\r\n",
+       "G1X42.345F1200",
+       "G3X52.345Y16.789I0.000J10.000F1200"},
+      {"onefinity__Onefinity_Inch.pp", "\r\n",
+       "G1X42.3450F1200.0",
+       "G3X52.3450Y16.7890I0.0000J10.0000"},
+      {"onefinity__Onefinity_Laser_MM.pp", "\r\n",
+       "G1X42.3450F1200.0",
+       "G3X52.3450Y16.7890I0.0000J10.0000"},
+      {"openbuilds__OpenBuilds_inch.pp", "\r\n",
+       nullptr,
+       nullptr},
+      {"openbuilds__OpenBuilds_mm.pp", "\r\n",
+       nullptr,
+       nullptr},
+      {"ouplan__Ouplan_NC_ARCS.pp", "\r\n",
+       "N70G1X42.345F1200.0",
+       "N80G3X52.345Y16.789I0.000J10.000"},
+      {"ouplan__Ouplan_NC_ARCS_G55.pp", "\r\n",
+       "N90G1X42.345F1200.0",
+       "N100G3X52.345Y16.789I0.000J10.000"},
+      {"ouplan__Ouplan_PLT.pp", "\r\n",
+       "PD42,7;",
+       nullptr},
+      {"superama-grbl__Grbl_CNC_mm.pp", "\r\n",
+       "G1 X42.3450   F1200.0",
+       "G3 X52.3450 Y16.7890 I0.0000 J10.0000 "},
+      {"superama-grbl__Grbl_ESP32_mm.pp", "\r\n",
+       "G1X42.345F1200.0",
+       "G3X52.345Y16.789I0.000J10.000"},
+      {"svenphx-fluidnc__Grbl_mm.pp", "\r\n",
+       "G1X42.3450F1200.0",
+       nullptr},
+};
+
+// Structural checks any post's program must pass.
+void check_program(const std::string& name, const vectric_test::Output& out,
+                   const std::string& ending) {
+  ASSERT_GE(out.result, 0) << name;
+  ASSERT_EQ(static_cast<size_t>(out.result), out.text.size()) << name;
+  ASSERT_GT(out.lines, 0) << name;
+  EXPECT_EQ(out.text.find('\0'), std::string::npos) << name;
+  ASSERT_GE(out.text.size(), ending.size()) << name;
+  EXPECT_EQ(out.text.compare(out.text.size() - ending.size(), ending.size(), ending), 0) << name;
+  size_t endings = 0;
+  for (size_t at = out.text.find(ending); at != std::string::npos;
+       at = out.text.find(ending, at + ending.size())) {
+    ++endings;
+  }
+  EXPECT_EQ(endings, static_cast<size_t>(out.lines)) << name;
+}
+
+fs::path shared_posts() { return fs::path(MT_SHARED_DATA_DIR) / "vectric-posts"; }
+
+TEST(VectricRealPosts, EverySharedPostWritesAProgram) {
+  const fs::path folder = shared_posts();
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  std::map<std::string, const Expectation*> expected;
+  for (const Expectation& e : kExpectations) expected[e.file] = &e;
+
+  size_t seen = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".pp") continue;
+    ++seen;
+    const std::string name = entry.path().filename().string();
+    const std::string post = read_file(entry.path());
+    const auto out = vectric_test::generate(post, vectric_test::job_toolpath(), 18000, 1, 5);
+    auto found = expected.find(name);
+    const std::string ending = found == expected.end() ? "" : found->second->ending;
+    if (ending.empty()) {
+      // A post this table does not know: only the structure is checked.
+      ASSERT_GE(out.result, 0) << name;
+      continue;
+    }
+    check_program(name, out, ending);
+    const Expectation& e = *found->second;
+    if (e.feed_line != nullptr) {
+      EXPECT_TRUE(has_line(out.text, ending, e.feed_line)) << name << ": no line " << e.feed_line;
+    }
+    if (e.arc_line != nullptr) {
+      EXPECT_TRUE(has_line(out.text, ending, e.arc_line)) << name << ": no line " << e.arc_line;
+    }
+  }
+  EXPECT_GT(seen, 0u) << "no .pp files in " << folder;
+}
+
+TEST(VectricRealPosts, SharedPostsSurviveTruncation) {
+  // A definition cut anywhere (mid-line, mid-block, mid-field) still reads.
+  const fs::path folder = shared_posts();
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".pp") continue;
+    const std::string post = read_file(entry.path());
+    for (size_t cut = 0; cut < post.size(); cut += 37) {
+      const auto out = vectric_test::generate(post.substr(0, cut), vectric_test::job_toolpath());
+      ASSERT_GE(out.result, 0) << entry.path().filename() << " cut at " << cut;
+    }
+  }
+}
+
+// The committed fixtures: whole programs, reviewed by hand.
+TEST(VectricRealPosts, FixturesMatchTheirGoldenPrograms) {
+  const fs::path data = fs::path(MT_SOURCE_DIR) / "tests" / "vectric" / "data";
+  struct Golden {
+    const char* post;
+    const char* program;
+    int32_t lines;
+  };
+  const Golden goldens[] = {
+      {"ouplan__Ouplan_NC_ARCS.pp", "ouplan__Ouplan_NC_ARCS.nc", 28},
+      {"c250__Holz-Her_C250_OSAI_ATC_mm_v1.pp", "c250__Holz-Her_C250_OSAI_ATC_mm_v1.xpi", 75},
+  };
+  for (const Golden& g : goldens) {
+    const std::string post = read_file(data / g.post);
+    const std::string expected = read_file(data / g.program);
+    ASSERT_FALSE(post.empty()) << g.post;
+    ASSERT_FALSE(expected.empty()) << g.program;
+    const auto out = vectric_test::generate(post, vectric_test::job_toolpath(), 18000, 1, 5);
+    check_program(g.post, out, "\r\n");
+    EXPECT_EQ(out.lines, g.lines) << g.post;
+    EXPECT_EQ(out.text, expected) << g.post;
+  }
+}
+
+}  // namespace

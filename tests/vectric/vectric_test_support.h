@@ -1,0 +1,134 @@
+// Shared pieces of the Vectric tests: toolpath builders, the example post
+// and a caller of the export that returns the program text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "moltracore.h"
+
+namespace vectric_test {
+
+struct Toolpath {
+  std::vector<int32_t> kinds;
+  std::vector<double> moves;
+
+  Toolpath& add(int32_t kind, std::vector<double> values) {
+    values.resize(8, 0.0);
+    kinds.push_back(kind);
+    moves.insert(moves.end(), values.begin(), values.end());
+    return *this;
+  }
+  Toolpath& tool(double speed, double number) { return add(0, {speed, number}); }
+  Toolpath& rapid(double x, double y, double z) { return add(1, {x, y, z}); }
+  Toolpath& feed(double x, double y, double z, double f) { return add(2, {x, y, z, f}); }
+  Toolpath& arc(double x, double y, double z, double i, double j, double f, double dir) {
+    return add(3, {x, y, z, i, j, f, dir});
+  }
+  int32_t count() const { return static_cast<int32_t>(kinds.size()); }
+};
+
+struct Output {
+  int32_t result = 0;
+  std::string text;
+  int32_t lines = -1;
+};
+
+// Calls the export twice (once to learn the length) as a host would.
+inline Output generate(const std::string& post, const Toolpath& path, double speed = 18000,
+                       double tool = 1, double safe_z = 5) {
+  Output out;
+  int32_t len = -1;
+  int32_t lines = -1;
+  out.result = mt_gcode_vectric(post.c_str(), path.kinds.data(), path.moves.data(), path.count(),
+                                speed, tool, safe_z, nullptr, 0, &len, &lines);
+  if (out.result != MT_EBUFS) return out;
+  std::vector<char> buf(static_cast<size_t>(len) + 1, '\x7f');
+  out.result = mt_gcode_vectric(post.c_str(), path.kinds.data(), path.moves.data(), path.count(),
+                                speed, tool, safe_z, buf.data(), len + 1, &len, &lines);
+  if (out.result >= 0) out.text.assign(buf.data(), static_cast<size_t>(len));
+  out.lines = lines;
+  return out;
+}
+
+// Joins lines with CR LF after each one.
+inline std::string crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+inline const char* const kExamplePost =
+    "+ example post\n"
+    "TITLE = \"Example\"\n"
+    "FILE_EXTENSION = \"nc\"\n"
+    "LINE_ENDING = \"[13][10]\"\n"
+    "LINE_NUMBER_START = 10\n"
+    "LINE_NUMBER_INCREMENT = 10\n"
+    "VAR LINE = [N|A|N|1.0]\n"
+    "VAR SPINDLE = [S|A|S|1.0]\n"
+    "VAR FEED = [F|C|F|1.0]\n"
+    "VAR XPOS = [X|C|X|1.3]\n"
+    "VAR YPOS = [Y|C|Y|1.3]\n"
+    "VAR ZPOS = [Z|C|Z|1.3]\n"
+    "VAR ARC_I = [I|A|I|1.3]\n"
+    "VAR ARC_J = [J|A|J|1.3]\n"
+    "VAR SAFE = [SAFEZ|A|Z|1.3]\n"
+    "begin HEADER\n"
+    "\"[N] G21 G90\"\n"
+    "\"[N] T[T] M6\"\n"
+    "\"[N] G0 [SAFEZ]\"\n"
+    "\"[N] [S] M3\"\n"
+    "begin RAPID_MOVE\n"
+    "\"[N] G0 [X] [Y] [Z]\"\n"
+    "begin FIRST_FEED_MOVE\n"
+    "\"[N] G1 [X] [Y] [Z] [F]\"\n"
+    "begin FEED_MOVE\n"
+    "\"[N] G1 [X] [Y] [Z]\"\n"
+    "begin FIRST_CW_ARC_MOVE\n"
+    "\"[N] G2 [X] [Y] [I] [J] [F]\"\n"
+    "begin CW_ARC_MOVE\n"
+    "\"[N] G2 [X] [Y] [I] [J]\"\n"
+    "begin FOOTER\n"
+    "\"[N] G0 [SAFEZ]\"\n"
+    "\"[N] M5\"\n"
+    "\"M30\"\n";
+
+inline Toolpath example_toolpath() {
+  Toolpath p;
+  p.rapid(0, 0, 5)
+      .feed(0, 0, -1, 500)
+      .feed(10, 0, -1, 500)
+      .feed(10, 10, -1, 800)
+      .arc(20, 10, -1, 5, 0, 800, 1)
+      .arc(30, 10, -1, 5, 0, 800, 1)
+      .rapid(30, 10, 5);
+  return p;
+}
+
+// A short job that uses every move kind, every block choice and both arc
+// directions: two tools, plunges, changed and unchanged feeds.
+inline Toolpath job_toolpath() {
+  Toolpath p;
+  p.rapid(0, 0, 5)
+      .rapid(12.345, 6.789, 5)
+      .feed(12.345, 6.789, -1.5, 300)
+      .feed(42.345, 6.789, -1.5, 1200)
+      .arc(52.345, 16.789, -1.5, 0, 10, 1200, 0)
+      .arc(62.345, 26.789, -1.5, 10, 0, 1200, 1)
+      .arc(72.345, 16.789, -1.5, 0, -10, 1200, 1)
+      .feed(72.345, 6.789, -1.5, 1200)
+      .feed(62.345, 6.789, -1.5, 1200)
+      .rapid(62.345, 6.789, 5)
+      .tool(16000, 2)
+      .rapid(0, 0, 5)
+      .feed(0, 0, -2, 300)
+      .feed(10, 0, -2, 900)
+      .arc(20, 0, -2, 5, 0, 900, 1)
+      .feed(20, 10, -2, 900)
+      .rapid(20, 10, 5);
+  return p;
+}
+
+}  // namespace vectric_test

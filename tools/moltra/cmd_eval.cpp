@@ -1,0 +1,40 @@
+// moltra eval EXPR [NAME=VALUE...]
+#include <cstdio>
+
+#include "cli_error.h"
+#include "commands.h"
+#include "moltracore.h"
+#include "numbers.h"
+
+namespace moltra {
+
+int run_eval(const Words& words) {
+  // Every word is an argument: an expression may well start with '-'.
+  if (words.empty()) fail_usage("usage: moltra eval EXPR [NAME=VALUE...]");
+  const std::string& expr = words[0];
+  std::string names;
+  std::vector<double> values;
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    size_t eq = word.find('=');
+    if (eq == std::string::npos || eq == 0)
+      fail_usage("eval: variable '" + word + "' must be written NAME=VALUE");
+    std::string name = word.substr(0, eq);
+    if (name.find('\n') != std::string::npos)
+      fail_usage("eval: variable name '" + name + "' holds a line feed");
+    auto value = read_double(word.substr(eq + 1));
+    if (!value) fail_usage("eval: " + name + ": not a number: '" + word.substr(eq + 1) + "'");
+    if (!names.empty()) names += '\n';
+    names += name;
+    values.push_back(*value);
+  }
+  double result = 0;
+  int32_t rc = mt_cam_eval(expr.c_str(), values.empty() ? nullptr : names.c_str(),
+                           values.empty() ? nullptr : values.data(),
+                           static_cast<int32_t>(values.size()), &result);
+  if (rc < 0) fail_library("mt_cam_eval", rc);
+  std::printf("%s\n", shortest_text(result).c_str());
+  return exit_ok;
+}
+
+}  // namespace moltra

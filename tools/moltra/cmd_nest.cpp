@@ -1,0 +1,346 @@
+// moltra nest JOB.json: nests the parts of a job on sheets through the nest
+// context exports, and writes the placements, a summary and a picture.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "args.h"
+#include "cli_error.h"
+#include "commands.h"
+#include "files.h"
+#include "json_output.h"
+#include "moltracore.h"
+#include "nest_job.h"
+#include "nest_shapes.h"
+#include "numbers.h"
+#include "svg_writer.h"
+
+namespace moltra {
+
+namespace {
+
+const char* const nest_usage =
+    "moltra nest JOB.json [--mode N] [--compact PASSES] [--svg OUT.svg] [--out OUT.json] "
+    "[--sheet-width W] [--sheet-height H] [--scale S] [--order area|input]";
+
+// One copy of a part to be placed.
+struct Piece {
+  int part = 0;
+  int64_t copy = 0;
+};
+
+// What the nest context is made of: every variant of every job part, and
+// per job part the range of candidates (variant indexes) a piece may use.
+struct EngineParts {
+  std::vector<PartVariant> variants;
+  std::vector<int32_t> candidates, part_start, part_count;
+  double side_by_side = 0;  // every piece in its widest variant, in a row
+};
+
+// Where the engine put each piece (part -1: not placed).
+struct Layout {
+  std::vector<int32_t> part, sheet;
+  std::vector<int64_t> x, y;
+  int32_t placed = 0, sheets = 0;
+  double seconds = 0;
+};
+
+// Per sheet: pieces, the parts' area and the length used (engine units).
+struct SheetTotals {
+  std::vector<int> pieces;
+  std::vector<double> area;
+  std::vector<int64_t> length;
+};
+
+struct NestDestroy {
+  void operator()(mt_nest* nest) const { mt_nest_destroy(nest); }
+};
+
+EngineParts engine_parts(const NestJob& job) {
+  EngineParts ep;
+  for (int p = 0; p < static_cast<int>(job.parts.size()); ++p) {
+    std::vector<PartVariant> own = make_variants(job, p);
+    ep.part_start.push_back(static_cast<int32_t>(ep.candidates.size()));
+    ep.part_count.push_back(static_cast<int32_t>(own.size()));
+    int64_t max_width = 0;
+    for (PartVariant& v : own) {
+      max_width = std::max(max_width, v.width);
+      ep.candidates.push_back(static_cast<int32_t>(ep.variants.size()));
+      ep.variants.push_back(std::move(v));
+    }
+    ep.side_by_side += static_cast<double>(max_width) *
+                       static_cast<double>(job.parts[static_cast<size_t>(p)].quantity);
+    if (ep.variants.size() > 1000000) fail_input(job.file + ": too many part variants");
+  }
+  return ep;
+}
+
+std::vector<Piece> make_pieces(const NestJob& job, const EngineParts& ep, bool by_area) {
+  std::vector<Piece> pieces;
+  for (int p = 0; p < static_cast<int>(job.parts.size()); ++p) {
+    for (int64_t k = 0; k < job.parts[static_cast<size_t>(p)].quantity; ++k) {
+      pieces.push_back({p, k});
+      if (pieces.size() > 10000000) fail_input(job.file + ": too many pieces");
+    }
+  }
+  if (by_area) {
+    // Large parts first leave the small ones to fill the gaps.
+    std::vector<double> part_area(job.parts.size(), 0.0);
+    for (const PartVariant& v : ep.variants) {
+      double& a = part_area[static_cast<size_t>(v.part)];
+      a = std::max(a, v.area);
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [&](const Piece& a, const Piece& b) {
+      return part_area[static_cast<size_t>(a.part)] > part_area[static_cast<size_t>(b.part)];
+    });
+  }
+  return pieces;
+}
+
+// Creates the context, packs, compacts when asked, and checks every answer
+// before it is used as an index.
+Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64_t sheet_w,
+                  int64_t sheet_h, int32_t mode, int32_t passes) {
+  std::vector<int64_t> points, widths, heights;
+  std::vector<int32_t> offsets, counts;
+  for (const PartVariant& v : ep.variants) {
+    if (points.size() / 2 + v.outline.size() > static_cast<size_t>(INT32_MAX))
+      fail_input("outlines have too many points");
+    offsets.push_back(static_cast<int32_t>(points.size() / 2));
+    counts.push_back(static_cast<int32_t>(v.outline.size()));
+    for (const Point64& p : v.outline) {
+      points.push_back(p.x);
+      points.push_back(p.y);
+    }
+    widths.push_back(v.width);
+    heights.push_back(v.height);
+  }
+
+  auto started = std::chrono::steady_clock::now();
+  std::unique_ptr<mt_nest, NestDestroy> nest(
+      mt_nest_create(points.data(), offsets.data(), counts.data(), widths.data(), heights.data(),
+                     static_cast<int32_t>(ep.variants.size()), sheet_w, sheet_h));
+  if (!nest) throw CliError(exit_library, "library call mt_nest_create failed: no nest context");
+
+  size_t n = pieces.size();
+  std::vector<int32_t> starts(n), alt_counts(n);
+  for (size_t i = 0; i < n; ++i) {
+    starts[i] = ep.part_start[static_cast<size_t>(pieces[i].part)];
+    alt_counts[i] = ep.part_count[static_cast<size_t>(pieces[i].part)];
+  }
+  Layout layout;
+  layout.part.assign(n, -1);
+  layout.sheet.assign(n, 0);
+  layout.x.assign(n, 0);
+  layout.y.assign(n, 0);
+  auto count = static_cast<int32_t>(n);
+  int32_t rc = mt_nest_pack(nest.get(), ep.candidates.data(), starts.data(), alt_counts.data(),
+                            count, mode, layout.part.data(), layout.sheet.data(), layout.x.data(),
+                            layout.y.data(), &layout.placed, &layout.sheets);
+  if (rc < 0) fail_library("mt_nest_pack", rc);
+  if (passes > 0 && n > 0) {
+    std::vector<int64_t> moved_x(n), moved_y(n);
+    rc = mt_nest_compact(nest.get(), layout.part.data(), layout.sheet.data(), layout.x.data(),
+                         layout.y.data(), count, passes, moved_x.data(), moved_y.data());
+    if (rc < 0) fail_library("mt_nest_compact", rc);
+    layout.x = std::move(moved_x);
+    layout.y = std::move(moved_y);
+  }
+  nest.reset();
+  layout.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  int32_t placed = 0;
+  bool sane = layout.sheets >= 0 && layout.sheets <= count;
+  for (size_t i = 0; sane && i < n; ++i) {
+    int32_t v = layout.part[i];
+    if (v < 0) continue;
+    ++placed;
+    auto first = ep.candidates.begin() + starts[i];
+    auto last = first + alt_counts[i];
+    sane = std::find(first, last, v) != last && layout.sheet[i] >= 0 &&
+           layout.sheet[i] < layout.sheets;
+  }
+  if (!sane || placed != layout.placed)
+    throw CliError(exit_library, "library call mt_nest_pack returned an impossible layout");
+  return layout;
+}
+
+SheetTotals sheet_totals(const EngineParts& ep, const Layout& layout) {
+  auto count = static_cast<size_t>(layout.sheets);
+  SheetTotals t{std::vector<int>(count, 0), std::vector<double>(count, 0.0),
+                std::vector<int64_t>(count, 0)};
+  for (size_t i = 0; i < layout.part.size(); ++i) {
+    if (layout.part[i] < 0) continue;
+    const PartVariant& v = ep.variants[static_cast<size_t>(layout.part[i])];
+    auto s = static_cast<size_t>(layout.sheet[i]);
+    t.pieces[s] += 1;
+    t.area[s] += v.area;
+    t.length[s] = std::max(t.length[s], layout.x[i] + v.width);
+  }
+  return t;
+}
+
+// Placed outline of variant v at (x, y), in job units.
+std::vector<std::pair<double, double>> placed_outline(const PartVariant& v, int64_t x, int64_t y,
+                                                      double scale) {
+  std::vector<std::pair<double, double>> pts;
+  pts.reserve(v.outline.size());
+  for (const Point64& p : v.outline)
+    pts.emplace_back(static_cast<double>(p.x + x) / scale, static_cast<double>(p.y + y) / scale);
+  return pts;
+}
+
+std::string percent(double fraction) { return fixed_text(fraction * 100.0, 1) + "%"; }
+
+}  // namespace
+
+int run_nest(const Words& words) {
+  Args args = parse_args("nest", words,
+                         {{"--mode", true}, {"--compact", true}, {"--svg", true}, {"--out", true},
+                          {"--sheet-width", true}, {"--sheet-height", true}, {"--scale", true},
+                          {"--order", true}});
+  expect_positional(args, 1, 1, nest_usage);
+
+  NestOverrides overrides;
+  overrides.sheet_width = args.number("--sheet-width");
+  overrides.sheet_height = args.number("--sheet-height");
+  overrides.scale = args.number("--scale");
+  for (const auto& [name, value] : {std::pair{"--sheet-width", overrides.sheet_width},
+                                    std::pair{"--sheet-height", overrides.sheet_height},
+                                    std::pair{"--scale", overrides.scale}})
+    if (value && !(*value > 0 && *value < 1e15))
+      fail_usage(std::string("nest: ") + name + " must be above 0");
+  std::string order = args.text("--order").value_or("area");
+  if (order != "area" && order != "input")
+    fail_usage("nest: --order must be 'area' or 'input', not '" + order + "'");
+  if (args.has("--out") && args.has("--svg") && *args.text("--out") == *args.text("--svg"))
+    fail_usage("nest: --out and --svg name the same file");
+
+  const std::string& path = args.positional[0];
+  NestJob job = read_nest_job(path, overrides);
+  // A strip asks for the shortest length: leftmost-first placement suits it.
+  int64_t mode = args.integer("--mode").value_or(job.mode.value_or(job.strip ? 3 : 1));
+  if (mode < 0 || mode > 5) fail_usage("nest: mode must be 0 to 5, not " + std::to_string(mode));
+  int64_t passes = args.integer("--compact").value_or(job.compact_passes.value_or(0));
+  if (passes < 0 || passes > 1000)
+    fail_usage("nest: compact passes must be 0 to 1000, not " + std::to_string(passes));
+
+  EngineParts ep = engine_parts(job);
+  int64_t sheet_h = sheet_extent(*job.sheet_height, job.scale, "sheet height", path);
+  // A strip without a given length is made long enough for every piece side
+  // by side, and its used length is what the summary reports.
+  bool by_length = job.strip && !job.sheet_width;
+  int64_t sheet_w = 0;
+  if (job.sheet_width) {
+    sheet_w = sheet_extent(*job.sheet_width, job.scale, "sheet width", path);
+  } else {
+    if (ep.side_by_side > max_engine_coordinate)
+      fail_input(path + ": strip too long at this scale; give --sheet-width");
+    sheet_w = std::max<int64_t>(1, static_cast<int64_t>(ep.side_by_side));
+  }
+  std::vector<Piece> pieces = make_pieces(job, ep, order == "area");
+  Layout layout = run_engine(ep, pieces, sheet_w, sheet_h, static_cast<int32_t>(mode),
+                             static_cast<int32_t>(passes));
+  SheetTotals totals = sheet_totals(ep, layout);
+
+  double scale = job.scale;
+  auto job_units = [scale](int64_t v) { return static_cast<double>(v) / scale; };
+  auto utilisation = [&](size_t s) {
+    double w = static_cast<double>(by_length ? totals.length[s] : sheet_w);
+    double denominator = w * static_cast<double>(sheet_h);
+    return denominator > 0 ? totals.area[s] / denominator : 0.0;
+  };
+
+  // The placements document, lengths in job units.
+  OrderedJson placements = OrderedJson::array(), unplaced = OrderedJson::array(),
+              sheet_summary = OrderedJson::array();
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const JobPart& part = job.parts[static_cast<size_t>(pieces[i].part)];
+    if (layout.part[i] < 0) {
+      unplaced.push_back({{"part", part.name}, {"copy", pieces[i].copy}});
+      continue;
+    }
+    const PartVariant& v = ep.variants[static_cast<size_t>(layout.part[i])];
+    OrderedJson outline = OrderedJson::array();
+    for (const auto& [x, y] : placed_outline(v, layout.x[i], layout.y[i], scale))
+      outline.push_back({json_number(x), json_number(y)});
+    placements.push_back({{"part", part.name},
+                          {"copy", pieces[i].copy},
+                          {"rotation", json_number(v.rotation)},
+                          {"mirrored", v.mirrored},
+                          {"sheet", layout.sheet[i]},
+                          {"x", json_number(job_units(layout.x[i]))},
+                          {"y", json_number(job_units(layout.y[i]))},
+                          {"outline", outline}});
+  }
+  for (size_t s = 0; s < static_cast<size_t>(layout.sheets); ++s) {
+    OrderedJson entry = {{"sheet", s},
+                         {"pieces", totals.pieces[s]},
+                         {"utilisation", std::round(utilisation(s) * 1e6) / 1e6}};
+    if (job.strip) entry["length_used"] = json_number(job_units(totals.length[s]));
+    sheet_summary.push_back(entry);
+  }
+  OrderedJson result = {{"job", path},
+                        {"scale", json_number(scale)},
+                        {"sheet", {{"width", json_number(job_units(sheet_w))},
+                                   {"height", json_number(job_units(sheet_h))}}},
+                        {"strip", job.strip},
+                        {"mode", mode},
+                        {"compact_passes", passes},
+                        {"pieces", pieces.size()},
+                        {"placed", layout.placed},
+                        {"sheets", layout.sheets},
+                        {"sheet_summary", sheet_summary},
+                        {"placements", placements},
+                        {"unplaced", unplaced}};
+
+  std::vector<OutputFile> outputs;
+  if (auto out = args.text("--out")) outputs.push_back({*out, result_text(result)});
+  if (auto svg_path = args.text("--svg")) {
+    std::vector<SvgSheet> sheets(static_cast<size_t>(layout.sheets));
+    for (size_t s = 0; s < sheets.size(); ++s) {
+      sheets[s].width = job_units(by_length ? std::max<int64_t>(totals.length[s], 1) : sheet_w);
+      sheets[s].height = job_units(sheet_h);
+      sheets[s].caption = "Sheet " + std::to_string(s + 1) + ": " +
+                          std::to_string(totals.pieces[s]) + " pieces, " +
+                          percent(utilisation(s)) + " used";
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (layout.part[i] < 0) continue;
+      const PartVariant& v = ep.variants[static_cast<size_t>(layout.part[i])];
+      const JobPart& part = job.parts[static_cast<size_t>(pieces[i].part)];
+      std::string label = part.name + " #" + std::to_string(pieces[i].copy + 1);
+      if (v.rotation != 0) label += ", turned " + shortest_text(v.rotation);
+      if (v.mirrored) label += ", mirrored";
+      sheets[static_cast<size_t>(layout.sheet[i])].pieces.push_back(
+          {pieces[i].part, label, placed_outline(v, layout.x[i], layout.y[i], scale)});
+    }
+    outputs.push_back({*svg_path, nest_svg("Nest of " + path, sheets)});
+  }
+  write_outputs(outputs);
+
+  // The summary goes to standard error when a result goes to standard output.
+  bool result_to_stdout = false;
+  for (const OutputFile& f : outputs) result_to_stdout = result_to_stdout || f.path == "-";
+  std::FILE* report = result_to_stdout ? stderr : stdout;
+  std::fprintf(report, "nest: %s\n", path.c_str());
+  std::fprintf(report, "pieces placed: %d of %zu\n", layout.placed, pieces.size());
+  std::fprintf(report, "sheets: %d\n", layout.sheets);
+  for (size_t s = 0; s < static_cast<size_t>(layout.sheets); ++s) {
+    std::fprintf(report, "sheet %zu: %d pieces, utilisation %s", s + 1, totals.pieces[s],
+                 percent(utilisation(s)).c_str());
+    if (job.strip)
+      std::fprintf(report, ", length used %s", shortest_text(job_units(totals.length[s])).c_str());
+    std::fprintf(report, "\n");
+  }
+  if (!unplaced.empty())
+    std::fprintf(report, "not placed: %zu (too large for the sheet)\n", unplaced.size());
+  std::fprintf(report, "time: %s s\n", fixed_text(layout.seconds, 3).c_str());
+  for (const OutputFile& f : outputs)
+    if (f.path != "-") std::fprintf(report, "wrote %s\n", f.path.c_str());
+  return exit_ok;
+}
+
+}  // namespace moltra

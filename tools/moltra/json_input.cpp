@@ -1,0 +1,147 @@
+#include "json_input.h"
+
+#include <cmath>
+
+#include "cli_error.h"
+#include "files.h"
+
+namespace moltra {
+
+namespace {
+
+// Line and column (from 1) of a byte offset.
+std::pair<size_t, size_t> line_and_column(const std::string& text, size_t offset) {
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return {line, column};
+}
+
+const char* kind_name(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::string: return "a text";
+    case Json::value_t::boolean: return "true/false";
+    default: return "a number";
+  }
+}
+
+}  // namespace
+
+Json load_json_file(const std::string& path) {
+  std::string text = read_text_file(path);
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    // The parser counts the byte it stopped at from 1.
+    size_t offset = e.byte > 0 ? e.byte - 1 : 0;
+    auto [line, column] = line_and_column(text, offset);
+    std::string what = e.what();
+    // nlohmann's text is "[json.exception.parse_error.101] parse error at
+    // line 1, column 2: syntax error ..."; keep the part after the position.
+    if (auto colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
+    fail_input(path + ":" + std::to_string(line) + ":" + std::to_string(column) +
+               ": malformed JSON: " + what);
+  }
+}
+
+void JsonReader::fail(const std::string& where, const std::string& problem) const {
+  fail_input(file + ": " + where + ": " + problem);
+}
+
+const Json& JsonReader::member(const Json& object, const char* key,
+                               const std::string& where) const {
+  const Json* found = optional_member(object, key, where);
+  if (found == nullptr) fail(where.empty() ? key : where + "." + key, "missing");
+  return *found;
+}
+
+const Json* JsonReader::optional_member(const Json& object, const char* key,
+                                        const std::string& where) const {
+  if (!object.is_object()) fail(where.empty() ? "top level" : where, "must be an object");
+  auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+double JsonReader::number(const Json& value, const std::string& where) const {
+  if (!value.is_number()) fail(where, std::string("must be a number, not ") + kind_name(value));
+  double v = value.get<double>();
+  if (!std::isfinite(v)) fail(where, "must be a finite number");
+  return v;
+}
+
+double JsonReader::positive_number(const Json& value, const std::string& where) const {
+  double v = number(value, where);
+  if (!(v > 0)) fail(where, "must be above 0");
+  return v;
+}
+
+int64_t JsonReader::integer(const Json& value, const std::string& where) const {
+  if (value.is_number_integer()) return value.get<int64_t>();
+  if (value.is_number_float()) {
+    double v = value.get<double>();
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9e15)
+      return static_cast<int64_t>(v);
+  }
+  fail(where, std::string("must be a whole number, not ") +
+                  (value.is_number() ? value.dump() : kind_name(value)));
+}
+
+bool JsonReader::boolean(const Json& value, const std::string& where) const {
+  if (!value.is_boolean()) fail(where, std::string("must be true or false, not ") + kind_name(value));
+  return value.get<bool>();
+}
+
+std::string JsonReader::text(const Json& value, const std::string& where) const {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number_integer()) return value.dump();
+  fail(where, std::string("must be a text, not ") + kind_name(value));
+}
+
+const Json& JsonReader::array(const Json& value, const std::string& where) const {
+  if (!value.is_array()) fail(where, std::string("must be an array, not ") + kind_name(value));
+  return value;
+}
+
+std::vector<std::pair<double, double>> JsonReader::points(const Json& value,
+                                                          const std::string& where) const {
+  std::vector<std::pair<double, double>> result;
+  const Json& list = array(value, where);
+  result.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    std::string here = where + "[" + std::to_string(i) + "]";
+    const Json& p = list[i];
+    if (p.is_object()) {
+      result.emplace_back(number(member(p, "x", here), here + ".x"),
+                          number(member(p, "y", here), here + ".y"));
+    } else if (p.is_array() && p.size() == 2) {
+      result.emplace_back(number(p[0], here + "[0]"), number(p[1], here + "[1]"));
+    } else {
+      fail(here, "a point must be [x, y] or {\"x\": .., \"y\": ..}");
+    }
+  }
+  return result;
+}
+
+std::vector<double> JsonReader::numbers(const Json& value, size_t count,
+                                        const std::string& where) const {
+  const Json& list = array(value, where);
+  if (list.size() != count)
+    fail(where, "must hold " + std::to_string(count) + " numbers, not " +
+                    std::to_string(list.size()));
+  std::vector<double> result;
+  for (size_t i = 0; i < count; ++i)
+    result.push_back(number(list[i], where + "[" + std::to_string(i) + "]"));
+  return result;
+}
+
+}  // namespace moltra

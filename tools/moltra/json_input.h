@@ -1,0 +1,41 @@
+// Reading JSON job files with nlohmann::json, with errors that name the
+// file and the field.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace moltra {
+
+using Json = nlohmann::json;
+
+// Parses a file; a malformed file gives an error with its line and column.
+Json load_json_file(const std::string& path);
+
+// Typed access to fields; `where` is the field path used in messages
+// ("parts[2].quantity"), `file` the file name.
+struct JsonReader {
+  std::string file;
+
+  [[noreturn]] void fail(const std::string& where, const std::string& problem) const;
+
+  const Json& member(const Json& object, const char* key, const std::string& where) const;
+  const Json* optional_member(const Json& object, const char* key, const std::string& where) const;
+  double number(const Json& value, const std::string& where) const;
+  double positive_number(const Json& value, const std::string& where) const;
+  int64_t integer(const Json& value, const std::string& where) const;
+  bool boolean(const Json& value, const std::string& where) const;
+  std::string text(const Json& value, const std::string& where) const;
+  const Json& array(const Json& value, const std::string& where) const;
+  // [[x, y], ...] or [{"x": .., "y": ..}, ...]
+  std::vector<std::pair<double, double>> points(const Json& value, const std::string& where) const;
+  // An array of exactly `count` numbers.
+  std::vector<double> numbers(const Json& value, size_t count, const std::string& where) const;
+};
+
+}  // namespace moltra

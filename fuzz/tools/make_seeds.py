@@ -13,6 +13,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "..", "corpus")
+EXAMPLES = os.path.join(HERE, "..", "..", "examples")
 DATA = os.path.join(HERE, "..", "..", "..", "..", "shared", "data")
 if len(sys.argv) > 1:
     DATA = sys.argv[1]
@@ -488,5 +489,97 @@ begin first_feed_move
                                             [(10, 10, 10), (20, 20, 15), (40, 40, 40)]))
 
 
+def clamp(x):
+    return max(-4095.0, min(4095.0, x))
+
+
+def examples():
+    """Seeds from the examples/ folder: the router post and its toolpath,
+    the Vectric toolpath, the nest and find-spot jobs (scaled down to the
+    targets' small numbers)."""
+    with open(os.path.join(EXAMPLES, "gcode", "router.post"), "rb") as f:
+        router = f.read()
+    names = {"toolchange": 0, "rapid": 1, "linearfrom": 2, "linear": 3, "arc": 4,
+             "position": 5, "drillhole": 6}
+    settings, records = [], []
+    with open(os.path.join(EXAMPLES, "gcode", "router.csv")) as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("#settings"):
+                settings = [float(x) for x in line.split(None, 1)[1].split(",")]
+            if not line or line.startswith("#"):
+                continue
+            cells = line.split(",")
+            t = names.get(cells[0].lower(), None)
+            t = int(cells[0]) if t is None else t
+            records.append((t, [float(x) for x in cells[1:] if x.strip()]))
+    records = records[:12]
+    tail = b(0) + b"".join(v(clamp(x)) for x in settings) + b(len(records))
+    for t, fields in records:
+        fields = fields + [0] * (12 - len(fields))
+        tail += b(t) + b"".join(v(clamp(x)) for x in fields)
+    write("cam_gcode_legacy", "example_router", router + b"\0" + tail)
+    write("cam_parse_probe", "example_router.post", router)
+    run_tail = b(5) + b"".join(struct.pack("<h", n) for n in (10, 12, 20, 80, 15))
+    values = [1, 18000 / 8, 100, 200, -3]
+    run_tail += b(len(values)) + b"".join(v(x) for x in values) + b(1)
+    write("cam_runsection", "example_router", router + b"\0T\nS\nAX\nAY\nAZ\0MACHINE\0ROUTER\0" + run_tail)
+
+    moves = []
+    kinds = {"toolchange": 0, "rapid": 1, "feed": 2, "arc": 3}
+    with open(os.path.join(EXAMPLES, "vectric", "toolpath.csv")) as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            cells = line.split(",")
+            moves.append((kinds[cells[0].lower()], [float(x) for x in cells[1:]]))
+    moves = moves[:16]
+    with open(os.path.join(CORPUS, "gcode_vectric", "example.pp"), "rb") as f:
+        pp = f.read().split(b"\0")[0]
+    out = v(18000 / 8) + v(1) + v(5) + b(len(moves))
+    for kind, fields in moves:
+        fields = fields + [0] * (7 - len(fields))
+        out += b(kind) + b"".join(v(clamp(x)) for x in fields[:7])
+    write("gcode_vectric", "example_toolpath", pp + b"\0" + out)
+
+    with open(os.path.join(EXAMPLES, "nest", "job.json")) as f:
+        job = json.load(f)
+    k = 20.0
+    parts = []
+    for p in job["parts"]:
+        if "outline" in p:
+            verts = [(int(round(x / k)), int(round(y / k))) for x, y in p["outline"]]
+            parts.append((len(verts), max(x for x, _ in verts), max(y for _, y in verts), verts))
+        else:
+            parts.append((0xF0, int(p["width"] / k), int(p["height"] / k), []))
+    out = b(len(parts)) + b(int(job["sheet"]["width"] / k)) + b(int(job["sheet"]["height"] / k))
+    for shape, w, h, verts in parts:
+        out += b(shape) + b(w) + b(h)
+        for x, y in verts:
+            out += struct.pack("<bb", x, y)
+    pieces = [[i] for i, p in enumerate(job["parts"]) for _ in range(p["quantity"])][:10]
+    out += b(1) + b(2) + b(0) + b(3) + b(0)
+    out += b(len(pieces)) + b"".join(b(1) + b(a[0]) for a in pieces)
+    out += b(job["mode"]) + b(3) + b(0) * len(pieces)
+    write("nest", "example_job", out)
+
+    with open(os.path.join(EXAMPLES, "findspot", "job.json")) as f:
+        job = json.load(f)
+    k = 10.0
+    c = job["container"]
+    out = b(int(2 * (c["x"] / k - 1))) + b(int(2 * (c["y"] / k - 1))) + b(int(2 * (c["z"] / k - 1)))
+    out += b(int(2 * job["weight"] / k)) + b(int(job["min_support"] * 200)) + b(job["mode"]) + b(0)
+    out += b(len(job["boxes"]))
+    for bx in job["boxes"]:
+        vals = [bx["x"], bx["y"], bx["z"], bx["size_x"], bx["size_y"], bx["size_z"]]
+        out += b"".join(b(int(2 * x / k)) for x in vals)
+        out += b(int(2 * bx["load_limit"] / k)) + b(int(2 * bx["load"] / k))
+    out += b(len(job["candidates"])) + b"".join(b(int(2 * (x / k + 2))) for p in job["candidates"] for x in p)
+    out += b(len(job["items"])) + b"".join(b(int(2 * x / k)) for it in job["items"] for x in it)
+    write("findspot", "example_job", out)
+
+
 if __name__ == "__main__":
     main()
+    examples()

@@ -63,8 +63,10 @@ void test_input(const uint8_t* data, size_t size) {
   const double* vp = values.empty() ? nullptr : values.data();
   const auto num_count = static_cast<int32_t>(values.size());
   const char* num_names = in.texts[1].empty() ? nullptr : in.texts[1].c_str();
-  const char* text_names = in.texts[2].c_str();
-  const char* text_values = in.texts[3].c_str();
+  // Either text list may be missing (NULL), which gives no pieces.
+  const uint8_t missing = r.byte();
+  const char* text_names = (missing & 1) ? nullptr : in.texts[2].c_str();
+  const char* text_values = (missing & 2) ? nullptr : in.texts[3].c_str();
 
   int32_t lines = fuzz::kUnset;
   const fuzz::Delivered d =

@@ -159,18 +159,25 @@ Layout pack(mt_nest* nest, const std::vector<int32_t>& cands, const std::vector<
             const std::vector<int32_t>& counts, int32_t mode) {
   const size_t n = starts.size();
   Layout l;
-  l.part.assign(n, -5);
-  l.sheet.assign(n, -5);
-  l.x.assign(n, -5);
-  l.y.assign(n, -5);
+  // One unused entry more: the result arrays are required even without
+  // pieces.
+  l.part.assign(n + 1, -5);
+  l.sheet.assign(n + 1, -5);
+  l.x.assign(n + 1, -5);
+  l.y.assign(n + 1, -5);
   // Pieces without alternatives read no candidate, but the array is still
   // required when there are pieces.
   static const int32_t kNoCandidate = 0;
   const int32_t* cp = cands.empty() ? (n ? &kNoCandidate : nullptr) : cands.data();
-  const int32_t result = mt_nest_pack(
-      nest, cp, n ? starts.data() : nullptr, n ? counts.data() : nullptr, static_cast<int32_t>(n),
-      mode, n ? l.part.data() : nullptr, n ? l.sheet.data() : nullptr, n ? l.x.data() : nullptr,
-      n ? l.y.data() : nullptr, &l.placed, &l.sheets);
+  const int32_t result =
+      mt_nest_pack(nest, cp, n ? starts.data() : nullptr, n ? counts.data() : nullptr,
+                   static_cast<int32_t>(n), mode, l.part.data(), l.sheet.data(), l.x.data(),
+                   l.y.data(), &l.placed, &l.sheets);
+  FUZZ_CHECK(l.part[n] == -5 && l.sheet[n] == -5 && l.x[n] == -5 && l.y[n] == -5);
+  l.part.pop_back();
+  l.sheet.pop_back();
+  l.x.pop_back();
+  l.y.pop_back();
   if (fuzz::budget_refused() || result == MT_EINTERNAL) {
     // Failed part way: nothing reaches the caller.
     FUZZ_CHECK(l.placed == fuzz::kUnset && l.sheets == fuzz::kUnset);

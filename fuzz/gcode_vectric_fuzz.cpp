@@ -1,0 +1,111 @@
+// mt_gcode_vectric: any Vectric-format definition with any moves gives
+// G-code by the buffer protocol, or MT_EKIND with nothing written when a
+// move has an unknown kind; the line count agrees with the text.
+#include "fuzz_support.h"
+
+namespace {
+
+constexpr int32_t kFields = 8;
+
+bool export_ready() {
+  int32_t len = 0;
+  int32_t lines = 0;
+  return mt_gcode_vectric("", nullptr, nullptr, 0, 0, 0, 0, nullptr, 0, &len, &lines) !=
+         MT_EINTERNAL;
+}
+
+// Whether the definition can set its line ending; without the key the
+// lines end in CR LF.
+bool may_set_line_ending(std::string_view text) {
+  static constexpr std::string_view kKey = "LINE_ENDING";
+  for (size_t i = 0; i + kKey.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < kKey.size()) {
+      char c = text[i + k];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != kKey[k]) break;
+      ++k;
+    }
+    if (k == kKey.size()) return true;
+  }
+  return false;
+}
+
+// Input: definition NUL, then spindle speed, tool number, safe Z and the
+// moves in the tail.
+void test_input(const uint8_t* data, size_t size) {
+  static const bool ready = export_ready();
+  if (!ready) return;
+
+  const fuzz::Split in = fuzz::split_input(data, size, 1);
+  const char* pp = in.texts[0].c_str();
+  fuzz::Reader r(in.tail, in.tail_size);
+  const double spindle = r.value();
+  const double tool = r.value();
+  const double safe_z = r.value();
+  const int32_t count = r.count(16);
+  std::vector<int32_t> kinds(static_cast<size_t>(count));
+  std::vector<double> moves(static_cast<size_t>(count) * kFields);
+  bool known = true;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t b = r.byte();
+    const int32_t kind = b < 240 ? b % 4 : static_cast<int32_t>(b) - 245;
+    kinds[static_cast<size_t>(i)] = kind;
+    if (kind < 0 || kind > 3) known = false;
+    for (int32_t k = 0; k < kFields - 1; ++k)
+      moves[static_cast<size_t>(i * kFields + k)] = r.value();
+    moves[static_cast<size_t>(i * kFields + kFields - 1)] = __builtin_nan("");
+  }
+  const int32_t* kp = kinds.empty() ? nullptr : kinds.data();
+  const double* mp = moves.empty() ? nullptr : moves.data();
+
+  if (!known) {
+    std::vector<char> buf(64, fuzz::kFill);
+    int32_t len = fuzz::kUnset;
+    int32_t lines = fuzz::kUnset;
+    FUZZ_CHECK(fuzz::checked(mt_gcode_vectric(pp, kp, mp, count, spindle, tool, safe_z, buf.data(),
+                                              static_cast<int32_t>(buf.size()), &len, &lines)) ==
+               MT_EKIND);
+    FUZZ_CHECK(len == fuzz::kUnset && lines == fuzz::kUnset);
+    FUZZ_CHECK(fuzz::all_equal(buf.data(), buf.size(), fuzz::kFill));
+    return;
+  }
+
+  int32_t lines = fuzz::kUnset;
+  const fuzz::Delivered d =
+      fuzz::check_text_protocol([&](char* buf, int32_t cap, int32_t* out_len) {
+        int32_t got = fuzz::kUnset;
+        const int32_t res =
+            mt_gcode_vectric(pp, kp, mp, count, spindle, tool, safe_z, buf, cap, out_len, &got);
+        if (fuzz::budget_refused()) return res;  // judged by the protocol check
+        FUZZ_CHECK(got != fuzz::kUnset);
+        FUZZ_CHECK(lines == fuzz::kUnset || lines == got);
+        lines = got;
+        return res;
+      });
+
+  // Every line is followed by a line ending of at least one byte.
+  FUZZ_CHECK(lines >= 0);
+  FUZZ_CHECK((lines == 0) == d.text.empty());
+  FUZZ_CHECK(static_cast<size_t>(lines) <= d.text.size());
+  if (!may_set_line_ending(in.texts[0])) {
+    FUZZ_CHECK(fuzz::count_line_feeds(d.text) == lines);
+    FUZZ_CHECK(d.text.empty() ||
+               (d.text.size() >= 2 && d.text.substr(d.text.size() - 2) == "\r\n"));
+    for (size_t i = 0; i < d.text.size(); ++i)
+      if (d.text[i] == '\n') FUZZ_CHECK(i > 0 && d.text[i - 1] == '\r');
+  }
+
+  // A negative count is a bad argument and writes nothing.
+  int32_t len = fuzz::kUnset;
+  int32_t n = fuzz::kUnset;
+  FUZZ_CHECK(fuzz::checked(mt_gcode_vectric(pp, kp, mp, -1, spindle, tool, safe_z, nullptr, 0, &len,
+                                            &n)) == MT_EBADARGS);
+  FUZZ_CHECK(len == fuzz::kUnset && n == fuzz::kUnset);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return fuzz::run(test_input, data, size);
+}

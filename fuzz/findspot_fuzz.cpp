@@ -3,6 +3,7 @@
 // and (with finite numbers) lies inside the container; without a spot the
 // result array is untouched.
 #include <cmath>
+#include <cstring>
 
 #include "fuzz_support.h"
 
@@ -62,10 +63,11 @@ void test_input(const uint8_t* data, size_t size) {
     FUZZ_CHECK(out[0] == std::floor(out[0]) && out[0] >= 0 && out[0] < ni);
     const auto i = static_cast<size_t>(out[0]);
     if (only >= 0) FUZZ_CHECK(static_cast<int32_t>(i) == only);
+    // Compared by their bits: a NaN coordinate (accepted when the container
+    // size it is checked against is NaN too) is still that candidate's.
     bool is_candidate = false;
     for (int32_t j = 0; j < nc; ++j)
-      if (cands[static_cast<size_t>(2 * j)] == out[1] &&
-          cands[static_cast<size_t>(2 * j + 1)] == out[2])
+      if (std::memcmp(&cands[static_cast<size_t>(2 * j)], &out[1], 2 * sizeof(double)) == 0)
         is_candidate = true;
     FUZZ_CHECK(is_candidate);
     bool finite = std::isfinite(cx) && std::isfinite(cy) && std::isfinite(cz);

@@ -29,6 +29,23 @@
  * and the buffer is not touched. The same arguments always give the same
  * text, so a caller may retry with cap = length + 1. Exports that vary this
  * protocol say so below.
+ *
+ * Limits
+ * ------
+ * - Any input text is legal, whatever bytes it holds: unreadable content
+ *   falls back to defaults and never fails a call. Time grows with the size
+ *   of the input and output, not faster (long lines, many labels, deeply
+ *   nested conditions, unclosed brackets included).
+ * - One run of a post section ends after 100000 steps, keeping the lines it
+ *   made until then; a section that loops for ever therefore still returns.
+ * - Result texts hold at most 2^31 - 2 bytes. A text that would be longer is
+ *   reported with length INT32_MAX and never fits a buffer;
+ *   mt_cam_gcode_legacy returns MT_EINTERNAL for such a program.
+ * - Nest coordinates, outlines and sheet sizes alike, must stay within
+ *   +-(2^62 - 1), including their sums and differences; beyond that the nest
+ *   calls return MT_EINTERNAL and write nothing.
+ * - When memory runs out, an export returns MT_EINTERNAL and writes nothing;
+ *   the library stays usable.
  */
 #ifndef MOLTRACORE_H
 #define MOLTRACORE_H

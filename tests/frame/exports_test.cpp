@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <vector>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/mman.h>
 
 #include "frame/boundary.h"
 #include "moltracore.h"
@@ -76,6 +79,39 @@ TEST(DeliverText, FollowsTheBufferProtocol) {
   EXPECT_EQ(mt::deliver_text("", buf, 1, &len), 0);
   EXPECT_EQ(buf[0], '\0');
   EXPECT_EQ(mt::deliver_text("", buf, 0, &len), MT_EBUFS);
+}
+
+// Texts of 2^31 - 1 bytes and more cannot be described by an int32_t length
+// plus its NUL: they are reported as INT32_MAX and no buffer takes them, not
+// even one whose capacity is INT32_MAX. The texts live in reserved, untouched
+// pages, so the test costs no memory.
+TEST(DeliverText, TextsBeyondTheInterfaceNeverFit) {
+  constexpr size_t kSize = (size_t{1} << 31) + 16;
+  void* pages = mmap(nullptr, kSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (pages == MAP_FAILED) GTEST_SKIP() << "cannot reserve 2 GiB of address space";
+  const auto* bytes = static_cast<const char*>(pages);
+  char buf[4] = {'x', 'x', 'x', 'x'};
+
+  const struct {
+    size_t size;
+    int32_t reported;
+  } cases[] = {
+      {size_t{INT32_MAX} - 1, INT32_MAX - 1},  // the longest text the interface carries
+      {size_t{INT32_MAX}, INT32_MAX},
+      {size_t{1} << 31, INT32_MAX},
+      {kSize, INT32_MAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string_view text(bytes, c.size);
+    EXPECT_EQ(mt::text_length(text), c.reported);
+    EXPECT_EQ(mt::text_fits(text, buf, INT32_MAX), c.size < size_t{INT32_MAX});
+    int32_t len = -9;
+    EXPECT_EQ(mt::deliver_text(text, buf, 4, &len), MT_EBUFS);
+    EXPECT_EQ(len, c.reported);
+  }
+  EXPECT_EQ(buf[0], 'x');
+  munmap(pages, kSize);
 }
 
 TEST(Guarded, TurnsExceptionsIntoInternalError) {

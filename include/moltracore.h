@@ -38,9 +38,10 @@
  *   nested conditions, unclosed brackets included).
  * - One run of a post section ends after 100000 steps, keeping the lines it
  *   made until then; a section that loops for ever therefore still returns.
- * - Result texts hold at most 2^31 - 2 bytes. A text that would be longer is
- *   reported with length INT32_MAX and never fits a buffer;
- *   mt_cam_gcode_legacy returns MT_EINTERNAL for such a program.
+ * - Result texts hold at most 2^31 - 2 bytes. A longer text is reported
+ *   with length INT32_MAX and never fits a buffer (MT_EBUFS);
+ *   mt_gcode_vectric stops building such a program and returns
+ *   MT_EINTERNAL.
  * - Nest coordinates, outlines and sheet sizes alike, must stay within
  *   +-(2^62 - 1), including their sums and differences; beyond that the nest
  *   calls return MT_EINTERNAL and write nothing.

@@ -40,11 +40,12 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
                       int32_t mode) {
   Paths64 free = placement_rect(context, p);
   if (free.empty()) return {};
+  const Point64 corner = free[0][2];  // (sheet width - w, sheet height - h)
   if (!placements.empty()) {
     // A placement rectangle without area leaves no free region once there
     // is anything on the sheet (the difference drops zero-area paths), so
     // its NFPs are not needed.
-    if (free[0][2].x == 0 || free[0][2].y == 0) return {};
+    if (corner.x == 0 || corner.y == 0) return {};
     Paths64 obstacles;
     for (const Placement& q : placements)
       append_translated(obstacles, get_nfp(context, q.part, p), q.x, q.y);
@@ -55,6 +56,11 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   PlaceResult best;
   for (const Path64& path : free) {
     for (const Point64& v : path) {
+      // The polygon library rounds intersection points to the grid; where
+      // obstacle edges cross near the rectangle's border, a vertex of the
+      // difference can come out one unit beyond it. Such a position puts
+      // the part's box over the sheet's edge and is never taken.
+      if (v.x < 0 || v.y < 0 || v.x > corner.x || v.y > corner.y) continue;
       const double score = placement_score(context, bounds, p, v.x, v.y, mode);
       if (!best.found || score < best.score) best = {true, v.x, v.y, score};
     }

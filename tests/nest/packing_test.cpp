@@ -229,4 +229,34 @@ TEST(NestPack, CoordinatesBeyondTheLibraryRangeGiveInternalFailure) {
   EXPECT_EQ(out.placed, -7);
 }
 
+// Outlines that cross themselves and leave their boxes make no-fit polygons
+// whose rounded intersections can fall just outside the placement
+// rectangle. Every position stays inside it all the same: no part's box
+// leaves the sheet. (Found by fuzzing: the seventh piece went to x = -1.)
+TEST(NestPack, PositionsStayInsideThePlacementRectangle) {
+  const std::vector<nest_test::TestPart> parts{
+      {{9, 31, 4, 0, 40, 49, 118, 6, -21, 22, 4, 18, 0, 13, 6, 9}, 40, 40},
+      {{3, 0, 37, 0, 40, 6, 37, 9, 37, 15, 34, 18, 22, 15, 12, 18, 3, 15, 0, 9}, 40, 18},
+      {{0, 3, 10, 3, 10, 0, 17, 3, 27, 3, 37, 0, 40, 17, 37, 30, 23, 27, 0, 27}, 111, 30},
+      {{3, 37, 0, 40, 17, 37, 30, 23, 27, 0}, 3, 27},
+      {{30, 0, 40, 0, 35, 5}, 5, 40},
+      {{40, 10, 0, 0, 40, 0, 40, 10, 0, 10}, 5, 4},
+  };
+  const int64_t sheet_w = 120;
+  const int64_t sheet_h = 90;
+  const auto nest = make_nest(parts, sheet_w, sheet_h);
+  const Pieces pieces({{0}, {1}, {5}, {3}, {4}, {5}, {0}, {4, 2, 1}, {4, 1}});
+  for (const int32_t mode : {0, 1, 2, 3}) {
+    const PackOutput out = pack(nest.get(), pieces, mode);
+    ASSERT_EQ(out.result, out.placed) << "mode " << mode;
+    for (size_t i = 0; i < out.part.size(); ++i) {
+      if (out.part[i] < 0) continue;
+      const nest_test::TestPart& p = parts[static_cast<size_t>(out.part[i])];
+      EXPECT_TRUE(out.x[i] >= 0 && out.y[i] >= 0 && out.x[i] + p.width <= sheet_w &&
+                  out.y[i] + p.height <= sheet_h)
+          << "mode " << mode << ", piece " << i << " at " << out.x[i] << "," << out.y[i];
+    }
+  }
+}
+
 }  // namespace

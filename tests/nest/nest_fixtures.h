@@ -66,6 +66,13 @@ struct PackOutput {
   friend bool operator==(const PackOutput&, const PackOutput&) = default;
 };
 
+// Where one piece went.
+struct Spot {
+  int32_t part, sheet;
+  int64_t x, y;
+  friend bool operator==(const Spot&, const Spot&) = default;
+};
+
 inline PackOutput pack(mt_nest* nest, const Pieces& pieces, int32_t mode) {
   PackOutput out;
   const auto n = static_cast<size_t>(pieces.n());

@@ -13,13 +13,8 @@ using nest_test::make_nest;
 using nest_test::pack;
 using nest_test::PackOutput;
 using nest_test::Pieces;
+using nest_test::Spot;
 using nest_test::rect_part;
-
-struct Spot {
-  int32_t part, sheet;
-  int64_t x, y;
-  friend bool operator==(const Spot&, const Spot&) = default;
-};
 
 std::vector<Spot> spots(const PackOutput& out) {
   std::vector<Spot> s;

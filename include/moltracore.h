@@ -341,8 +341,12 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
 /* Opaque nest context: parts, sheet size and a cache of no-fit polygons.
  *
  * Coordinates are int64 in a unit of the caller's choosing; a point is an x, y
- * pair. Parts are only ever translated; placed outlines may touch but never
- * overlap in area, so any clearance must be part of the outlines. The
+ * pair. Parts are only ever translated; placed outlines may touch but do not
+ * overlap in area, so any clearance must be part of the outlines. Positions
+ * are exact where edges are parallel to the axes; where slanted edges meet,
+ * the polygon operations round to the integer grid, and outlines may then
+ * overlap by about one unit: choose a unit well below the cutting tolerance.
+ * A placed part's width by height box always lies within its sheet. The
  * reference point of a part is the origin of its outline, which is assumed to
  * lie within (0, 0)-(width, height); nothing checks that. Coordinates must
  * stay within +-(2^62 - 1), the polygon library's range, including their

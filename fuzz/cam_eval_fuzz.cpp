@@ -19,7 +19,7 @@ bool export_ready() {
 // Input: expression NUL names NUL, then values (and the count) in the tail.
 void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
-  if (!ready) return;
+  FUZZ_CHECK(ready);  // a trivial call must work before any other
 
   const fuzz::Split in = fuzz::split_input(data, size, 2);
   const std::string& expr = in.texts[0];

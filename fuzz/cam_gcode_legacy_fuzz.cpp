@@ -27,7 +27,7 @@ struct Answer {
 // Input: post NUL, then the eight settings and the records in the tail.
 void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
-  if (!ready) return;
+  FUZZ_CHECK(ready);  // a trivial call must work before any other
 
   const fuzz::Split in = fuzz::split_input(data, size, 1);
   const std::string& post = in.texts[0];

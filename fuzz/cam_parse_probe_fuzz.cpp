@@ -34,7 +34,7 @@ int32_t item_count(std::string_view line, std::string_view label) {
 // Input: the post text.
 void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
-  if (!ready) return;
+  FUZZ_CHECK(ready);  // a trivial call must work before any other
 
   const fuzz::Split in = fuzz::split_input(data, size, 1);
   const char* post = in.texts[0].c_str();

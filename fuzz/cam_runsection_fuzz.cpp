@@ -40,7 +40,7 @@ void check_lines(std::string_view text, int32_t lines) {
 // section list, the number values and the text count in the tail.
 void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
-  if (!ready) return;
+  FUZZ_CHECK(ready);  // a trivial call must work before any other
 
   const fuzz::Split in = fuzz::split_input(data, size, 4);
   const std::string& post = in.texts[0];

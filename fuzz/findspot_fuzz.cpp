@@ -27,7 +27,7 @@ double length(fuzz::Reader& r) {
 
 void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
-  if (!ready) return;
+  FUZZ_CHECK(ready);  // a trivial call must work before any other
   fuzz::Reader r(data, size);
 
   const double cx = length(r) + 1.0;

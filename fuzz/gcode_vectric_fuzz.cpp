@@ -35,7 +35,7 @@ bool may_set_line_ending(std::string_view text) {
 // moves in the tail.
 void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
-  if (!ready) return;
+  FUZZ_CHECK(ready);  // a trivial call must work before any other
 
   const fuzz::Split in = fuzz::split_input(data, size, 1);
   const char* pp = in.texts[0].c_str();

@@ -208,7 +208,7 @@ Layout pack(mt_nest* nest, const std::vector<int32_t>& cands, const std::vector<
 // their alternatives, a packing mode, compaction passes and moves.
 void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
-  if (!ready) return;
+  FUZZ_CHECK(ready);  // a trivial call must work before any other
   fuzz::Reader r(data, size);
 
   const int32_t n = r.count(kMaxParts);

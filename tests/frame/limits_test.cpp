@@ -3,9 +3,6 @@
 // library's range. Each must give a defined answer without crashing, and in
 // time that grows no faster than the input (a quadratic scan over a megabyte
 // runs for hours, which CTest's timeout reports).
-//
-// An export that still answers MT_EINTERNAL to a trivial call is not built
-// yet; its tests are skipped.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -55,8 +52,9 @@ bool vectric_ready() {
          MT_EINTERNAL;
 }
 
-#define SKIP_UNLESS(ready) \
-  if (!(ready)) GTEST_SKIP() << "export not built yet (placeholder answers MT_EINTERNAL)"
+// Each test first makes a trivial call of the export it stretches, so that
+// a broken export fails there rather than somewhere in a megabyte of input.
+#define REQUIRE_WORKING(ready) ASSERT_TRUE(ready) << "a trivial call answered MT_EINTERNAL"
 
 struct Outcome {
   int32_t result = 0;
@@ -111,7 +109,7 @@ std::string repeat(const std::string& piece, size_t times) {
 // Nesting depth is not limited by the machine stack: a megabyte of opening
 // parentheses or of signs is still one number.
 TEST(Limits, ExpressionOfAMegabyteOfNesting) {
-  SKIP_UNLESS(eval_ready());
+  REQUIRE_WORKING(eval_ready());
   struct Case {
     const char* name;
     std::string expr;
@@ -141,7 +139,7 @@ TEST(Limits, ExpressionOfAMegabyteOfNesting) {
 // One section of a megabyte: every line comes out, the summary lists one
 // section.
 TEST(Limits, PostOfOneMegabyteSection) {
-  SKIP_UNLESS(runsection_ready());
+  REQUIRE_WORKING(runsection_ready());
   const std::string line = "G1 X[AX] Y[AY] Z1 F1000 (one line of a long section)\n";
   const size_t count = kMegabyte / line.size();
   const std::string post = "$10\n" + repeat(line, count);
@@ -150,7 +148,7 @@ TEST(Limits, PostOfOneMegabyteSection) {
   EXPECT_EQ(r.lines, static_cast<int32_t>(count));
   EXPECT_EQ(r.text.substr(0, 55), "G1 X1.000 Y2.000 Z1 F1000 (one line of a long section)\n");
 
-  if (!probe_ready()) return;
+  ASSERT_TRUE(probe_ready());
   double probe[25] = {};
   std::vector<char> buf(256);
   int32_t len = -1;
@@ -161,7 +159,7 @@ TEST(Limits, PostOfOneMegabyteSection) {
 
 // Many sections, each opened once, and a header repeated many times.
 TEST(Limits, PostOfManySections) {
-  SKIP_UNLESS(probe_ready());
+  REQUIRE_WORKING(probe_ready());
   std::string post;
   for (int i = 0; i < 100000; ++i) post += "$" + std::to_string(i) + "\nX\n";
   post += repeat("$7\nY\n", 100000);
@@ -174,7 +172,7 @@ TEST(Limits, PostOfManySections) {
 
 // 100 000 labels: defining them and jumping to one is one pass each.
 TEST(Limits, HundredThousandLabels) {
-  SKIP_UNLESS(runsection_ready());
+  REQUIRE_WORKING(runsection_ready());
   std::string post = "$10\n$GOTO 99999\n";
   for (int i = 1; i <= 100000; ++i) post += "$LL " + std::to_string(i) + "\n";
   post += "X[AX]\n";
@@ -187,7 +185,7 @@ TEST(Limits, HundredThousandLabels) {
 // Conditions nested 45 000 deep (within the step limit), matched by ENDIF
 // lines or by none; finding the end of each must not rescan the section.
 TEST(Limits, DeeplyNestedConditions) {
-  SKIP_UNLESS(runsection_ready());
+  REQUIRE_WORKING(runsection_ready());
   constexpr size_t kDepth = 45000;
   struct Case {
     const char* name;
@@ -217,7 +215,7 @@ TEST(Limits, DeeplyNestedConditions) {
 // A template line of a megabyte of "[" has no closing bracket and is
 // output as it stands; with one "]" at its end it is one bracket.
 TEST(Limits, TemplateLineOfAMegabyteOfBrackets) {
-  SKIP_UNLESS(runsection_ready());
+  REQUIRE_WORKING(runsection_ready());
   const std::string open(kMegabyte, '[');
   Outcome r = run_sections("$10\n" + open + "\n", {10});
   ASSERT_GE(r.result, 0);
@@ -240,7 +238,7 @@ TEST(Limits, TemplateLineOfAMegabyteOfBrackets) {
 // A section that jumps back forever ends at the step limit (100 000 steps
 // per section run), with the lines made until then.
 TEST(Limits, EndlessLoopEndsAtTheStepLimit) {
-  SKIP_UNLESS(runsection_ready());
+  REQUIRE_WORKING(runsection_ready());
   const Outcome r = run_sections("$10\n$LL 1\nX\n$GOTO 1\n", {10});
   ASSERT_GE(r.result, 0);
   // Three steps per round, one line each: a third of the step limit.
@@ -255,7 +253,7 @@ TEST(Limits, EndlessLoopEndsAtTheStepLimit) {
 // Every record of a toolpath runs the looping section to the step limit;
 // the program is still made and its line count matches.
 TEST(Limits, EndlessLoopInEveryRecord) {
-  SKIP_UNLESS(legacy_ready());
+  REQUIRE_WORKING(legacy_ready());
   const std::string post = "$10\n(START)\n$20\n$LL 5\n$GOTO 5\n$25\nG0 Z[ZS]\n$17\nM30\n";
   constexpr int32_t kRecords = 20;
   std::vector<int32_t> types(kRecords, 1);
@@ -281,7 +279,7 @@ TEST(Limits, EndlessLoopInEveryRecord) {
 // A megabyte section through the whole G-code generation, with line
 // numbers and the modal filter at work on every line.
 TEST(Limits, ProgramFromAMegabyteHeader) {
-  SKIP_UNLESS(legacy_ready());
+  REQUIRE_WORKING(legacy_ready());
   const std::string line = "[N] G1 X1 Y2 F100 (one line of a long header)\n";
   const size_t count = kMegabyte / line.size();
   const std::string post = "$10\n" + repeat(line, count) + "$500\nG0 G1\n$710\n1\n";
@@ -298,7 +296,7 @@ TEST(Limits, ProgramFromAMegabyteHeader) {
 // ---------------------------------------------------------------- Vectric
 
 TEST(Limits, VectricLineOfAMegabyteOfBrackets) {
-  SKIP_UNLESS(vectric_ready());
+  REQUIRE_WORKING(vectric_ready());
   const std::string open(kMegabyte, '[');
   Outcome r = vectric("begin HEADER\n\"" + open + "\"\n", {}, {});
   ASSERT_GE(r.result, 0);
@@ -319,7 +317,7 @@ TEST(Limits, VectricLineOfAMegabyteOfBrackets) {
 // Many template lines with line numbers (written without a format, as
 // plain integers), many moves.
 TEST(Limits, VectricManyLinesAndMoves) {
-  SKIP_UNLESS(vectric_ready());
+  REQUIRE_WORKING(vectric_ready());
   const std::string pp =
       "LINE_ENDING = \"[10]\"\nVAR X = [X|C|X|1.3]\nVAR F = [F|C|F|1.0]\nbegin HEADER\n" +
       repeat("\"[N] G21\"\n", 100000) + "begin FEED_MOVE\n\"[N] G1 [X] [F]\"\n" +
@@ -344,7 +342,7 @@ TEST(Limits, VectricManyLinesAndMoves) {
 // stays usable for its other parts.
 TEST(Limits, NestCoordinatesBeyondThePolygonRange) {
   mt_nest* probe = mt_nest_create(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 10, 10);
-  SKIP_UNLESS(probe != nullptr);
+  REQUIRE_WORKING(probe != nullptr);
   mt_nest_destroy(probe);
 
   constexpr int64_t kFar = INT64_C(0x4000000000000000);  // 2^62
@@ -356,11 +354,10 @@ TEST(Limits, NestCoordinatesBeyondThePolygonRange) {
   const int64_t widths[] = {10, 10};
   const int64_t heights[] = {10, 10};
   mt_nest* nest = mt_nest_create(points, offsets, counts, widths, heights, 2, 100, 100);
-  if (nest == nullptr) return;  // refused at creation: also a defined answer
+  ASSERT_NE(nest, nullptr);  // creation does no geometry
 
   int32_t paths = -1;
-  if (mt_nest_nfp(nest, 0, 0, nullptr, 0, nullptr, 0, &paths) == MT_EINTERNAL)
-    GTEST_SKIP() << "mt_nest_nfp not built yet";
+  EXPECT_EQ(mt_nest_nfp(nest, 0, 0, nullptr, 0, nullptr, 0, &paths), 4);
   EXPECT_EQ(mt_nest_nfp(nest, 1, 0, nullptr, 0, nullptr, 0, &paths), MT_EINTERNAL);
   EXPECT_EQ(mt_nest_nfp(nest, 0, 1, nullptr, 0, nullptr, 0, &paths), MT_EINTERNAL);
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kPost = mt_test::kExampleVectricPost;
+const char* const kPost = kExampleVectricPost;
 
 struct Job {
   std::vector<int32_t> kinds;

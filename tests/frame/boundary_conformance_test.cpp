@@ -227,7 +227,7 @@ constexpr const char* kOwnPost =
     "$17\n"
     "M30\n";
 
-constexpr const char* kVectricPost = mt_test::kExampleVectricPost;
+constexpr const char* kVectricPost = kExampleVectricPost;
 
 const std::vector<int32_t> kVectricKinds{1, 2, 2, 2, 3, 3, 1};
 const std::vector<double> kVectricMoves{

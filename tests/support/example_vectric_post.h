@@ -1,10 +1,10 @@
-// The small Vectric-format post the tests and benchmarks write programs
-// with: line numbers, modal F and coordinates, arcs of one direction.
-#pragma once
+/* The small Vectric-format post the tests, the benchmarks and the Windows
+ * caller write programs with: line numbers, modal F and coordinates, arcs of
+ * one direction. Plain C, so that the C caller shares it. */
+#ifndef MT_TEST_EXAMPLE_VECTRIC_POST_H
+#define MT_TEST_EXAMPLE_VECTRIC_POST_H
 
-namespace mt_test {
-
-inline constexpr const char* kExampleVectricPost =
+static const char kExampleVectricPost[] =
     "+ example post\n"
     "TITLE = \"Example\"\n"
     "FILE_EXTENSION = \"nc\"\n"
@@ -40,4 +40,4 @@ inline constexpr const char* kExampleVectricPost =
     "\"[N] M5\"\n"
     "\"M30\"\n";
 
-}  // namespace mt_test
+#endif

@@ -60,7 +60,7 @@ inline std::string crlf(const std::vector<std::string>& lines) {
   return text;
 }
 
-inline const char* const kExamplePost = mt_test::kExampleVectricPost;
+inline const char* const kExamplePost = kExampleVectricPost;
 
 inline Toolpath example_toolpath() {
   Toolpath p;

@@ -22,6 +22,7 @@
 #include <string.h>
 
 #include "moltracore.h"
+#include "support/example_vectric_post.h"
 
 
 static int passed;
@@ -331,41 +332,7 @@ static void gcode_cases(void) {
 /* -------------------------------------------------------------- Vectric */
 
 static void vectric_cases(void) {
-  static const char pp[] =
-      "+ example post\n"
-      "TITLE = \"Example\"\n"
-      "FILE_EXTENSION = \"nc\"\n"
-      "LINE_ENDING = \"[13][10]\"\n"
-      "LINE_NUMBER_START = 10\n"
-      "LINE_NUMBER_INCREMENT = 10\n"
-      "VAR LINE = [N|A|N|1.0]\n"
-      "VAR SPINDLE = [S|A|S|1.0]\n"
-      "VAR FEED = [F|C|F|1.0]\n"
-      "VAR XPOS = [X|C|X|1.3]\n"
-      "VAR YPOS = [Y|C|Y|1.3]\n"
-      "VAR ZPOS = [Z|C|Z|1.3]\n"
-      "VAR ARC_I = [I|A|I|1.3]\n"
-      "VAR ARC_J = [J|A|J|1.3]\n"
-      "VAR SAFE = [SAFEZ|A|Z|1.3]\n"
-      "begin HEADER\n"
-      "\"[N] G21 G90\"\n"
-      "\"[N] T[T] M6\"\n"
-      "\"[N] G0 [SAFEZ]\"\n"
-      "\"[N] [S] M3\"\n"
-      "begin RAPID_MOVE\n"
-      "\"[N] G0 [X] [Y] [Z]\"\n"
-      "begin FIRST_FEED_MOVE\n"
-      "\"[N] G1 [X] [Y] [Z] [F]\"\n"
-      "begin FEED_MOVE\n"
-      "\"[N] G1 [X] [Y] [Z]\"\n"
-      "begin FIRST_CW_ARC_MOVE\n"
-      "\"[N] G2 [X] [Y] [I] [J] [F]\"\n"
-      "begin CW_ARC_MOVE\n"
-      "\"[N] G2 [X] [Y] [I] [J]\"\n"
-      "begin FOOTER\n"
-      "\"[N] G0 [SAFEZ]\"\n"
-      "\"[N] M5\"\n"
-      "\"M30\"\n";
+  const char* const post = kExampleVectricPost;
   static const char program[] =
       "N10 G21 G90\r\n"
       "N20 T1 M6\r\n"
@@ -396,20 +363,20 @@ static void vectric_cases(void) {
   int32_t len = -1;
   int32_t lines = -1;
 
-  check_int(p_mt_gcode_vectric(pp, kinds, moves, 7, 18000.0, 1.0, 5.0, buf, (int32_t)sizeof buf,
+  check_int(p_mt_gcode_vectric(post, kinds, moves, 7, 18000.0, 1.0, 5.0, buf, (int32_t)sizeof buf,
                                &len, &lines),
             259, "mt_gcode_vectric");
   check_text(buf, program, "mt_gcode_vectric program");
   check_int(lines, 14, "mt_gcode_vectric line count");
-  check_int(p_mt_gcode_vectric(pp, kinds, moves, 7, 18000.0, 1.0, 5.0, buf, 259, &len, &lines),
+  check_int(p_mt_gcode_vectric(post, kinds, moves, 7, 18000.0, 1.0, 5.0, buf, 259, &len, &lines),
             MT_EBUFS, "mt_gcode_vectric one byte short");
   len = -1;
   lines = -1;
-  check_int(p_mt_gcode_vectric(pp, bad_kinds, moves, 2, 18000.0, 1.0, 5.0, buf,
+  check_int(p_mt_gcode_vectric(post, bad_kinds, moves, 2, 18000.0, 1.0, 5.0, buf,
                                (int32_t)sizeof buf, &len, &lines),
             MT_EKIND, "mt_gcode_vectric unknown kind");
   check(len == -1 && lines == -1, "mt_gcode_vectric writes nothing for an unknown kind");
-  check_int(p_mt_gcode_vectric(pp, NULL, moves, 1, 18000.0, 1.0, 5.0, buf, (int32_t)sizeof buf,
+  check_int(p_mt_gcode_vectric(post, NULL, moves, 1, 18000.0, 1.0, 5.0, buf, (int32_t)sizeof buf,
                                &len, &lines),
             MT_EBADARGS, "mt_gcode_vectric NULL kinds with a count");
 }

@@ -18,7 +18,7 @@ wine=$(command -v wine64 || { [ -x /usr/lib/wine/wine64 ] && echo /usr/lib/wine/
 wineserver=$(command -v wineserver || { [ -x /usr/lib/wine/wineserver ] &&
   echo /usr/lib/wine/wineserver; } || true)
 
-"$cc" -std=c99 -O1 -Wall -Wextra -Wpedantic -Werror -I"$root/include" -static \
+"$cc" -std=c99 -O1 -Wall -Wextra -Wpedantic -Werror -I"$root/include" -I"$root/tests" -static \
   "$here/dll_caller.c" -o "$build/dll_caller.exe"
 
 export WINEPREFIX=$build/wine

@@ -243,12 +243,8 @@ mt::PlaceResult reference_try_place(mt::NestContext& context,
 }
 
 PackOutput reference_pack(mt::NestContext& context, const Pieces& pieces, int32_t mode) {
-  PackOutput out;
   const auto n = static_cast<size_t>(pieces.n());
-  out.part.assign(n, -9);
-  out.sheet.assign(n, -9);
-  out.x.assign(n, -9);
-  out.y.assign(n, -9);
+  PackOutput out = nest_test::unwritten_output(n);
   out.placed = 0;
   std::vector<std::vector<mt::Placement>> sheets;
   const auto fits = [&](int32_t p) {

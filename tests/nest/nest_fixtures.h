@@ -73,13 +73,18 @@ struct Spot {
   friend bool operator==(const Spot&, const Spot&) = default;
 };
 
-inline PackOutput pack(mt_nest* nest, const Pieces& pieces, int32_t mode) {
+// Result arrays for n pieces, each entry -9 until something writes it.
+inline PackOutput unwritten_output(size_t n) {
   PackOutput out;
-  const auto n = static_cast<size_t>(pieces.n());
   out.part.assign(n, -9);
   out.sheet.assign(n, -9);
   out.x.assign(n, -9);
   out.y.assign(n, -9);
+  return out;
+}
+
+inline PackOutput pack(mt_nest* nest, const Pieces& pieces, int32_t mode) {
+  PackOutput out = unwritten_output(static_cast<size_t>(pieces.n()));
   out.result = mt_nest_pack(nest, pieces.candidates.data(), pieces.starts.data(),
                             pieces.counts.data(), pieces.n(), mode, out.part.data(),
                             out.sheet.data(), out.x.data(), out.y.data(), &out.placed, &out.sheets);

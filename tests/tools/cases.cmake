@@ -219,3 +219,13 @@ moltra_case(nest_example_golden STATUS 0 ARGS nest examples/nest/job.json --out 
 moltra_case(vectric_example_profile_golden STATUS 0 ARGS vectric
   --post tests/vectric/data/ouplan__Ouplan_NC_ARCS.pp --toolpath examples/vectric/toolpath.csv
   -o @OUT@/profile.nc GOLDEN profile_ouplan.nc GOLDEN_OF @OUT@/profile.nc)
+
+# Outputs that are FIFOs, links or kept files, and a standard output that
+# cannot be written, all in a temporary folder (check_outputs.py).
+if(Python3_Interpreter_FOUND AND UNIX)
+  foreach(case fifo fifo_failed_run nest_fifo_and_file link dangling_link permissions stdout_closed)
+    add_test(NAME moltra_outputs_${case} COMMAND ${Python3_EXECUTABLE}
+      ${CMAKE_CURRENT_LIST_DIR}/check_outputs.py $<TARGET_FILE:moltra> ${PROJECT_SOURCE_DIR} ${case})
+    set_tests_properties(moltra_outputs_${case} PROPERTIES LABELS moltra TIMEOUT 120)
+  endforeach()
+endif()

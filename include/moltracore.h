@@ -417,6 +417,26 @@ MT_API int32_t mt_nest_nfp(mt_nest* nest, int32_t a, int32_t b, int64_t* out_xy,
                            int32_t xy_capacity, int32_t* out_counts, int32_t count_capacity,
                            int32_t* out_path_count);
 
+/* Offsets one closed outline (count x, y pairs; its orientation does not
+ * matter) by delta: outwards when positive, inwards when negative, with round
+ * joins. Each arc is a polygon whose vertices lie on the true offset and
+ * whose edges stay within arc_tolerance of it (<= 0: 0.25; never finer than
+ * |delta| * 3e-7, about 4000 vertices to a full turn); every other vertex is
+ * the exact offset rounded to the nearest integer. The result may have
+ * several paths (a shrunk outline can fall apart): outer boundaries
+ * counter-clockwise (positive area), holes clockwise; none when the outline
+ * vanishes or has fewer than three vertices. Needs no context.
+ * Same count protocol as mt_nest_nfp.
+ * Returns the total vertex count; MT_EBADARGS if out_path_count is NULL,
+ * count < 0, count > 0 with xy NULL, or arc_tolerance is NaN (nothing
+ * written); MT_EINTERNAL if a coordinate plus |delta| reaches 2^52 (the
+ * offset is computed in double precision) or on internal failure (nothing
+ * written). */
+MT_API int32_t mt_nest_offset(const int64_t* xy, int32_t count, int64_t delta,
+                              double arc_tolerance, int64_t* out_xy, int32_t xy_capacity,
+                              int32_t* out_counts, int32_t count_capacity,
+                              int32_t* out_path_count);
+
 /* Packs n pieces onto as many sheets as needed, in the given order. Piece i
  * may use any of the parts candidates[starts[i] .. starts[i] + counts[i] - 1];
  * candidates has no count of its own, so the caller must keep every such

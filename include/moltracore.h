@@ -390,7 +390,8 @@ typedef struct mt_nest mt_nest;
  * parts may overlap. Outlines are copied as given, not validated; reading
  * points[offsets[i] + counts[i] - 1] must be valid for the caller's array.
  * Returns NULL if n < 0, or n > 0 with any of the five arrays NULL, or an
- * offset below 0 for a part with vertices, or on internal failure. With n = 0
+ * offset below 0 for a part with vertices, or a width or height below 0
+ * (0 is allowed), or on internal failure. With n = 0
  * the arrays are not read and may be NULL. */
 MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets,
                                const int32_t* counts, const int64_t* widths,

@@ -75,9 +75,10 @@ MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets, co
   if (n > 0 && (points == nullptr || offsets == nullptr || counts == nullptr || widths == nullptr ||
                 heights == nullptr))
     return nullptr;
-  // A negative offset with vertices would read before the points array.
+  // A negative offset with vertices would read before the points array; a
+  // negative size would move the parts after it in a shelf row backwards.
   for (int32_t i = 0; i < n; ++i)
-    if (counts[i] > 0 && offsets[i] < 0) return nullptr;
+    if ((counts[i] > 0 && offsets[i] < 0) || widths[i] < 0 || heights[i] < 0) return nullptr;
   return mt::guarded<mt_nest*>(nullptr, [&]() -> mt_nest* {
     auto nest = std::make_unique<mt_nest>();
     mt::NestContext& context = nest->context;

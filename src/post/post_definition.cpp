@@ -139,7 +139,9 @@ std::string section_text(const PostDefinition& def, int32_t n) {
 PostDefinition parse_post_definition(std::string_view text) {
   PostDefinition def;
   std::vector<std::string>* current = nullptr;
-  for_each_line(text, [&](std::string_view line) {
+  // Editors on Windows may save the text with a UTF-8 byte order mark; it
+  // would otherwise hide a header on the first line.
+  for_each_line(without_byte_order_mark(text), [&](std::string_view line) {
     int32_t number = 0;
     switch (classify_line(line, &number)) {
       case LineKind::header:

@@ -58,6 +58,12 @@ TEST(RunSectionExport, RunsSectionsInOrderWithNumbers) {
   EXPECT_EQ(out.lines, 3);
 }
 
+TEST(RunSectionExport, ByteOrderMarkBeforeTheFirstSectionIsSkipped) {
+  const Output out = run("\xEF\xBB\xBF$10\n%\n$12\nM30\n", {10, 12});
+  EXPECT_EQ(out.text, "%\nM30");
+  EXPECT_EQ(out.lines, 2);
+}
+
 TEST(RunSectionExport, RepeatedSectionsAndSharedVariables) {
   const char* post =
       "$1\n"

@@ -262,14 +262,20 @@ MT_API int32_t mt_cam_fmtfeed(double value, int32_t decimals, double step, doubl
  * gives "0". */
 MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
 
+/* Doubles per toolpath record of mt_cam_gcode_legacy, and the least number
+ * of its settings. */
+#define MT_LEGACY_RECORD_DOUBLES 12
+#define MT_LEGACY_SETTING_COUNT 8
+
 /* Generates an NC program from a toolpath with a post definition of the
  * library's own numbered-section language.
  *
  * post_text:      the post definition, NUL-terminated; parsed afresh on
  *                 every call. Bad content never fails the call: it is read
  *                 with defaults and problems become messages.
- * types:          count record types; data: 12 doubles per record (record i
- *                 at data[12 * i]). Fields a type does not name are ignored:
+ * types:          count record types; data: MT_LEGACY_RECORD_DOUBLES (12)
+ *                 doubles per record (record i at data[12 * i]). Fields a
+ *                 type does not name are ignored:
  *                   0 tool change  d0 tool, d1 spindle speed, d2 feed
  *                   1 rapid        d0 X, d1 Y, at safe Z
  *                   2 linear from  d0 d1 start X Y, d2 d3 end X Y, d4 end Z,
@@ -288,8 +294,9 @@ MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
  *                 Any other type only ends a canned cycle in force.
  * count:          number of records, 0 or more.
  * settings:       safe_z, zm, zb, zp, tool_number, spindle_speed, feed_rate,
- *                 g83_feed; settings_count must be at least 8, entries past
- *                 the eighth are ignored.
+ *                 g83_feed; settings_count must be at least
+ *                 MT_LEGACY_SETTING_COUNT (8), entries past the eighth are
+ *                 ignored.
  * buf, cap:       receives the program: every line followed by a line feed.
  * out_len:        the program length; out_lines: its number of lines.
  * msg_buf, msg_cap: receives the messages raised while generating (about
@@ -313,6 +320,9 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
 
 /* ---------------------------------------------------------------- Vectric */
 
+/* Doubles per move record of mt_gcode_vectric. */
+#define MT_VECTRIC_RECORD_DOUBLES 8
+
 /* Generates G-code with a post definition in Vectric's post processor format
  * (a working subset: LINE_ENDING, LINE_NUMBER_START, LINE_NUMBER_INCREMENT,
  * VAR formats and the blocks HEADER, TOOLCHANGE, RAPID_MOVE, FIRST_FEED_MOVE,
@@ -321,7 +331,7 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *
  * pp_text:       the whole post definition; any text is read, none is an error.
  * kinds, moves:  count move records; kinds[i] is the kind of the record at
- *                moves[8*i .. 8*i+7]:
+ *                moves[8*i .. 8*i+7] (MT_VECTRIC_RECORD_DOUBLES = 8):
  *                  0 tool change  spindle speed, tool number
  *                  1 rapid        X, Y, Z
  *                  2 feed         X, Y, Z, F

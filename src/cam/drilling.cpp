@@ -61,7 +61,7 @@ bool block_lacks_value(const std::vector<std::string>& lines, size_t first) {
         continue;
       if (i + 1 == line.size()) return true;
       char next = line[i + 1];
-      if (!(is_digit(next) || next == '+' || next == '-' || next == '.')) return true;
+      if (!(ascii_digit(next) || next == '+' || next == '-' || next == '.')) return true;
     }
   }
   return false;

@@ -36,7 +36,7 @@ GcodeOutput generate_gcode(std::string_view post_text, std::span<const int32_t> 
 
   run_job_section(job, kProgramStartSection);
   run_job_section(job, kProgramStartSecondSection);
-  job.current_z = check_program_header(job);
+  job.current_z = check_header_and_remove_low_lines(job);
   run_job_section(job, kToolChangeEndSection);
   if (job.post.tool_length_in_20_21)
     job.skip_next_retract = true;

@@ -1,3 +1,5 @@
+// Start of a generation: the job variables, the rapid word, and the check
+// of the program header that removes plunges below safe Z.
 #include "cam/program_header.h"
 
 #include <cmath>
@@ -5,7 +7,9 @@
 #include <string_view>
 
 #include "cam/gcode_text.h"
+#include "cam/post_sections.h"
 #include "frame/number_format.h"
+#include "post/post_text.h"
 
 namespace mt {
 namespace {
@@ -14,10 +18,10 @@ using namespace gcode_text;
 
 // "G" not after a letter, one or more zeros, then no further digit.
 bool rapid_word_at(std::string_view line, size_t i, std::string* word) {
-  if (line[i] != 'G' || (i > 0 && is_letter(line[i - 1]))) return false;
+  if (line[i] != 'G' || (i > 0 && ascii_letter(line[i - 1]))) return false;
   size_t j = i + 1;
   while (j < line.size() && line[j] == '0') ++j;
-  if (j == i + 1 || (j < line.size() && is_digit(line[j]))) return false;
+  if (j == i + 1 || (j < line.size() && ascii_digit(line[j]))) return false;
   *word = std::string(line.substr(i, j - i));
   return true;
 }
@@ -29,14 +33,14 @@ bool has_unchecked_word(std::string_view line) {
     if (line[i] != 'G' || !free_position(line, i)) continue;
     std::string_view code = line.substr(i + 1, 2);
     if (code != "53" && code != "28" && code != "30" && code != "91") continue;
-    if (i + 3 < line.size() && is_digit(line[i + 3])) continue;
+    if (i + 3 < line.size() && ascii_digit(line[i + 3])) continue;
     return true;
   }
   return false;
 }
 
 bool address_boundary(std::string_view line, size_t i) {
-  return i == 0 || !(is_letter(line[i - 1]) || is_digit(line[i - 1]) || line[i - 1] == '.');
+  return i == 0 || !(ascii_letter(line[i - 1]) || ascii_digit(line[i - 1]) || line[i - 1] == '.');
 }
 
 // Reads the number of a Z word at i (after the letter and white space):
@@ -45,14 +49,14 @@ bool read_header_number(std::string_view line, size_t i, double* value) {
   std::string text;
   if (i < line.size() && (line[i] == '-' || line[i] == '+')) text += line[i++];
   size_t digits = 0;
-  while (i < line.size() && is_digit(line[i])) {
+  while (i < line.size() && ascii_digit(line[i])) {
     text += line[i++];
     ++digits;
   }
-  if (i + 1 < line.size() && (line[i] == '.' || line[i] == ',') && is_digit(line[i + 1])) {
+  if (i + 1 < line.size() && (line[i] == '.' || line[i] == ',') && ascii_digit(line[i + 1])) {
     text += '.';
     ++i;
-    while (i < line.size() && is_digit(line[i])) {
+    while (i < line.size() && ascii_digit(line[i])) {
       text += line[i++];
       ++digits;
     }
@@ -73,10 +77,10 @@ bool first_z_word(std::string_view line, double* value) {
 
 bool has_xy(std::string_view line) {
   for (size_t i = 0; i < line.size(); ++i) {
-    char c = to_upper(line[i]);
+    char c = ascii_upper(line[i]);
     if ((c != 'X' && c != 'Y') || !address_boundary(line, i)) continue;
     size_t j = skip_spaces(line, i + 1);
-    if (j < line.size() && (line[j] == '-' || line[j] == '+' || line[j] == '.' || is_digit(line[j])))
+    if (j < line.size() && (line[j] == '-' || line[j] == '+' || line[j] == '.' || ascii_digit(line[j])))
       return true;
   }
   return false;
@@ -115,7 +119,7 @@ void set_job_variables(GcodeJob& job) {
 }
 
 std::string find_rapid_word(const PostDefinition& post) {
-  for (int32_t section : {25, 20, 21}) {
+  for (int32_t section : {kRetractSection, kRapidSection, kRapidSecondSection}) {
     auto it = post.sections.find(section);
     if (it == post.sections.end()) continue;
     for (const std::string& raw : it->second) {
@@ -129,7 +133,7 @@ std::string find_rapid_word(const PostDefinition& post) {
   return "G0";
 }
 
-double check_program_header(GcodeJob& job) {
+double check_header_and_remove_low_lines(GcodeJob& job) {
   double header_z = std::numeric_limits<double>::quiet_NaN();
   const double safe_z = job.settings.safe_z;
   std::vector<char> remove(job.lines.size(), 0);

@@ -17,9 +17,9 @@ using namespace gcode_text;
 // space, then a sign, a point or a digit.
 bool has_z_value(std::string_view line) {
   for (size_t i = 0; i < line.size(); ++i) {
-    if ((line[i] != 'Z' && line[i] != 'z') || (i > 0 && is_letter(line[i - 1]))) continue;
+    if ((line[i] != 'Z' && line[i] != 'z') || (i > 0 && ascii_letter(line[i - 1]))) continue;
     size_t j = skip_spaces(line, i + 1);
-    if (j < line.size() && (line[j] == '-' || line[j] == '+' || line[j] == '.' || is_digit(line[j])))
+    if (j < line.size() && (line[j] == '-' || line[j] == '+' || line[j] == '.' || ascii_digit(line[j])))
       return true;
   }
   return false;

@@ -14,9 +14,4 @@ inline bool free_position(std::string_view s, size_t i) {
   return i == 0 || !ascii_alnum(s[i - 1]);
 }
 
-inline size_t skip_spaces(std::string_view s, size_t i) {
-  while (i < s.size() && ascii_space(s[i])) ++i;
-  return i;
-}
-
 }  // namespace mt::gcode_text

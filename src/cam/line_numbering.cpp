@@ -1,3 +1,4 @@
+// Line numbering: numbers for the [N] placeholder, or its removal.
 #include "cam/line_numbering.h"
 
 #include <algorithm>

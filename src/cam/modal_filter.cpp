@@ -1,3 +1,5 @@
+// The modal filter: drops words that repeat the value in force and lines
+// left with nothing to say.
 #include "cam/modal_filter.h"
 
 #include <cmath>
@@ -13,8 +15,9 @@ namespace {
 
 using namespace gcode_text;
 
-// The value of an incremental word counts as zero when it is a whole
-// number text (point, exponent allowed) below half a thousandth.
+// Whether s is, from its first byte to its last, one decimal number: an
+// optional sign, digits with an optional point (at least one digit), and an
+// optional exponent with digits.
 bool decimal_number_text(std::string_view s) {
   size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
@@ -35,6 +38,8 @@ bool decimal_number_text(std::string_view s) {
   return i == s.size();
 }
 
+// The value of an incremental word counts as zero when all of it is a
+// number below half a thousandth.
 bool negligible_increment(std::string_view value) {
   if (!decimal_number_text(value)) return false;
   size_t used = 0;

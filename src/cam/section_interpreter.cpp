@@ -1,3 +1,5 @@
+// The section interpreter: runs one section as a small script of
+// statements ("$" lines) and output templates.
 #include "cam/section_interpreter.h"
 
 #include <algorithm>
@@ -88,9 +90,7 @@ std::optional<LabelRef> read_label(std::string_view s) {
 // $LL, read after a prefix of `skip` bytes.
 std::optional<LabelRef> label_after(std::string_view view, size_t skip) {
   if (view.size() <= skip || !ascii_space(view[skip])) return std::nullopt;
-  size_t pos = skip;
-  while (pos < view.size() && ascii_space(view[pos])) ++pos;
-  return read_label(view.substr(pos));
+  return read_label(view.substr(skip_spaces(view, skip)));
 }
 
 // Where the GOTO of a jump condition starts in a trimmed condition text:
@@ -102,7 +102,7 @@ std::optional<size_t> jump_goto_position(std::string_view cond) {
     if (p > 0 && name_char(cond[p - 1])) continue;
     size_t q = p + 4;
     if (q >= cond.size() || !ascii_space(cond[q])) continue;
-    while (q < cond.size() && ascii_space(cond[q])) ++q;
+    q = skip_spaces(cond, q);
     const size_t digits = q;
     while (q < cond.size() && ascii_digit(cond[q])) ++q;
     if (q == digits) continue;
@@ -115,15 +115,14 @@ std::optional<size_t> jump_goto_position(std::string_view cond) {
 bool parse_let(std::string_view view, std::string_view& name, std::string_view& expression) {
   size_t pos = 4;
   if (pos >= view.size() || !ascii_space(view[pos])) return false;
-  while (pos < view.size() && ascii_space(view[pos])) ++pos;
+  pos = skip_spaces(view, pos);
   if (pos >= view.size() || !name_start(view[pos])) return false;
   const size_t name_begin = pos;
   while (pos < view.size() && name_char(view[pos])) ++pos;
   name = view.substr(name_begin, pos - name_begin);
-  while (pos < view.size() && ascii_space(view[pos])) ++pos;
+  pos = skip_spaces(view, pos);
   if (pos >= view.size() || view[pos] != '=') return false;
-  ++pos;
-  while (pos < view.size() && ascii_space(view[pos])) ++pos;
+  pos = skip_spaces(view, pos + 1);
   expression = view.substr(pos);
   return !expression.empty();
 }

@@ -1,3 +1,5 @@
+// The expression evaluator: tokens and a forgiving recursive descent that
+// turns any text into a double.
 #include "post/expression.h"
 
 #include <cmath>

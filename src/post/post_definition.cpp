@@ -1,3 +1,5 @@
+// The post parser: lines, sections, numbered settings and word sets of a
+// post text, and the section readers built on them.
 #include "post/post_definition.h"
 
 #include <utility>
@@ -32,8 +34,7 @@ enum class LineKind { header, section_end, other };
 
 // Classifies a line; for a header, *number receives its section number.
 LineKind classify_line(std::string_view line, int32_t* number) {
-  size_t p = 0;
-  while (p < line.size() && ascii_space(line[p])) ++p;
+  size_t p = skip_spaces(line, 0);
   if (p >= line.size() || line[p] != '$') return LineKind::other;
   ++p;
   if (p < line.size() && (line[p] == '-' || line[p] == '=')) return LineKind::section_end;

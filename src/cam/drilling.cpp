@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "cam/gcode_text.h"
-#include "cam/post_sections.h"
 #include "cam/tool_state.h"
 
 namespace mt {
@@ -70,12 +69,7 @@ bool block_lacks_value(const std::vector<std::string>& lines, size_t first) {
 void drill_by_plunge(GcodeJob& job, const ToolpathRecord& r) {
   retract_to_safe_z(job);
   rapid_at_safe_z(job, r.d[0], r.d[1]);
-  set_number(job, "AX", r.d[3]);
-  set_number(job, "AY", r.d[4]);
-  set_number(job, "AZ", r.d[5]);
-  set_number(job, "F", r.d[6]);
-  run_job_section(job, kFeedSection);
-  job.current_z = r.d[5];
+  feed_to(job, r.d[3], r.d[4], r.d[5], r.d[6]);
   retract_to_safe_z(job);
 }
 

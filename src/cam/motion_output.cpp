@@ -53,23 +53,13 @@ void linear_from(GcodeJob& job, const ToolpathRecord& r) {
   }
   // Continuing from a position record leaves a skipped retract unused.
   fed_into_work(job);
-  set_number(job, "AX", r.d[2]);
-  set_number(job, "AY", r.d[3]);
-  set_number(job, "AZ", r.d[4]);
-  set_number(job, "F", r.d[5]);
-  run_job_section(job, kFeedSection);
-  job.current_z = r.d[4];
+  feed_to(job, r.d[2], r.d[3], r.d[4], r.d[5]);
   moved_to(job, r.d[2], r.d[3]);
 }
 
 void linear(GcodeJob& job, const ToolpathRecord& r) {
   fed_into_work(job);
-  set_number(job, "F", r.d[3]);
-  set_number(job, "AX", r.d[0]);
-  set_number(job, "AY", r.d[1]);
-  set_number(job, "AZ", r.d[2]);
-  run_job_section(job, kFeedSection);
-  job.current_z = r.d[2];
+  feed_to(job, r.d[0], r.d[1], r.d[2], r.d[3]);
   moved_to(job, r.d[0], r.d[1]);
 }
 
@@ -85,12 +75,8 @@ void arc(GcodeJob& job, const ToolpathRecord& r) {
   set_number(job, "CY", r.d[7]);
   set_number(job, "AI", r.d[8]);
   set_number(job, "AJ", r.d[9]);
-  set_number(job, "AX", r.d[0]);
-  set_number(job, "AY", r.d[1]);
-  set_number(job, "AZ", r.d[2]);
   // NaN compares unequal to 0, so an unknown direction takes section 50.
-  run_job_section(job, r.d[11] == 0.0 ? kArcOtherSection : kArcSection);
-  job.current_z = r.d[2];
+  run_move_section(job, r.d[11] == 0.0 ? kArcOtherSection : kArcSection, r.d[0], r.d[1], r.d[2]);
   moved_to(job, r.d[0], r.d[1]);
 }
 

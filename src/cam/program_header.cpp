@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "cam/gcode_text.h"
 #include "cam/post_sections.h"
@@ -95,26 +96,17 @@ void set_job_variables(GcodeJob& job) {
   for (const StringVar& v : job.post.string_vars) strings[upper_cased(v.name)] = v.value;
 
   const JobSettings& s = job.settings;
-  for (const char* name :
-       {"MC", "IN", "OUT", "NSH", "NEST_SPLIT_SET", "CHANGE", "DRILL", "RT", "LRB", "FRA"})
-    numbers[name] = 0.0;
-  numbers["COUNT25"] = 1.0;
-  numbers["PROGNUM"] = 1.0;
-  numbers["ZS"] = s.safe_z;
-  numbers["SAFE_Z"] = s.safe_z;
-  numbers["ZM"] = s.zm;
-  numbers["ZB"] = s.zb;
-  numbers["ZR"] = s.zm;
-  numbers["ZP"] = s.zp;
-  numbers["DW"] = 0.0;
-  numbers["G83_F"] = s.g83_feed;
-  numbers["OX"] = 0.0;
-  numbers["OY"] = 0.0;
-  numbers["T"] = s.tool_number;
-  numbers["OFS"] = s.tool_number;
-  numbers["H"] = s.tool_number;
-  numbers["S"] = s.spindle_speed;
-  numbers["F"] = s.feed_rate;
+  const std::pair<const char*, double> fixed[] = {
+      {"MC", 0.0},         {"IN", 0.0},           {"OUT", 0.0},    {"NSH", 0.0},
+      {"NEST_SPLIT_SET", 0.0}, {"CHANGE", 0.0},   {"DRILL", 0.0},  {"RT", 0.0},
+      {"LRB", 0.0},        {"FRA", 0.0},          {"COUNT25", 1.0}, {"PROGNUM", 1.0},
+      {"ZS", s.safe_z},    {"SAFE_Z", s.safe_z},  {"ZM", s.zm},    {"ZB", s.zb},
+      {"ZR", s.zm},        {"ZP", s.zp},          {"DW", 0.0},     {"G83_F", s.g83_feed},
+      {"OX", 0.0},         {"OY", 0.0},           {"T", s.tool_number},
+      {"OFS", s.tool_number}, {"H", s.tool_number}, {"S", s.spindle_speed},
+      {"F", s.feed_rate},
+  };
+  for (const auto& [name, value] : fixed) numbers[name] = value;
   if (strings.find("TC") == strings.end()) strings["TC"] = std::string();
 }
 

@@ -60,12 +60,21 @@ bool retract_to_safe_z(GcodeJob& job) {
 
 void force_retract_to_safe_z(GcodeJob& job) { run_retract(job); }
 
-void rapid_at_safe_z(GcodeJob& job, double x, double y) {
+void run_move_section(GcodeJob& job, int32_t section, double x, double y, double z) {
   set_number(job, "AX", x);
   set_number(job, "AY", y);
-  set_number(job, "AZ", job.settings.safe_z);
-  run_job_section(job, kRapidSection);
-  job.current_z = job.settings.safe_z;
+  set_number(job, "AZ", z);
+  run_job_section(job, section);
+  job.current_z = z;
+}
+
+void rapid_at_safe_z(GcodeJob& job, double x, double y) {
+  run_move_section(job, kRapidSection, x, y, job.settings.safe_z);
+}
+
+void feed_to(GcodeJob& job, double x, double y, double z, double feed) {
+  set_number(job, "F", feed);
+  run_move_section(job, kFeedSection, x, y, z);
 }
 
 void moved_to(GcodeJob& job, double x, double y) {

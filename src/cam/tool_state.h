@@ -18,8 +18,15 @@ bool retract_to_safe_z(GcodeJob& job);
 // Lifts the tool to safe Z with section 25 wherever it is.
 void force_retract_to_safe_z(GcodeJob& job);
 
+// Runs a motion section with the target x, y, z in AX, AY, AZ; the tool is
+// at height z afterwards.
+void run_move_section(GcodeJob& job, int32_t section, double x, double y, double z);
+
 // The rapid of section 20 to x, y at safe Z.
 void rapid_at_safe_z(GcodeJob& job, double x, double y);
+
+// The feed move of section 40 to x, y, z at the given feed rate (F).
+void feed_to(GcodeJob& job, double x, double y, double z, double feed);
 
 // The tool now stands at x, y.
 void moved_to(GcodeJob& job, double x, double y);

@@ -106,18 +106,6 @@ void append_numbered_line(LineNumbering& state, std::string_view line, std::stri
   state.counter += state.step;
 }
 
-std::vector<std::string> number_lines(const PostDefinition& post, std::vector<std::string> lines) {
-  LineNumbering state = start_line_numbering(post, lines);
-  if (!state.placeholders) return lines;
-  std::string numbered;
-  for (std::string& line : lines) {
-    numbered.clear();
-    append_numbered_line(state, line, numbered);
-    line = numbered;
-  }
-  return lines;
-}
-
 std::string numbered_program(const PostDefinition& post, const std::vector<std::string>& lines) {
   LineNumbering state = start_line_numbering(post, lines);
   size_t size = 0;

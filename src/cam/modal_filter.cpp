@@ -179,10 +179,4 @@ void filter_modal_words(const PostDefinition& post, std::vector<std::string>& li
   lines.resize(written);
 }
 
-std::vector<std::string> modal_filter(const GcodeJob& job) {
-  std::vector<std::string> lines = job.lines;
-  filter_modal_words(job.post, lines, job.cycle_lines);
-  return lines;
-}
-
 }  // namespace mt

@@ -11,7 +11,8 @@
 namespace mt {
 namespace {
 
-// Calls emit(line) for each line of text; see split_post_lines.
+// Calls emit(line) for each line of text: LF, CR and CR LF end a line; a
+// last line without a line end counts when it is not empty.
 template <typename Emit>
 void for_each_line(std::string_view text, Emit&& emit) {
   size_t begin = 0;
@@ -93,12 +94,6 @@ void read_settings(PostDefinition& def) {
 }
 
 }  // namespace
-
-std::vector<std::string> split_post_lines(std::string_view text) {
-  std::vector<std::string> lines;
-  for_each_line(text, [&](std::string_view line) { lines.emplace_back(line); });
-  return lines;
-}
 
 bool is_content_line(std::string_view line) {
   const std::string_view view = content_view(line);

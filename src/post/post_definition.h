@@ -72,9 +72,6 @@ struct PostDefinition {
 // skipped.
 PostDefinition parse_post_definition(std::string_view text);
 
-// The lines of a text: LF, CR and CR LF end a line; a last line without a
-// line end counts when it is not empty.
-std::vector<std::string> split_post_lines(std::string_view text);
 
 // A line of a section that, cut at its comment and trimmed, is not empty and
 // does not start with "$".

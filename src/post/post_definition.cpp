@@ -31,20 +31,20 @@ void for_each_line(std::string_view text, Emit&& emit) {
   if (begin < text.size()) emit(text.substr(begin));
 }
 
-enum class LineKind { header, section_end, other };
+enum class LineKind { kHeader, kSectionEnd, kOther };
 
 // Classifies a line; for a header, *number receives its section number.
 LineKind classify_line(std::string_view line, int32_t* number) {
   size_t p = skip_spaces(line, 0);
-  if (p >= line.size() || line[p] != '$') return LineKind::other;
+  if (p >= line.size() || line[p] != '$') return LineKind::kOther;
   ++p;
-  if (p < line.size() && (line[p] == '-' || line[p] == '=')) return LineKind::section_end;
+  if (p < line.size() && (line[p] == '-' || line[p] == '=')) return LineKind::kSectionEnd;
   const size_t digits = p;
   while (p < line.size() && ascii_digit(line[p])) ++p;
-  if (p == digits) return LineKind::other;
-  if (p < line.size() && name_char(line[p])) return LineKind::other;
+  if (p == digits) return LineKind::kOther;
+  if (p < line.size() && name_char(line[p])) return LineKind::kOther;
   *number = *first_integer(line.substr(digits, p - digits));
-  return LineKind::header;
+  return LineKind::kHeader;
 }
 
 const std::vector<std::string>* section_lines(const PostDefinition& def, int32_t n) {
@@ -140,13 +140,13 @@ PostDefinition parse_post_definition(std::string_view text) {
   for_each_line(without_byte_order_mark(text), [&](std::string_view line) {
     int32_t number = 0;
     switch (classify_line(line, &number)) {
-      case LineKind::header:
+      case LineKind::kHeader:
         current = &def.sections[number];
         break;
-      case LineKind::section_end:
+      case LineKind::kSectionEnd:
         current = nullptr;
         break;
-      case LineKind::other:
+      case LineKind::kOther:
         if (current != nullptr) current->emplace_back(line);
         break;
     }

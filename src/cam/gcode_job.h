@@ -1,11 +1,14 @@
 // The toolpath records, job settings and state of one G-code generation.
 // The steps of the pipeline, in the order the driver runs them:
 //   program_header.cpp  job variables, rapid word, header check
-//   motion_output.cpp   moves, tool changes, the retract to safe Z
+//   motion_output.cpp   moves and tool changes
 //   drilling.cpp        canned cycles and the plunge fallback
 //   modal_filter.cpp    dropping repeated modal words
 //   line_numbering.cpp  sequence numbers for the [N] placeholder
-// gcode_driver.cpp holds the sequence itself and the export.
+// tool_state.cpp holds the steps several of them take (the retract to safe
+// Z, the rapid and feed moves, the position, the end of a cycle),
+// gcode_job.cpp the operations on the job's state, gcode_driver.cpp the
+// sequence itself and exports.cpp the export.
 #pragma once
 
 #include <array>
@@ -95,8 +98,8 @@ struct GcodeOutput {
   size_t line_count = 0;
 };
 
-// The whole generation: types and data hold one type and 12 doubles per
-// record (data.size() >= 12 * types.size()).
+// The whole generation: types and data hold one type and kRecordDoubles
+// doubles per record (data.size() >= kRecordDoubles * types.size()).
 GcodeOutput generate_gcode(std::string_view post_text, std::span<const int32_t> types,
                            std::span<const double> data, const JobSettings& settings);
 

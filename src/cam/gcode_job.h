@@ -7,7 +7,7 @@
 //   line_numbering.cpp  sequence numbers for the [N] placeholder
 // tool_state.cpp holds the steps several of them take (the retract to safe
 // Z, the rapid and feed moves, the position, the end of a cycle),
-// gcode_job.cpp the operations on the job's state, gcode_driver.cpp the
+// gcode_job.cpp the operations on the job's state, gcode_driver the
 // sequence itself and exports.cpp the export.
 #pragma once
 
@@ -91,16 +91,5 @@ void set_number(GcodeJob& job, std::string_view name, double value);
 
 // Adds the indices from `first` to the end of lines to cycle_lines.
 void mark_cycle_lines(GcodeJob& job, size_t first);
-
-struct GcodeOutput {
-  std::string program;   // every line followed by a line feed
-  std::string messages;  // joined by line feeds
-  size_t line_count = 0;
-};
-
-// The whole generation: types and data hold one type and kRecordDoubles
-// doubles per record (data.size() >= kRecordDoubles * types.size()).
-GcodeOutput generate_gcode(std::string_view post_text, std::span<const int32_t> types,
-                           std::span<const double> data, const JobSettings& settings);
 
 }  // namespace mt

@@ -1,6 +1,6 @@
 // mt_gcode_vectric and mt_gcode_vectric_job: any Vectric-format definition
 // with any moves gives G-code by the buffer protocol, or MT_EKIND,
-// MT_ETOOLCHANGE or MT_ENOBASE with nothing written; the line count agrees
+// MT_ETOOLCHANGE, MT_EFEED or MT_ENOBASE with nothing written; the line count agrees
 // with the text.
 #include <optional>
 
@@ -35,8 +35,8 @@ bool may_set_line_ending(std::string_view text) {
 }
 
 // The program of one call by the buffer protocol, or nullopt when the call
-// refuses the toolpath (a tool change or base post the definition cannot
-// give) and writes nothing.
+// refuses the toolpath (a tool change, feed or base post the definition
+// cannot give) and writes nothing.
 template <typename Call>
 std::optional<std::string> checked_program(Call&& call, std::string_view definition,
                                            int32_t* line_count) {
@@ -45,7 +45,7 @@ std::optional<std::string> checked_program(Call&& call, std::string_view definit
     int32_t len = fuzz::kUnset;
     int32_t lines = fuzz::kUnset;
     const int32_t first = fuzz::checked(call(nullptr, 0, &len, &lines));
-    if (first == MT_ETOOLCHANGE || first == MT_ENOBASE) {
+    if (first == MT_ETOOLCHANGE || first == MT_ENOBASE || first == MT_EFEED) {
       FUZZ_CHECK(len == fuzz::kUnset && lines == fuzz::kUnset);
       FUZZ_CHECK(fuzz::checked(call(buf.data(), static_cast<int32_t>(buf.size()), &len,
                                     &lines)) == first);

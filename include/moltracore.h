@@ -82,6 +82,8 @@ extern "C" {
                                post has no block for; nothing is written */
 #define MT_ENOBASE (-6)    /* Vectric posts: the post names a base post (POST_BASE) that
                               was not given; nothing is written */
+#define MT_EFEED (-7)      /* Vectric posts: a move's feed differs from the one in force
+                              and the post has no field to write it; nothing is written */
 
 /* ---------------------------------------------------------------- frame */
 
@@ -350,6 +352,12 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   SPINDLE_ON, else MT_ETOOLCHANGE). SPINDLE_ON follows the header and
  *   each tool change record, before the next move, unless the speed is
  *   negative or the toolpath is a laser one. [TP] is the previous tool.
+ * - Feeds: where a move's block has no feed field ([F], [FC], [FP]) and the
+ *   controller holds another feed, FEED_RATE_CHANGE is written before it;
+ *   if the feed is still not in force, MT_EFEED (a post with no feed field
+ *   anywhere is taken to set feeds on the machine; a block with no
+ *   coordinate field replaces its move, as plasma posts fire the torch in
+ *   PLUNGE_MOVE).
  * - A post that names a base post (POST_BASE) needs mt_gcode_vectric_job.
  * Non-finite values are written as the number formatter writes them; give
  * finite ones.
@@ -359,7 +367,7 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *                count > 0 with kinds or moves NULL (nothing written);
  *   MT_EKIND     if any kinds[i] is not 0..3: nothing is written, not even
  *                *out_len and *out_lines;
- *   MT_ETOOLCHANGE, MT_ENOBASE as above (nothing written);
+ *   MT_ETOOLCHANGE, MT_EFEED, MT_ENOBASE as above (nothing written);
  *   MT_EBUFS     if buf is NULL or cap < length + 1 (*out_len and *out_lines
  *                are written, buf is untouched);
  *   MT_EINTERNAL if the program would reach 2^31 - 1 bytes, or on internal

@@ -13,6 +13,8 @@ int32_t result_code(mt::VectricStatus status) {
       return MT_EKIND;
     case mt::VectricStatus::unwritable_tool_change:
       return MT_ETOOLCHANGE;
+    case mt::VectricStatus::unwritable_feed:
+      return MT_EFEED;
     case mt::VectricStatus::missing_base:
       return MT_ENOBASE;
     case mt::VectricStatus::too_long:

@@ -23,7 +23,7 @@ constexpr std::string_view kBlockNames[kBlockCount] = {
     "FIRST_CW_ARC_MOVE", "CW_ARC_MOVE", "FIRST_CCW_ARC_MOVE", "CCW_ARC_MOVE", "FOOTER",
     "FIRST_PLUNGE_MOVE", "PLUNGE_MOVE", "RETRACT_MOVE", "CW_HELICAL_ARC_MOVE",
     "CCW_HELICAL_ARC_MOVE", "NEW_SEGMENT", "SPINDLE_ON", "JET_TOOL_ON", "JET_TOOL_OFF",
-    "JET_TOOL_POWER", "DWELL_MOVE"};
+    "JET_TOOL_POWER", "DWELL_MOVE", "FEED_RATE_CHANGE"};
 
 constexpr std::string_view kSlotNames[kSlotCount] = {
     "S", "T", "H", "SAFEZ", "ZH", "XH", "YH", "X", "Y", "Z", "F", "I", "J", "N",
@@ -113,6 +113,10 @@ bool is_feed_slot(int32_t index) {
   return std::find(std::begin(kFeedSlots), std::end(kFeedSlots), index) != std::end(kFeedSlots);
 }
 
+uint32_t feed_bit(int32_t index) {
+  return index == kSlotF ? 1u : index == kSlotFC ? 2u : index == kSlotFP ? 4u : 0u;
+}
+
 void forget_feeds(VectricWriter& w) {
   for (int32_t index : kFeedSlots) w.slots[static_cast<size_t>(index)].has_last_output = false;
 }
@@ -157,6 +161,7 @@ void append_field(VectricWriter& w, int32_t index, std::string& out, size_t base
     out += slot.text_value;
     return;
   }
+  w.line_feeds |= feed_bit(index);
   if (!slot.has_format) {
     if (std::isfinite(slot.value)) out += format_fixed(round_half_even(slot.value), 1, 0);
     return;
@@ -187,6 +192,22 @@ void append_line(VectricWriter& w, const VectricTemplate& tmpl, std::string& out
   }
 }
 
+VectricFeedRegister feed_register(const VectricWriter& w, int32_t index) {
+  return VectricFeedRegister{true, index, w.slots[static_cast<size_t>(index)].value};
+}
+
+void note_line_feeds(VectricWriter& w) {
+  const uint32_t bits = w.line_feeds;
+  if (bits == 0) return;
+  if ((bits & 6u) == 6u) {
+    w.cut_feed = feed_register(w, kSlotFC);
+    w.plunge_feed = feed_register(w, kSlotFP);
+    return;
+  }
+  const int32_t index = (bits & 1u) ? kSlotF : (bits & 2u) ? kSlotFC : kSlotFP;
+  w.cut_feed = w.plunge_feed = feed_register(w, index);
+}
+
 void emit_compiled(VectricWriter& w, const VectricBlock* block) {
   if (block == nullptr) return;
   for (const VectricTemplate& tmpl : *block) {
@@ -196,7 +217,9 @@ void emit_compiled(VectricWriter& w, const VectricBlock* block) {
       n.has_value = true;
       w.line_number += w.line_step;
     }
+    w.line_feeds = 0;
     append_line(w, tmpl, w.text, 0);
+    note_line_feeds(w);
     w.text += w.post.line_ending;
     ++w.line_count;
     if (w.text.size() > kMaxText) w.too_long = true;
@@ -232,6 +255,12 @@ VectricWriter make_vectric_writer(VectricPost post, double safe_z) {
   for (std::string_view name : kSlotNames) slot_for(w, std::string(name));
   for (int b = 0; b < kBlockCount; ++b) {
     w.known[b] = compiled_block(w, std::string(kBlockNames[b]));
+    if (w.known[b] == nullptr) continue;
+    for (const VectricTemplate& tmpl : *w.known[b]) {
+      for (const VectricPiece& piece : tmpl.pieces) {
+        if (feed_bit(piece.slot) != 0) w.writes_feeds = true;
+      }
+    }
   }
   return w;
 }
@@ -299,6 +328,49 @@ bool block_has_slot(const VectricBlock* block, int32_t slot) {
     }
   }
   return false;
+}
+
+bool block_writes_feed(const VectricBlock* block) {
+  return block_has_slot(block, kSlotF) || block_has_slot(block, kSlotFC) ||
+         block_has_slot(block, kSlotFP);
+}
+
+// Whether the controller holds `feed`: the same value, or a value whose
+// text under the field's format is the same.
+bool register_holds(const VectricWriter& w, const VectricFeedRegister& r, double feed) {
+  if (!r.known) return false;
+  if (r.value == feed) return true;
+  const VectricSlot& slot = w.slots[static_cast<size_t>(r.slot)];
+  if (!slot.has_format || slot.text_bound > kMaxText) return false;
+  std::string held, wanted;
+  append_number(slot.format, r.value, held);
+  append_number(slot.format, feed, wanted);
+  return held == wanted;
+}
+
+// Before a move's block: a block without a feed field leaves the feed in
+// force, so a different feed goes out through FEED_RATE_CHANGE.
+// A block that writes no coordinate replaces the move by the post's own
+// action (a plasma post fires its torch instead of plunging): no feed to
+// hold then.
+bool block_moves(const VectricBlock* block) {
+  return block_has_slot(block, kSlotX) || block_has_slot(block, kSlotY) ||
+         block_has_slot(block, kSlotZ);
+}
+
+void prepare_feed(VectricWriter& w, const VectricBlock* block, bool plunge, double feed) {
+  if (!w.writes_feeds || !block_moves(block) || block_writes_feed(block)) return;
+  if (register_holds(w, plunge ? w.plunge_feed : w.cut_feed, feed)) return;
+  emit_compiled(w, w.known[kBlockFeedRateChange]);
+}
+
+// After it: a feed the controller does not hold is one the post could not
+// write.
+void check_feed(VectricWriter& w, const VectricBlock* block, bool plunge, double feed) {
+  if (!w.writes_feeds || !block_moves(block) || w.status != VectricStatus::ok) return;
+  if (!register_holds(w, plunge ? w.plunge_feed : w.cut_feed, feed)) {
+    w.status = VectricStatus::unwritable_feed;
+  }
 }
 
 // Equal, or both NaN: a tool number that is not a number is still the same
@@ -438,18 +510,22 @@ void write_feed(VectricWriter& w, double x, double y, double z, double feed) {
   const bool plunge_blocks = defined(w, kBlockFirstPlunge) || defined(w, kBlockPlunge);
   set_point(w, x, y, z);
   set_slot(w, kSlotF, feed);
+  const VectricBlock* block = nullptr;
   if (down && plunge_blocks) {
     set_slot(w, kSlotFP, feed);
     const bool first = feed_changed(w, feed) || w.last_motion != VectricMotion::plunge;
-    emit_compiled(w, pick(w, kBlockFirstPlunge, kBlockPlunge, first));
+    block = pick(w, kBlockFirstPlunge, kBlockPlunge, first);
     w.last_motion = VectricMotion::plunge;
   } else {
     if (down) set_slot(w, kSlotFP, feed);
     set_slot(w, kSlotFC, feed);
     const bool first = feed_changed(w, feed) || w.last_motion != VectricMotion::feed;
-    emit_compiled(w, pick(w, kBlockFirstFeed, kBlockFeed, first));
+    block = pick(w, kBlockFirstFeed, kBlockFeed, first);
     w.last_motion = VectricMotion::feed;
   }
+  prepare_feed(w, block, down, feed);
+  emit_compiled(w, block);
+  check_feed(w, block, down, feed);
   w.has_cut = true;
   move_to(w, x, y, z);
 }
@@ -462,7 +538,9 @@ void write_arc_block(VectricWriter& w, const VectricBlock* block, VectricMotion 
   set_slot(w, kSlotRadius, std::hypot(i, j));
   set_slot(w, kSlotF, feed);
   set_slot(w, kSlotFC, feed);
+  prepare_feed(w, block, false, feed);
   emit_compiled(w, block);
+  check_feed(w, block, false, feed);
   w.last_motion = direction;
   w.has_cut = true;
   move_to(w, x, y, z);
@@ -504,7 +582,7 @@ void write_arc(VectricWriter& w, const double* r) {
   if (block == nullptr) {
     for (const ArcPoint& p : arc_points(arc, chord_count(arc))) {
       write_feed(w, p.x, p.y, p.z, feed);
-      if (w.too_long) return;
+      if (w.too_long || w.status != VectricStatus::ok) return;
     }
     return;
   }
@@ -524,7 +602,7 @@ void write_arc(VectricWriter& w, const double* r) {
     }
     write_arc_block(w, piece, direction, p.x, p.y, p.z, arc.cx - w.x, arc.cy - w.y, feed);
     piece_first = false;
-    if (w.too_long) return;
+    if (w.too_long || w.status != VectricStatus::ok) return;
   }
 }
 
@@ -565,6 +643,8 @@ bool write_tool_change(VectricWriter& w, const double* r, bool extended, const V
   if (job != nullptr) set_segment_feeds(w, *job, next);
   forget_remembered(w);
   w.last_motion = VectricMotion::none;
+  // The change block may set feeds of its own (probing, say).
+  w.cut_feed = w.plunge_feed = VectricFeedRegister{};
   emit_compiled(w, block);
   if (keep_jet && power != old_power) emit_compiled(w, w.known[kBlockJetPower]);
   w.spindle_due = true;
@@ -654,7 +734,7 @@ VectricProgram generate_vectric_program(const VectricJob& job) {
     const bool written = kind == VectricMoveKind::tool_change
                              ? write_tool_change(w, record_at(job, i), job.extended, &job, i + 1)
                              : write_vectric_move(w, kind, record_at(job, i), job.extended);
-    if (!written) {
+    if (!written || w.status != VectricStatus::ok) {
       program.status = w.status;
       return program;
     }

@@ -58,7 +58,7 @@ enum VectricBlockId : int {
   kBlockFirstCw, kBlockCw, kBlockFirstCcw, kBlockCcw, kBlockFooter,
   kBlockFirstPlunge, kBlockPlunge, kBlockRetract, kBlockCwHelical, kBlockCcwHelical,
   kBlockNewSegment, kBlockSpindleOn, kBlockJetOn, kBlockJetOff, kBlockJetPower,
-  kBlockDwell, kBlockCount
+  kBlockDwell, kBlockFeedRateChange, kBlockCount
 };
 
 // Slots of the variables the writer sets itself; indexes of
@@ -74,8 +74,17 @@ enum class VectricStatus {
   ok,
   unknown_kind,           // a record of a kind the call does not accept
   unwritable_tool_change, // another tool after the first cut, and no block to change it
+  unwritable_feed,        // a feed the post has no field to write at that move
   missing_base,           // the post names a base post and none was given
   too_long,               // the text would outgrow a 32-bit length
+};
+
+// A feed the controller holds: set by the feed field written last (F, FC or
+// FP, its slot), unknown until one is written.
+struct VectricFeedRegister {
+  bool known = false;
+  int32_t slot = 0;
+  double value = 0.0;
 };
 
 // The state of one generation. Not copyable: `known` points into `compiled`.
@@ -113,6 +122,12 @@ struct VectricWriter {
   bool spindle_due = true;   // SPINDLE_ON goes before the next move
   bool jet_on = false;       // JET_TOOL_ON written, JET_TOOL_OFF not yet
   std::vector<VectricJobField> job_fields;
+  // Feeds in force: a line that writes both FC and FP sets the two apart
+  // (a controller with its own plunge speed), any other feed field both.
+  bool writes_feeds = false;  // some block of the post has a feed field
+  VectricFeedRegister cut_feed;
+  VectricFeedRegister plunge_feed;
+  uint32_t line_feeds = 0;  // feed slots written (or unchanged) in the current line
 };
 
 VectricWriter make_vectric_writer(VectricPost post, double safe_z);

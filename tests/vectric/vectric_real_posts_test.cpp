@@ -227,9 +227,11 @@ TEST(VectricRealPosts, SharedPostsSurviveTruncation) {
     const std::string post = read_file(entry.path());
     for (size_t cut = 0; cut < post.size(); cut += 37) {
       const auto out = vectric_test::generate(post.substr(0, cut), vectric_test::job_toolpath());
-      // Cut before its tool change block, a post can no longer change tools;
-      // a post that names a base post needs it.
-      ASSERT_TRUE(out.result >= 0 || out.result == MT_ETOOLCHANGE || out.result == MT_ENOBASE)
+      // Cut before its tool change block, a post can no longer change tools,
+      // cut before its feed fields it cannot write feeds; a post that names a
+      // base post needs it.
+      ASSERT_TRUE(out.result >= 0 || out.result == MT_ETOOLCHANGE || out.result == MT_ENOBASE ||
+                  out.result == MT_EFEED)
           << entry.path().filename() << " cut at " << cut << ": " << out.result;
     }
   }

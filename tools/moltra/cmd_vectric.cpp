@@ -166,6 +166,10 @@ int run_vectric(const Words& given) {
     fail_input(*post_path + ": the post has no TOOLCHANGE block, so it cannot change tools "
                "after the first cut in " + *toolpath_path);
   }
+  if (first == MT_EFEED) {
+    fail_input(*post_path + ": the post has no feed field for a change of feed in " +
+               *toolpath_path);
+  }
   if (first == MT_ENOBASE) {
     fail_input(*post_path + ": its base post " + base_name + " builds on another base post");
   }

@@ -3,6 +3,7 @@
 // it names found next to it and job information from --job options.
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string_view>
 
 #include "args.h"
@@ -27,6 +28,10 @@ ToolpathFormat vectric_format() {
   f.numbers_per_record = 8;
   f.settings = {"spindle_speed", "tool_number", "safe_z"};
   f.field_prefix = "v";
+  using R = ValueRange;
+  f.setting_ranges = {R::not_negative, R::tool_number, R::any};
+  f.field_ranges = {{0, 0, R::not_negative, "spindle speed"}, {0, 1, R::tool_number, "tool number"},
+                    {2, 3, R::not_negative, "feed"}, {3, 5, R::not_negative, "feed"}};
   return f;
 }
 
@@ -125,8 +130,8 @@ int run_vectric(const Words& given) {
   if (args.has("-o") && args.has("--out")) fail_usage("vectric: give -o or --out, not both");
   std::string out = args.text("-o").value_or(args.text("--out").value_or("-"));
 
-  std::optional<double> overrides[3];
-  for (size_t i = 0; i < 3; ++i) overrides[i] = args.number(setting_options[i]);
+  std::vector<std::optional<double>> overrides =
+      setting_overrides(args, vectric_format(), {std::begin(setting_options), std::end(setting_options)});
   const std::string post = read_post(*post_path);
   // A post may build on a base post, which lies in the same folder.
   std::string base;

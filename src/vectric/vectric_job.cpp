@@ -8,34 +8,30 @@
 #include "frame/number_format.h"
 #include "vectric/vectric_arc.h"
 #include "vectric/vectric_moves.h"
-#include "vectric/vectric_text.h"
+#include "frame/text.h"
+#include "vectric/vectric_integer.h"
 
 namespace mt {
 
 std::vector<VectricJobField> parse_job_fields(std::string_view text) {
   std::vector<VectricJobField> fields;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  for (const std::string_view line : split_lines(text)) {
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    std::string_view name = vectric_trim(line.substr(0, eq));
+    std::string_view name = trim(line.substr(0, eq));
     VectricJobField field;
     const size_t colon = name.find(':');
     if (colon != std::string_view::npos) {
-      const std::string_view tool = vectric_trim(name.substr(colon + 1));
+      const std::string_view tool = trim(name.substr(colon + 1));
       size_t used = 0;
       field.tool = parse_double(tool.data(), tool.size(), &used);
       if (used == 0 || used != tool.size() || !std::isfinite(field.tool)) continue;
       field.for_tool = true;
-      name = vectric_trim(name.substr(0, colon));
+      name = trim(name.substr(0, colon));
     }
     if (name.empty()) continue;
-    field.name = vectric_upper(name);
-    field.value = std::string(vectric_trim(line.substr(eq + 1)));
+    field.name = upper_cased(name);
+    field.value = std::string(trim(line.substr(eq + 1)));
     fields.push_back(std::move(field));
   }
   return fields;

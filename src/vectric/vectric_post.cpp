@@ -5,33 +5,30 @@
 #include <cmath>
 
 #include "frame/number_format.h"
-#include "vectric/vectric_text.h"
+#include "frame/text.h"
+#include "vectric/vectric_integer.h"
 
 namespace mt {
 
 VectricPost parse_vectric_post(std::string_view text) {
   VectricPost post;
   // Editors on Windows may save the file with a UTF-8 byte order mark.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  text = without_byte_order_mark(text);
   // Pointers into an unordered_map stay valid while other keys are added.
   std::vector<std::string>* current = nullptr;  // set from the first block start on
 
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view t = vectric_trim(text.substr(start, end - start));
-    start = end + 1;
+  for (const std::string_view line : split_lines(text)) {
+    const std::string_view t = trim(line);
 
     if (t.empty() || t.front() == '+') continue;
 
-    if (t.size() >= 6 && vectric_starts_with_nocase(t, "BEGIN ")) {
+    if (t.size() >= 6 && starts_with_ignoring_case(t, "BEGIN ")) {
       // A block named again keeps its lines and gets the new ones appended.
-      current = &post.blocks[vectric_upper(vectric_trim(t.substr(6)))];
+      current = &post.blocks[upper_cased(trim(t.substr(6)))];
       continue;
     }
 
-    if (t.size() >= 3 && vectric_starts_with_nocase(t, "VAR")) {
+    if (t.size() >= 3 && starts_with_ignoring_case(t, "VAR")) {
       const size_t open = t.find('[');
       const size_t close = open == std::string_view::npos ? open : t.find(']', open + 1);
       if (close != std::string_view::npos) {
@@ -49,7 +46,7 @@ VectricPost parse_vectric_post(std::string_view text) {
     if (current == nullptr) {
       const size_t eq = t.find('=');
       if (eq != std::string_view::npos && (eq > 0 || t.find('=', 1) != std::string_view::npos)) {
-        apply_post_setting(post, vectric_trim(t.substr(0, eq)), vectric_trim(t.substr(eq + 1)));
+        apply_post_setting(post, trim(t.substr(0, eq)), trim(t.substr(eq + 1)));
       }
     }
     // Anything else (settings after the first block, unquoted lines inside a
@@ -63,7 +60,7 @@ namespace {
 // A number at the start of s (after white space); NaN when none starts there.
 double read_number(std::string_view s, size_t* used = nullptr) {
   size_t i = 0;
-  while (i < s.size() && vectric_is_space(s[i])) ++i;
+  while (i < s.size() && ascii_space(s[i])) ++i;
   size_t consumed = 0;
   const double v = parse_double(s.data() + i, s.size() - i, &consumed);
   if (used != nullptr) *used = i + consumed;
@@ -88,7 +85,7 @@ void apply_post_setting(VectricPost& post, std::string_view key, std::string_vie
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
     value = value.substr(1, value.size() - 2);
   }
-  const std::string upper_key = vectric_upper(key);
+  const std::string upper_key = upper_cased(key);
   if (upper_key == "LINE_ENDING") {
     post.line_ending = decode_line_ending(value);
     post.settings_given |= kSettingLineEnding;
@@ -105,7 +102,7 @@ void apply_post_setting(VectricPost& post, std::string_view key, std::string_vie
     post.has_speed_range = read_speed_range(value, post.speed_range);
     post.settings_given |= kSettingSpeedRange;
   } else if (upper_key == "POST_BASE") {
-    post.base_name = std::string(vectric_trim(value));
+    post.base_name = std::string(trim(value));
   }
 }
 
@@ -172,7 +169,7 @@ void parse_var_format(VectricPost& post, std::string_view bracket_text) {
   while (count < 5) {
     const size_t bar = bracket_text.find('|', start);
     const size_t end = bar == std::string_view::npos ? bracket_text.size() : bar;
-    fields[count++] = vectric_trim(bracket_text.substr(start, end - start));
+    fields[count++] = trim(bracket_text.substr(start, end - start));
     if (bar == std::string_view::npos) break;
     start = bar + 1;
   }
@@ -183,7 +180,7 @@ void parse_var_format(VectricPost& post, std::string_view bracket_text) {
   const std::string_view format = fields[3];
 
   VectricVarFormat var;
-  var.mode = mode.empty() ? 'A' : vectric_upper(mode.front());
+  var.mode = mode.empty() ? 'A' : ascii_upper(mode.front());
   var.prefix = std::string(fields[2]);
   var.force_sign = !format.empty() && format.front() == '+';
   const size_t point = format.find('.');
@@ -201,7 +198,7 @@ void parse_var_format(VectricPost& post, std::string_view bracket_text) {
   }
 
   if (name.empty()) return;
-  post.var_formats[vectric_upper(name)] = std::move(var);
+  post.var_formats[upper_cased(name)] = std::move(var);
 }
 
 }  // namespace mt

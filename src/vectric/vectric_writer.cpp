@@ -9,7 +9,8 @@
 
 #include "frame/number_format.h"
 #include "vectric/vectric_arc.h"
-#include "vectric/vectric_text.h"
+#include "frame/text.h"
+#include "vectric/vectric_integer.h"
 
 namespace mt {
 namespace {
@@ -73,7 +74,7 @@ VectricTemplate compile_template(VectricWriter& w, std::string_view tmpl) {
       break;
     }
     literal.append(tmpl.substr(i, open - i));
-    const int32_t slot = slot_for(w, vectric_upper(tmpl.substr(open + 1, close - open - 1)));
+    const int32_t slot = slot_for(w, upper_cased(tmpl.substr(open + 1, close - open - 1)));
     out.pieces.push_back(VectricPiece{std::move(literal), slot});
     literal.clear();
     i = close + 1;
@@ -94,13 +95,6 @@ const VectricBlock* compiled_block(VectricWriter& w, std::string upper_name) {
 }
 
 bool has_lines(const VectricBlock* block) { return block != nullptr && !block->empty(); }
-
-// Ties go to the even integer; the current rounding mode plays no part.
-double round_half_even(double v) {
-  const double r = std::round(v);
-  if (std::fabs(v - std::trunc(v)) == 0.5) return 2.0 * std::round(v / 2.0);
-  return r;
-}
 
 void append_number(const VectricVarFormat& format, double value, std::string& out) {
   value *= format.scale;
@@ -278,11 +272,11 @@ void set_tool_values(VectricWriter& w, double spindle_speed, double tool_number)
 }
 
 void set_variable(VectricWriter& w, std::string_view name, double value) {
-  set_slot(w, slot_for(w, vectric_upper(name)), value);
+  set_slot(w, slot_for(w, upper_cased(name)), value);
 }
 
 void emit_block(VectricWriter& w, std::string_view name) {
-  emit_compiled(w, compiled_block(w, vectric_upper(name)));
+  emit_compiled(w, compiled_block(w, upper_cased(name)));
 }
 
 std::string expand_template_line(VectricWriter& w, std::string_view tmpl) {
@@ -293,12 +287,12 @@ std::string expand_template_line(VectricWriter& w, std::string_view tmpl) {
 
 std::string expand_variable(VectricWriter& w, std::string_view name) {
   std::string out;
-  append_field(w, slot_for(w, vectric_upper(name)), out, w.text.size());
+  append_field(w, slot_for(w, upper_cased(name)), out, w.text.size());
   return out;
 }
 
 std::string variable_text(const VectricWriter& w, std::string_view name, double value) {
-  auto format = w.post.var_formats.find(vectric_upper(name));
+  auto format = w.post.var_formats.find(upper_cased(name));
   std::string out;
   if (format != w.post.var_formats.end()) append_number(format->second, value, out);
   return out;

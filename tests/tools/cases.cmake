@@ -133,9 +133,20 @@ moltra_case(vectric_options_override STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/ex
   --spindle 12000 --tool 3 --safe-z 8 STDOUT "N20 T3 M6\r\nN30 G0 Z8.000\r\nN40 S12000 M3\r\n")
 set(SHARED_GRBL ${MOLTRA_SHARED_DATA}/vectric-posts/superama-grbl__Grbl_CNC_mm.pp)
 if(EXISTS ${SHARED_GRBL})
-  moltra_case(vectric_examples_profile STATUS 0 ARGS vectric --post ${SHARED_GRBL}
-    --toolpath examples/vectric/toolpath.csv -o @OUT@/profile.nc STDERR "wrote .*profile.nc: [1-9][0-9]* lines")
+  # The example changes tools; this post has no block for that.
+  moltra_case(vectric_examples_profile STATUS 1 ARGS vectric --post ${SHARED_GRBL}
+    --toolpath examples/vectric/toolpath.csv -o @OUT@/profile.nc ABSENT @OUT@/profile.nc
+    STDERR "Grbl_CNC_mm.pp: the post has no TOOLCHANGE block, so it cannot change tools")
 endif()
+set(DERIVED ${PROJECT_SOURCE_DIR}/tests/vectric/data/derived)
+moltra_case(vectric_base_post_and_job STATUS 0 ARGS vectric --post ${DERIVED}/derived_mm.pp
+  --toolpath ${DERIVED}/moves.csv --job TP_FILENAME=part.nc "--job=TOOLNAME=6 mm end mill"
+  STDOUT "^\\(part.nc, 6 mm end mill\\)\n\\(0..20\\)\nM3S12000\nG0X0.000Y0.000Z5.000\n")
+moltra_case(vectric_base_post_missing STATUS 1 ARGS vectric --post ${DERIVED}/missing_base_mm.pp
+  --toolpath ${DERIVED}/moves.csv -o @OUT@/none.nc ABSENT @OUT@/none.nc
+  STDERR "missing_base_mm.pp: its base post absent_mm.pp is not next to it")
+moltra_case(vectric_job_without_value STATUS 2 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv
+  --job DATE STDERR "vectric: --job takes NAME=VALUE on one line, not 'DATE'")
 moltra_case(vectric_unknown_kind STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/bad_kind.csv
   STDERR "bad_kind.csv:3: unknown record type 'plunge' \\(expected toolchange, rapid, feed, arc or 0 to 3\\)")
 moltra_case(vectric_kind_number_out_of_range STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/bad_kind_number.csv
@@ -149,7 +160,7 @@ moltra_case(vectric_protocol STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/example_mo
 moltra_case(vectric_unwritable_output STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv
   -o @OUT@ FAKE ok STDERR "cannot write: is a directory")
 moltra_case(vectric_library_failure STATUS 3 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv FAKE fail
-  STDERR "mt_gcode_vectric failed: internal failure \\(-4\\)")
+  STDERR "mt_gcode_vectric_job failed: internal failure \\(-4\\)")
 
 # ------------------------------------------------------------------- nest
 moltra_case(nest_example STATUS 0 ARGS nest examples/nest/job.json --out @OUT@/nest.json --svg @OUT@/nest.svg

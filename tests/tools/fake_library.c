@@ -94,6 +94,15 @@ int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const double
   return MT_EINTERNAL;
 }
 
+int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text, const char* job_info,
+                             const int32_t* kinds, const double* moves, int32_t count,
+                             double spindle_speed, double tool_number, double safe_z, char* buf,
+                             int32_t cap, int32_t* out_len, int32_t* out_lines) {
+  (void)base_text; (void)job_info;
+  return mt_gcode_vectric(pp_text, kinds, moves, count, spindle_speed, tool_number, safe_z, buf,
+                          cap, out_len, out_lines);
+}
+
 mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets, const int32_t* counts,
                         const int64_t* widths, const int64_t* heights, int32_t n,
                         int64_t sheet_width, int64_t sheet_height) {

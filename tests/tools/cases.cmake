@@ -203,7 +203,21 @@ moltra_case(nest_sheet_option STATUS 3 ARGS nest ${D}/no_sheet.json --sheet-widt
 moltra_case(nest_flat_outline STATUS 1 ARGS nest ${D}/flat_outline.json
   STDERR "parts\\[0\\]\\.outline: encloses no area")
 moltra_case(nest_missing_file STATUS 1 ARGS nest ${D}/nothere.json STDERR "nothere.json: cannot read")
-moltra_case(nest_bad_mode STATUS 2 ARGS nest ${D}/small_job.json --mode 9 STDERR "mode must be 0 to 5")
+moltra_case(nest_bad_mode STATUS 2 ARGS nest ${D}/small_job.json --mode 9
+  STDERR "^moltra: nest: --mode must be 0 to 5, not 9\n$")
+moltra_case(nest_bad_compact_option STATUS 2 ARGS nest ${D}/small_job.json --compact 5000
+  STDERR "^moltra: nest: --compact must be 0 to 1000 passes, not 5000\n$")
+# Bad values inside a job are bad input (1) and name the file, the place and the field.
+moltra_case(nest_job_bad_mode STATUS 1 ARGS nest ${D}/job_bad_mode.json
+  STDERR "^moltra: [^\n]*job_bad_mode.json: mode: must be 0 to 5, not 7\n$")
+moltra_case(nest_job_bad_compact STATUS 1 ARGS nest ${D}/job_bad_compact.json
+  STDERR "^moltra: [^\n]*job_bad_compact.json: compact: must be 0 to 1000 passes, not -1\n$")
+moltra_case(nest_job_overflowing_number STATUS 1 ARGS nest ${D}/job_overflowing_number.json
+  STDERR "^moltra: [^\n]*job_overflowing_number.json:3:24: malformed JSON: number out of range: 1e400\n$")
+moltra_case(nest_job_nul_byte STATUS 1 ARGS nest ${D}/job_nul_byte.json
+  STDERR "^moltra: [^\n]*job_nul_byte.json:5:1: malformed JSON: a NUL byte\n$")
+moltra_case(nest_job_huge_quantity STATUS 1 ARGS nest ${D}/job_huge_quantity.json
+  STDERR "parts\\[0\\].quantity: is too large: 10000000000000000000")
 moltra_case(nest_benchmark_unknown_shape STATUS 1 ARGS nest ${D}/benchmark_circle.json
   STDERR "items\\[0\\]\\.shape\\.type: \"circle\" is not supported")
 moltra_case(nest_benchmark_negative_demand STATUS 1 ARGS nest ${D}/benchmark_negative_demand.json
@@ -230,7 +244,18 @@ moltra_case(findspot_no_container STATUS 1 ARGS findspot ${D}/findspot_no_contai
 moltra_case(findspot_bad_box STATUS 1 ARGS findspot ${D}/findspot_bad_box.json
   STDERR "boxes\\[0\\]: must hold 6 to 8 numbers, not 5")
 moltra_case(findspot_only_item_out_of_range STATUS 2 ARGS findspot examples/findspot/job.json --only-item 5
-  STDERR "only_item 5 is not below the 2 item sizes")
+  STDERR "^moltra: findspot: --only-item 5 is not below the 2 item sizes\n$")
+moltra_case(findspot_bad_mode_option STATUS 2 ARGS findspot examples/findspot/job.json --mode 3
+  STDERR "^moltra: findspot: --mode must be 0, 1 or 2, not 3\n$")
+# A bad value in a job is bad input (1), naming the file and the field.
+moltra_case(findspot_job_bad_mode STATUS 1 ARGS findspot ${D}/findspot_bad_mode.json
+  STDERR "^moltra: [^\n]*findspot_bad_mode.json: mode: must be 0, 1 or 2, not 3\n$")
+moltra_case(findspot_job_bad_only_item STATUS 1 ARGS findspot ${D}/findspot_bad_only_item.json
+  STDERR "^moltra: [^\n]*findspot_bad_only_item.json: only_item: 2 is not below the 2 item sizes\n$")
+moltra_case(findspot_flat_item STATUS 1 ARGS findspot ${D}/findspot_flat_item.json
+  STDERR "findspot_flat_item.json: items\\[0\\].size_y: must be above 0")
+moltra_case(findspot_negative_weight STATUS 1 ARGS findspot ${D}/findspot_negative_weight.json
+  STDERR "findspot_negative_weight.json: weight: must not be negative")
 moltra_case(findspot_library_failure STATUS 3 ARGS findspot examples/findspot/job.json FAKE fail
   STDERR "mt_findspot failed: internal failure \\(-4\\)")
 

@@ -218,14 +218,17 @@ int run_nest(const Words& words) {
   if (args.has("--out") && args.has("--svg") && *args.text("--out") == *args.text("--svg"))
     fail_usage("nest: --out and --svg name the same file");
 
+  if (auto m = args.integer("--mode"); m && (*m < 0 || *m > 5))
+    fail_usage("nest: --mode must be 0 to 5, not " + std::to_string(*m));
+  if (auto c = args.integer("--compact"); c && (*c < 0 || *c > 1000))
+    fail_usage("nest: --compact must be 0 to 1000 passes, not " + std::to_string(*c));
+
   const std::string& path = args.positional[0];
   NestJob job = read_nest_job(path, overrides);
   // A strip asks for the shortest length: leftmost-first placement suits it.
+  // The job's own values were checked where they were read.
   int64_t mode = args.integer("--mode").value_or(job.mode.value_or(job.strip ? 3 : 1));
-  if (mode < 0 || mode > 5) fail_usage("nest: mode must be 0 to 5, not " + std::to_string(mode));
   int64_t passes = args.integer("--compact").value_or(job.compact_passes.value_or(0));
-  if (passes < 0 || passes > 1000)
-    fail_usage("nest: compact passes must be 0 to 1000, not " + std::to_string(passes));
 
   EngineParts ep = engine_parts(job);
   int64_t sheet_h = sheet_extent(*job.sheet_height, job.scale, "sheet height", path);

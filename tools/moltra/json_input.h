@@ -14,8 +14,12 @@ namespace moltra {
 
 using Json = nlohmann::json;
 
-// Parses a file; a malformed file gives an error with its line and column.
+// Parses a file ("-": standard input); a malformed file gives an error with
+// its line and column.
 Json load_json_file(const std::string& path);
+
+// Parses text read from `path` (named in messages).
+Json parse_json_text(const std::string& path, const std::string& text);
 
 // Typed access to fields; `where` is the field path used in messages
 // ("parts[2].quantity"), `file` the file name.

@@ -81,9 +81,15 @@ NestJob read_own_nest_job(const Json& root, const JsonReader& reader) {
     job.sheet_height =
         reader.positive_number(reader.member(*sheet, "height", "sheet"), "sheet.height");
   }
-  if (const Json* m = reader.optional_member(root, "mode", "")) job.mode = reader.integer(*m, "mode");
-  if (const Json* c = reader.optional_member(root, "compact", ""))
+  if (const Json* m = reader.optional_member(root, "mode", "")) {
+    job.mode = reader.integer(*m, "mode");
+    if (*job.mode < 0 || *job.mode > 5) reader.fail("mode", "must be 0 to 5, not " + m->dump());
+  }
+  if (const Json* c = reader.optional_member(root, "compact", "")) {
     job.compact_passes = reader.integer(*c, "compact");
+    if (*job.compact_passes < 0 || *job.compact_passes > 1000)
+      reader.fail("compact", "must be 0 to 1000 passes, not " + c->dump());
+  }
   const Json& parts = reader.array(reader.member(root, "parts", ""), "parts");
   if (parts.empty()) reader.fail("parts", "lists no part");
   for (size_t i = 0; i < parts.size(); ++i) job.parts.push_back(read_part(parts[i], i, reader));

@@ -216,6 +216,18 @@ moltra_case(nest_job_overflowing_number STATUS 1 ARGS nest ${D}/job_overflowing_
   STDERR "^moltra: [^\n]*job_overflowing_number.json:3:24: malformed JSON: number out of range: 1e400\n$")
 moltra_case(nest_job_nul_byte STATUS 1 ARGS nest ${D}/job_nul_byte.json
   STDERR "^moltra: [^\n]*job_nul_byte.json:5:1: malformed JSON: a NUL byte\n$")
+# A key nobody reads is an error naming it and its place: a typo must not
+# nest one piece where twenty were asked for.
+moltra_case(nest_job_misspelt_key STATUS 1 ARGS nest ${D}/job_misspelt_key.json
+  STDERR "^moltra: [^\n]*job_misspelt_key.json: parts\\[1\\]: unknown key \"quantiy\" \\(did you mean \"quantity\"\\?\\)\n$")
+moltra_case(nest_job_unknown_sheet_key STATUS 1 ARGS nest ${D}/job_unknown_sheet_key.json
+  STDERR "job_unknown_sheet_key.json: sheet: unknown key \"margin_x\"\n$")
+moltra_case(nest_job_unknown_top_key STATUS 1 ARGS nest ${D}/job_unknown_top_key.json
+  STDERR "job_unknown_top_key.json: top level: unknown key \"shuffle\"\n$")
+moltra_case(nest_benchmark_unknown_key STATUS 1 ARGS nest ${D}/benchmark_unknown_key.json
+  STDERR "benchmark_unknown_key.json: items\\[0\\].shape: unknown key \"closed\"\n$")
+moltra_case(findspot_unknown_key STATUS 1 ARGS findspot ${D}/findspot_unknown_key.json
+  STDERR "findspot_unknown_key.json: boxes\\[0\\]: unknown key \"wieght\"\n$")
 moltra_case(nest_job_huge_quantity STATUS 1 ARGS nest ${D}/job_huge_quantity.json
   STDERR "parts\\[0\\].quantity: is too large: 10000000000000000000")
 moltra_case(nest_benchmark_unknown_shape STATUS 1 ARGS nest ${D}/benchmark_circle.json

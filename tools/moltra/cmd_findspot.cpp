@@ -136,6 +136,7 @@ int run_findspot(const Words& words) {
     only_item = reader.integer(*o, "only_item");
     if (only_item >= item_count) reader.fail("only_item", item_range(only_item));
   }
+  reader.reject_unknown_keys();
   if (auto m = args.integer("--mode")) {
     mode = *m;
     if (mode < 0 || mode > 2) fail_usage("findspot: --mode must be 0, 1 or 2, not " + std::to_string(mode));

@@ -1,5 +1,6 @@
 #include "json_input.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cli_error.h"
@@ -110,9 +111,65 @@ const Json& JsonReader::member(const Json& object, const char* key,
   return *found;
 }
 
+void JsonReader::note_key(const Json& object, const std::string& where, const char* key) const {
+  for (SeenObject& s : seen) {
+    if (s.object == &object) {
+      s.keys.emplace_back(key);
+      return;
+    }
+  }
+  seen.push_back({&object, where, {key}});
+}
+
+void JsonReader::accept(const Json& object, const std::string& where,
+                        const std::vector<const char*>& keys) const {
+  for (const char* key : keys) note_key(object, where, key);
+}
+
+namespace {
+
+// Edit distance of two short keys, to point at the key that was meant.
+size_t distance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+void JsonReader::reject_unknown_keys() const {
+  for (const SeenObject& s : seen) {
+    for (auto it = s.object->begin(); it != s.object->end(); ++it) {
+      const std::string& key = it.key();
+      if (std::find(s.keys.begin(), s.keys.end(), key) != s.keys.end()) continue;
+      std::string hint;
+      size_t best = 3;  // only near misses are suggested
+      for (const std::string& known : s.keys) {
+        size_t d = distance(key, known);
+        if (d < best) {
+          best = d;
+          hint = " (did you mean \"" + known + "\"?)";
+        }
+      }
+      fail(s.where.empty() ? "top level" : s.where,
+           "unknown key " + Json(key).dump() + hint);
+    }
+  }
+}
+
 const Json* JsonReader::optional_member(const Json& object, const char* key,
                                         const std::string& where) const {
   if (!object.is_object()) fail(where.empty() ? "top level" : where, "must be an object");
+  note_key(object, where, key);
   auto it = object.find(key);
   if (it == object.end() || it->is_null()) return nullptr;
   return &*it;
@@ -153,6 +210,12 @@ std::string JsonReader::text(const Json& value, const std::string& where) const 
   if (value.is_string()) return value.get<std::string>();
   if (value.is_number_integer()) return value.dump();
   fail(where, std::string("must be a text, not ") + kind_name(value));
+}
+
+std::string JsonReader::id(const Json& value, const std::string& where) const {
+  if (value.is_string() || value.is_number_integer()) return value.dump();
+  fail(where, std::string("must be a text or a whole number, not ") +
+                  (value.is_number() ? value.dump() : kind_name(value)));
 }
 
 const Json& JsonReader::array(const Json& value, const std::string& where) const {

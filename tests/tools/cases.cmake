@@ -164,10 +164,15 @@ moltra_case(nest_shelves STATUS 0 ARGS nest examples/nest/job.json --mode 4
   --out @OUT@/nest.json --svg @OUT@/nest.svg SETUP nest_shelves)
 moltra_check_nest(nest_shelves_check nest_shelves ${OUT_ROOT}/nest_shelves/nest.json
   ${OUT_ROOT}/nest_shelves/nest.svg --placed 12)
-moltra_case(nest_mirrored STATUS 0 ARGS nest ${D}/mirrored_job.json --out @OUT@/nest.json --svg @OUT@/nest.svg
-  STDOUT "pieces placed: 4 of 5\n.*not placed: 1 " SETUP nest_mirrored)
+# A piece left unplaced: its own exit status, the outputs still written,
+# the piece listed with the reason.
+moltra_case(nest_mirrored STATUS 4 ARGS nest ${D}/mirrored_job.json --out @OUT@/nest.json --svg @OUT@/nest.svg
+  STDOUT "pieces placed: 4 of 5\n.*not placed: 1\n  too big: 1 of 1, larger than the sheet\n"
+  STDERR "^moltra: nest: 1 of 5 pieces not placed\n$" SETUP nest_mirrored)
 moltra_check_nest(nest_mirrored_check nest_mirrored ${OUT_ROOT}/nest_mirrored/nest.json
-  ${OUT_ROOT}/nest_mirrored/nest.svg --pieces 5 --placed 4)
+  ${OUT_ROOT}/nest_mirrored/nest.svg --pieces 5 --placed 4 --job ${MOLTRA_TEST_DATA}/mirrored_job.json)
+moltra_check_nest(nest_example_transforms nest_example ${OUT_ROOT}/nest_example/nest.json
+  ${OUT_ROOT}/nest_example/nest.svg --job ${PROJECT_SOURCE_DIR}/examples/nest/job.json)
 moltra_case(nest_benchmark_small STATUS 0 ARGS nest ${D}/benchmark_small.json --out @OUT@/nest.json
   --svg @OUT@/nest.svg STDOUT "pieces placed: 7 of 7\nsheets: 1\nsheet 1: 7 pieces, utilisation [0-9.]+%, length used [0-9.]+\n" SETUP nest_benchmark_small)
 moltra_check_nest(nest_benchmark_small_check nest_benchmark_small ${OUT_ROOT}/nest_benchmark_small/nest.json

@@ -14,6 +14,7 @@ enum ExitStatus : int {
   exit_bad_input = 1,  // a file is missing, unreadable, malformed or not writable
   exit_usage = 2,      // unknown subcommand or option, missing or bad argument
   exit_library = 3,    // the library reported a failure
+  exit_unplaced = 4,   // nest: done and written, but some pieces found no place
 };
 
 struct CliError : std::runtime_error {

@@ -194,6 +194,27 @@ std::vector<std::pair<double, double>> placed_outline(const PartVariant& v, int6
 
 std::string percent(double fraction) { return fixed_text(fraction * 100.0, 1) + "%"; }
 
+// Why the engine left a piece of this job part unplaced.
+std::string unplaced_reason(const EngineParts& ep, int part, int64_t sheet_w, int64_t sheet_h) {
+  auto first = static_cast<size_t>(ep.part_start[static_cast<size_t>(part)]);
+  auto count = static_cast<size_t>(ep.part_count[static_cast<size_t>(part)]);
+  for (size_t k = first; k < first + count; ++k) {
+    const PartVariant& v = ep.variants[static_cast<size_t>(ep.candidates[k])];
+    if (v.width <= sheet_w && v.height <= sheet_h) return "no room found on any sheet";
+  }
+  return count > 1 ? "larger than the sheet in every allowed rotation" : "larger than the sheet";
+}
+
+// The 2 x 3 matrix taking job outline points of the part to sheet points:
+// [[a, b, tx], [c, d, ty]] with x' = a x + b y + tx, y' = c x + d y + ty.
+OrderedJson placement_transform(const PartVariant& v, int64_t x, int64_t y, double scale) {
+  auto entry = [](double value) { return json_number(value == 0 ? 0.0 : value); };
+  return {{entry(v.linear[0]), entry(v.linear[1]),
+           entry(static_cast<double>(x - v.shift_x) / scale)},
+          {entry(v.linear[2]), entry(v.linear[3]),
+           entry(static_cast<double>(y - v.shift_y) / scale)}};
+}
+
 }  // namespace
 
 int run_nest(const Words& words) {
@@ -259,24 +280,33 @@ int run_nest(const Words& words) {
   // The placements document, lengths in job units.
   OrderedJson placements = OrderedJson::array(), unplaced = OrderedJson::array(),
               sheet_summary = OrderedJson::array();
+  // Per job part: how many of its pieces found no place, and why.
+  std::vector<int64_t> unplaced_count(job.parts.size(), 0);
+  std::vector<std::string> reasons(job.parts.size());
   for (size_t i = 0; i < pieces.size(); ++i) {
-    const JobPart& part = job.parts[static_cast<size_t>(pieces[i].part)];
+    auto p = static_cast<size_t>(pieces[i].part);
+    const JobPart& part = job.parts[p];
+    OrderedJson entry = {{"part", part.name}};
+    if (!part.id.empty()) entry["id"] = OrderedJson::parse(part.id);
+    entry["copy"] = pieces[i].copy;
     if (layout.part[i] < 0) {
-      unplaced.push_back({{"part", part.name}, {"copy", pieces[i].copy}});
+      if (unplaced_count[p]++ == 0) reasons[p] = unplaced_reason(ep, pieces[i].part, sheet_w, sheet_h);
+      entry["reason"] = reasons[p];
+      unplaced.push_back(entry);
       continue;
     }
     const PartVariant& v = ep.variants[static_cast<size_t>(layout.part[i])];
     OrderedJson outline = OrderedJson::array();
     for (const auto& [x, y] : placed_outline(v, layout.x[i], layout.y[i], scale))
       outline.push_back({json_number(x), json_number(y)});
-    placements.push_back({{"part", part.name},
-                          {"copy", pieces[i].copy},
-                          {"rotation", json_number(v.rotation)},
-                          {"mirrored", v.mirrored},
-                          {"sheet", layout.sheet[i]},
-                          {"x", json_number(job_units(layout.x[i]))},
-                          {"y", json_number(job_units(layout.y[i]))},
-                          {"outline", outline}});
+    entry["rotation"] = json_number(v.rotation);
+    entry["mirrored"] = v.mirrored;
+    entry["sheet"] = layout.sheet[i];
+    entry["x"] = json_number(job_units(layout.x[i]));
+    entry["y"] = json_number(job_units(layout.y[i]));
+    entry["transform"] = placement_transform(v, layout.x[i], layout.y[i], scale);
+    entry["outline"] = outline;
+    placements.push_back(entry);
   }
   for (size_t s = 0; s < static_cast<size_t>(layout.sheets); ++s) {
     OrderedJson entry = {{"sheet", s},
@@ -286,6 +316,7 @@ int run_nest(const Words& words) {
     sheet_summary.push_back(entry);
   }
   OrderedJson result = {{"job", path},
+                        {"units", job.units.empty() ? OrderedJson() : OrderedJson(job.units)},
                         {"scale", json_number(scale)},
                         {"sheet", {{"width", json_number(job_units(sheet_w))},
                                    {"height", json_number(job_units(sheet_h))}}},
@@ -338,11 +369,24 @@ int run_nest(const Words& words) {
       std::fprintf(report, ", length used %s", shortest_text(job_units(totals.length[s])).c_str());
     std::fprintf(report, "\n");
   }
-  if (!unplaced.empty())
-    std::fprintf(report, "not placed: %zu (too large for the sheet)\n", unplaced.size());
+  if (!unplaced.empty()) {
+    std::fprintf(report, "not placed: %zu\n", unplaced.size());
+    for (size_t p = 0; p < job.parts.size(); ++p)
+      if (unplaced_count[p] > 0)
+        std::fprintf(report, "  %s: %lld of %lld, %s\n", job.parts[p].name.c_str(),
+                     static_cast<long long>(unplaced_count[p]),
+                     static_cast<long long>(job.parts[p].quantity), reasons[p].c_str());
+  }
   std::fprintf(report, "time: %s s\n", fixed_text(layout.seconds, 3).c_str());
   for (const OutputFile& f : outputs)
     if (f.path != "-") std::fprintf(report, "wrote %s\n", f.path.c_str());
+  if (!unplaced.empty()) {
+    // Everything is written; the status tells a script that pieces are missing.
+    std::fflush(report);
+    std::fprintf(stderr, "moltra: nest: %zu of %zu pieces not placed\n", unplaced.size(),
+                 pieces.size());
+    return exit_unplaced;
+  }
   return exit_ok;
 }
 

@@ -15,6 +15,33 @@ set(OUT_ROOT ${CMAKE_CURRENT_BINARY_DIR}/moltra_out)
 
 # ------------------------------------------------------------ command line
 moltra_case(help STATUS 0 ARGS help STDOUT "^usage: moltra COMMAND")
+# The general help names every command with all its options and every status.
+moltra_case(help_complete STATUS 0 ARGS --help
+  STDOUT "nest JOB.json \\[--mode N\\] \\[--compact PASSES\\] \\[--svg OUT.svg\\] \\[--out OUT.json\\].*\\[--sheet-width W\\] \\[--sheet-height H\\] \\[--scale S\\] \\[--order area\\|input\\].*gcode --post FILE --toolpath FILE.csv \\[--safe-z Z\\] \\[--zm Z\\] \\[--zb Z\\] \\[--zp Z\\].*\\[--tool T\\] \\[--spindle S\\] \\[--feed F\\] \\[--g83-feed F\\] \\[-o OUT.nc\\].*vectric --post FILE.pp --toolpath FILE.csv \\[--spindle S\\] \\[--tool T\\] \\[--safe-z Z\\] \\[-o OUT\\].*post-info FILE.*findspot JOB.json \\[--mode N\\] \\[--only-item I\\] \\[--out OUT.json\\].*eval EXPR.*'--' ends the options.*'-' is read from standard input.*4 \\(nest\\) some pieces were not placed")
+# Every command answers --help with its options, whatever else is given.
+moltra_case(help_nest STATUS 0 ARGS nest --help
+  STDOUT "^usage: moltra nest JOB.json.*--mode N.*--compact PASSES.*--out OUT.json.*--svg OUT.svg.*--sheet-width W.*--sheet-height H.*--scale S.*--order area\\|input.*-h, --help")
+moltra_case(help_gcode STATUS 0 ARGS gcode --post nothere.post -h
+  STDOUT "^usage: moltra gcode .*--post FILE.*--toolpath FILE.csv.*--safe-z Z.*--zm Z.*--zb Z.*--zp Z.*--tool T.*--spindle S.*--feed F.*--g83-feed F.*-o, --out OUT.nc.*-h, --help")
+moltra_case(help_vectric STATUS 0 ARGS vectric --help
+  STDOUT "^usage: moltra vectric .*--post FILE.pp.*--toolpath FILE.csv.*--spindle S.*--tool T.*--safe-z Z.*-o, --out OUT.*-h, --help")
+moltra_case(help_post_info STATUS 0 ARGS post-info --help STDOUT "^usage: moltra post-info FILE\n")
+moltra_case(help_findspot STATUS 0 ARGS findspot --help
+  STDOUT "^usage: moltra findspot JOB.json.*--mode N.*--only-item I.*--out OUT.json.*-h, --help")
+moltra_case(help_eval STATUS 0 ARGS eval --help STDOUT "^usage: moltra eval EXPR")
+moltra_case(help_of_command STATUS 0 ARGS help nest STDOUT "^usage: moltra nest JOB.json")
+moltra_case(help_of_unknown_command STATUS 2 ARGS help frobnicate STDERR "help: unknown command 'frobnicate'")
+# "--" ends the options; "-" reads standard input.
+moltra_case(options_end STATUS 0 ARGS post-info -- ${D}/tiny.post STDOUT "  0 sections            6 ")
+moltra_case(eval_after_options_end STATUS 0 ARGS eval -- -2*3 STDOUT "^-6\n$")
+moltra_case(help_after_options_end STATUS 1 ARGS post-info -- --help STDERR "--help: cannot read")
+moltra_case(nest_job_from_stdin STATUS 0 ARGS nest - --out @OUT@/nest.json STDIN ${D}/small_job.json
+  STDOUT "pieces placed: 3 of 3\n")
+moltra_case(gcode_toolpath_from_stdin STATUS 0 ARGS gcode --post ${D}/tiny.post --toolpath - STDIN ${D}/tiny.csv
+  STDOUT "^\\(START\\)\n")
+moltra_case(post_info_from_stdin STATUS 0 ARGS post-info - STDIN ${D}/tiny.post STDOUT "^post: -\n  0 sections            6 ")
+moltra_case(stdin_twice STATUS 2 ARGS gcode --post - --toolpath - STDIN ${D}/tiny.post
+  STDERR "standard input \\('-'\\) can be read only once")
 moltra_case(no_command STATUS 2 STDERR "no command given")
 moltra_case(unknown_command STATUS 2 ARGS frobnicate STDERR "unknown command 'frobnicate'")
 moltra_case(unknown_option STATUS 2 ARGS nest examples/nest/job.json --colour red

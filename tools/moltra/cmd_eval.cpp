@@ -10,12 +10,14 @@ namespace moltra {
 
 int run_eval(const Words& words) {
   // Every word is an argument: an expression may well start with '-'.
-  if (words.empty()) fail_usage("usage: moltra eval EXPR [NAME=VALUE...]");
-  const std::string& expr = words[0];
+  // A leading "--" is the usual end of options; what follows is the expression.
+  Words own = !words.empty() && words[0] == "--" ? Words(words.begin() + 1, words.end()) : words;
+  if (own.empty()) fail_usage("usage: moltra eval EXPR [NAME=VALUE...]");
+  const std::string& expr = own[0];
   std::string names;
   std::vector<double> values;
-  for (size_t i = 1; i < words.size(); ++i) {
-    const std::string& word = words[i];
+  for (size_t i = 1; i < own.size(); ++i) {
+    const std::string& word = own[i];
     size_t eq = word.find('=');
     if (eq == std::string::npos || eq == 0)
       fail_usage("eval: variable '" + word + "' must be written NAME=VALUE");

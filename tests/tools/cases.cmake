@@ -3,6 +3,22 @@ set(D @DATA@)
 set(CHECK_NEST ${CMAKE_CURRENT_LIST_DIR}/check_nest.py)
 find_package(Python3 COMPONENTS Interpreter)
 
+# Renders a nest picture in a headless browser and compares it with a
+# reviewed reference (check_picture.py; a reference is made with
+# --write-reference after looking at the picture).
+find_program(MOLTRA_CHROMIUM NAMES chromium chromium-browser)
+if(NOT MOLTRA_CHROMIUM)
+  set(MOLTRA_CHROMIUM chromium)  # the test then fails, saying it is missing
+endif()
+function(moltra_check_picture name fixture svg json reference)
+  if(NOT Python3_Interpreter_FOUND)
+    return()
+  endif()
+  add_test(NAME moltra_${name} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_picture.py
+    ${MOLTRA_CHROMIUM} ${svg} ${json} ${MOLTRA_GOLDEN}/${reference})
+  set_tests_properties(moltra_${name} PROPERTIES LABELS moltra FIXTURES_REQUIRED ${fixture} TIMEOUT 180)
+endfunction()
+
 # Runs check_nest.py on the outputs of a nest case.
 function(moltra_check_nest name fixture json svg)
   if(NOT Python3_Interpreter_FOUND)
@@ -198,6 +214,23 @@ moltra_case(nest_mirrored STATUS 4 ARGS nest ${D}/mirrored_job.json --out @OUT@/
   STDERR "^moltra: nest: 1 of 5 pieces not placed\n$" SETUP nest_mirrored)
 moltra_check_nest(nest_mirrored_check nest_mirrored ${OUT_ROOT}/nest_mirrored/nest.json
   ${OUT_ROOT}/nest_mirrored/nest.svg --pieces 5 --placed 4 --job ${MOLTRA_TEST_DATA}/mirrored_job.json)
+moltra_check_picture(picture_unplaced nest_mirrored ${OUT_ROOT}/nest_mirrored/nest.svg
+  ${OUT_ROOT}/nest_mirrored/nest.json picture_unplaced.png)
+moltra_check_picture(picture_example nest_example ${OUT_ROOT}/nest_example/nest.svg
+  ${OUT_ROOT}/nest_example/nest.json picture_example.png)
+# More part types than a fixed palette holds, each in its own colour.
+moltra_case(nest_many_parts STATUS 0 ARGS nest ${D}/many_parts.json --out @OUT@/nest.json --svg @OUT@/nest.svg
+  STDOUT "pieces placed: 25 of 25\n" SETUP nest_many_parts)
+moltra_check_nest(nest_many_parts_check nest_many_parts ${OUT_ROOT}/nest_many_parts/nest.json
+  ${OUT_ROOT}/nest_many_parts/nest.svg --placed 25)
+moltra_check_picture(picture_many_parts nest_many_parts ${OUT_ROOT}/nest_many_parts/nest.svg
+  ${OUT_ROOT}/nest_many_parts/nest.json picture_many_parts.png)
+# Nothing fits: no sheet is used, and the picture still shows every piece.
+moltra_case(nest_all_unplaced STATUS 4 ARGS nest ${D}/all_unplaced.json --out @OUT@/nest.json --svg @OUT@/nest.svg
+  STDOUT "pieces placed: 0 of 3\nsheets: 0\nnot placed: 3\n  panel: 2 of 2, larger than the sheet in every allowed rotation\n  strip: 1 of 1, larger than the sheet\n"
+  STDERR "^moltra: nest: 3 of 3 pieces not placed\n$" SETUP nest_all_unplaced)
+moltra_check_picture(picture_all_unplaced nest_all_unplaced ${OUT_ROOT}/nest_all_unplaced/nest.svg
+  ${OUT_ROOT}/nest_all_unplaced/nest.json picture_all_unplaced.png)
 moltra_check_nest(nest_example_transforms nest_example ${OUT_ROOT}/nest_example/nest.json
   ${OUT_ROOT}/nest_example/nest.svg --job ${PROJECT_SOURCE_DIR}/examples/nest/job.json)
 moltra_case(nest_benchmark_small STATUS 0 ARGS nest ${D}/benchmark_small.json --out @OUT@/nest.json

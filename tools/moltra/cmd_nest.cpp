@@ -333,25 +333,43 @@ int run_nest(const Words& words) {
   std::vector<OutputFile> outputs;
   if (auto out = args.text("--out")) outputs.push_back({*out, result_text(result)});
   if (auto svg_path = args.text("--svg")) {
-    std::vector<SvgSheet> sheets(static_cast<size_t>(layout.sheets));
-    for (size_t s = 0; s < sheets.size(); ++s) {
-      sheets[s].width = job_units(by_length ? std::max<int64_t>(totals.length[s], 1) : sheet_w);
-      sheets[s].height = job_units(sheet_h);
-      sheets[s].caption = "Sheet " + std::to_string(s + 1) + ": " +
-                          std::to_string(totals.pieces[s]) + " pieces, " +
-                          percent(utilisation(s)) + " used";
+    SvgNest picture;
+    picture.title = "Nest of " + path;
+    picture.units = job.units;
+    picture.sheet_width = job_units(sheet_w);
+    picture.sheet_height = job_units(sheet_h);
+    picture.sheets.resize(static_cast<size_t>(layout.sheets));
+    for (size_t s = 0; s < picture.sheets.size(); ++s) {
+      SvgSheet& sheet = picture.sheets[s];
+      sheet.width = job_units(by_length ? std::max<int64_t>(totals.length[s], 1) : sheet_w);
+      sheet.height = job_units(sheet_h);
+      sheet.caption = "Sheet " + std::to_string(s + 1) + ": " + std::to_string(totals.pieces[s]) +
+                      (totals.pieces[s] == 1 ? " piece, " : " pieces, ") +
+                      percent(utilisation(s)) + " used";
     }
+    for (const JobPart& part : job.parts) picture.parts.push_back({part.name, 0, 0});
     for (size_t i = 0; i < pieces.size(); ++i) {
-      if (layout.part[i] < 0) continue;
+      auto p = static_cast<size_t>(pieces[i].part);
+      const JobPart& part = job.parts[p];
+      SvgPiece drawn;
+      drawn.part = pieces[i].part;
+      drawn.label = part.name + " #" + std::to_string(pieces[i].copy + 1);
+      drawn.title = drawn.label;
+      if (layout.part[i] < 0) {
+        // Drawn as the job gives it, beside the sheets.
+        picture.parts[p].unplaced += 1;
+        drawn.outline = part.outline;
+        picture.unplaced.push_back({drawn, reasons[p]});
+        continue;
+      }
+      picture.parts[p].placed += 1;
       const PartVariant& v = ep.variants[static_cast<size_t>(layout.part[i])];
-      const JobPart& part = job.parts[static_cast<size_t>(pieces[i].part)];
-      std::string label = part.name + " #" + std::to_string(pieces[i].copy + 1);
-      if (v.rotation != 0) label += ", turned " + shortest_text(v.rotation);
-      if (v.mirrored) label += ", mirrored";
-      sheets[static_cast<size_t>(layout.sheet[i])].pieces.push_back(
-          {pieces[i].part, label, placed_outline(v, layout.x[i], layout.y[i], scale)});
+      if (v.rotation != 0) drawn.title += ", turned " + shortest_text(v.rotation);
+      if (v.mirrored) drawn.title += ", mirrored";
+      drawn.outline = placed_outline(v, layout.x[i], layout.y[i], scale);
+      picture.sheets[static_cast<size_t>(layout.sheet[i])].pieces.push_back(std::move(drawn));
     }
-    outputs.push_back({*svg_path, nest_svg("Nest of " + path, sheets)});
+    outputs.push_back({*svg_path, nest_svg(picture)});
   }
   write_outputs(outputs);
 

@@ -77,12 +77,25 @@ moltra_case(eval_comparison STATUS 0 ARGS eval "0.1+0.2 = 0.3" STDOUT "^1\n$")
 moltra_case(eval_bad_value STATUS 2 ARGS eval x*2 x=abc STDERR "eval: x: not a number: 'abc'")
 moltra_case(eval_bad_pair STATUS 2 ARGS eval x*2 x STDERR "must be written NAME=VALUE")
 moltra_case(eval_no_expression STATUS 2 ARGS eval STDERR "usage: moltra eval")
+# What the lenient evaluator leaves out is named (the value is still printed).
+moltra_case(eval_unread_rest STATUS 0 ARGS eval "3 # 4" STDOUT "^3\n$"
+  STDERR "^moltra: eval: warning: not read: '# 4' \\(the value is of '3'\\)\n$")
+moltra_case(eval_unread_function STATUS 0 ARGS eval "sqrt(4)" STDOUT "^0\n$"
+  STDERR "not read: '\\(4\\)' \\(the value is of 'sqrt'\\)")
+moltra_case(eval_unread_exponent STATUS 0 ARGS eval 1e3 STDOUT "^1\n$" STDERR "not read: 'e3'")
+moltra_case(eval_unread_second_comparison STATUS 0 ARGS eval "1 < 2 < 0" STDOUT "^1\n$"
+  STDERR "not read: '< 0' \\(the value is of '1 < 2'\\)")
+moltra_case(eval_skipped_bytes STATUS 0 ARGS eval "(2+3]*4" STDOUT "^14\n$"
+  STDERR "^moltra: eval: warning: skipped, not part of the expression: '\\]'\n$")
+moltra_case(eval_read_whole STATUS 0 ARGS eval "2*(3+x)" x=1 STDOUT "^8\n$" STDERR "^$")
 moltra_case(eval_library_failure STATUS 3 ARGS eval 1 FAKE fail
   STDERR "mt_cam_eval failed: internal failure \\(-4\\)")
 
 # -------------------------------------------------------------- post-info
 moltra_case(post_info_empty STATUS 0 ARGS post-info tests/tools/data/empty.post GOLDEN post_info_empty.txt
-  GOLDEN_OF stdout)
+  GOLDEN_OF stdout STDERR "^moltra: post-info: warning: tests/tools/data/empty.post holds no sections \\(a section starts with a line such as \\$10\\)")
+moltra_case(post_info_vectric_post STATUS 0 ARGS post-info ${D}/example.pp STDERR "example.pp holds no sections")
+moltra_case(post_info_sections_no_warning STATUS 0 ARGS post-info ${D}/tiny.post STDERR "^$")
 moltra_case(post_info_sections STATUS 0 ARGS post-info ${D}/tiny.post
   STDOUT "  0 sections            6 .*\nsummary:\nSEC=10,12,15,17,25,80\n")
 moltra_case(post_info_missing_file STATUS 1 ARGS post-info ${D}/nothere.post

@@ -31,6 +31,10 @@ struct CliError : std::runtime_error {
   throw CliError(exit_usage, message);
 }
 
+// A message is shown on one line: control characters from the input (line
+// ends, escapes) become '?'.
+std::string one_line_text(const std::string& text);
+
 // Describes a negative result code of the library in words.
 std::string library_code_text(int32_t code);
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "cli_error.h"
+#include "expression_reach.h"
 #include "commands.h"
 #include "moltracore.h"
 #include "numbers.h"
@@ -38,6 +39,20 @@ int run_eval(const Words& words) {
                            static_cast<int32_t>(values.size()), &result);
   if (rc < 0) fail_library("mt_cam_eval", rc);
   std::printf("%s\n", shortest_text(result).c_str());
+
+  // The evaluator reads leniently; say what it left out.
+  ExpressionReach reach = expression_reach(expr);
+  std::string_view rest = trim_blanks(std::string_view(expr).substr(reach.read_end));
+  if (!reach.skipped.empty()) {
+    std::string bytes;
+    for (size_t offset : reach.skipped) bytes += expr[offset];
+    std::fprintf(stderr, "moltra: eval: warning: skipped, not part of the expression: '%s'\n",
+                 one_line_text(bytes).c_str());
+  }
+  if (!rest.empty())
+    std::fprintf(stderr, "moltra: eval: warning: not read: '%s' (the value is of '%s')\n",
+                 one_line_text(std::string(rest)).c_str(),
+                 one_line_text(std::string(trim_blanks(std::string_view(expr).substr(0, reach.read_end)))).c_str());
   return exit_ok;
 }
 

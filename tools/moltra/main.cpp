@@ -11,15 +11,6 @@
 
 namespace {
 
-// An error is reported on one line: control characters from the input
-// (line ends, escapes) are shown as '?'.
-std::string one_line(const char* text) {
-  std::string line(text);
-  for (char& c : line)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return line;
-}
-
 int run_command(const std::string& command, const moltra::Words& words) {
   using namespace moltra;
   if (command == "help" || command == "--help" || command == "-h") {
@@ -66,13 +57,13 @@ int main(int argc, char** argv) {
     finish_stdout();
     return status;
   } catch (const CliError& e) {
-    std::fprintf(stderr, "moltra: %s\n", one_line(e.what()).c_str());
+    std::fprintf(stderr, "moltra: %s\n", one_line_text(e.what()).c_str());
     return e.status;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "moltra: %s: out of memory\n", command.c_str());
     return exit_bad_input;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "moltra: %s: %s\n", command.c_str(), one_line(e.what()).c_str());
+    std::fprintf(stderr, "moltra: %s: %s\n", command.c_str(), one_line_text(e.what()).c_str());
     return exit_bad_input;
   }
 }

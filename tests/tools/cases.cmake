@@ -368,3 +368,14 @@ if(Python3_Interpreter_FOUND AND UNIX)
     set_tests_properties(moltra_outputs_${case} PROPERTIES LABELS moltra TIMEOUT 120)
   endforeach()
 endif()
+
+# A long run on a terminal and interrupted (check_terminal.py, with the
+# stand-in library's slow packing).
+if(Python3_Interpreter_FOUND AND MOLTRA_FAKE_LIBRARY)
+  foreach(case progress_on_terminal no_progress_off_terminal interrupt)
+    add_test(NAME moltra_terminal_${case} COMMAND ${Python3_EXECUTABLE}
+      ${CMAKE_CURRENT_LIST_DIR}/check_terminal.py $<TARGET_FILE:moltra> ${MOLTRA_FAKE_LIBRARY}
+      ${PROJECT_SOURCE_DIR} ${case})
+    set_tests_properties(moltra_terminal_${case} PROPERTIES LABELS moltra TIMEOUT 120)
+  endforeach()
+endif()

@@ -15,6 +15,7 @@
 #include "nest_job.h"
 #include "nest_shapes.h"
 #include "numbers.h"
+#include "progress.h"
 #include "svg_writer.h"
 
 namespace moltra {
@@ -119,6 +120,8 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
   }
 
   auto started = std::chrono::steady_clock::now();
+  Progress progress("nest");
+  progress.stage("packing " + std::to_string(pieces.size()) + " pieces");
   std::unique_ptr<mt_nest, NestDestroy> nest(
       mt_nest_create(points.data(), offsets.data(), counts.data(), widths.data(), heights.data(),
                      static_cast<int32_t>(ep.variants.size()), sheet_w, sheet_h));
@@ -141,6 +144,8 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
                             layout.y.data(), &layout.placed, &layout.sheets);
   if (rc < 0) fail_library("mt_nest_pack", rc);
   if (passes > 0 && n > 0) {
+    progress.stage(std::to_string(layout.placed) + " of " + std::to_string(n) + " pieces on " +
+                   std::to_string(layout.sheets) + " sheets; compacting");
     std::vector<int64_t> moved_x(n), moved_y(n);
     rc = mt_nest_compact(nest.get(), layout.part.data(), layout.sheet.data(), layout.x.data(),
                          layout.y.data(), count, passes, moved_x.data(), moved_y.data());
@@ -149,6 +154,7 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
     layout.y = std::move(moved_y);
   }
   nest.reset();
+  progress.finish();
   layout.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   int32_t placed = 0;

@@ -79,7 +79,31 @@ extern "C" {
 #define MT_EINTERNAL (-4)  /* internal failure (out of memory, coordinates beyond the
                               polygon library's range); nothing is written */
 
+/* Version of this header. The library's own version is mt_version(); a
+ * program may compare the two to find out whether it runs with the library it
+ * was built against. Releases with the same major number keep every export
+ * and result code of the earlier ones. */
+#define MT_VERSION_MAJOR 0
+#define MT_VERSION_MINOR 1
+#define MT_VERSION_PATCH 0
+#define MT_VERSION_NUMBER \
+  (MT_VERSION_MAJOR * 10000 + MT_VERSION_MINOR * 100 + MT_VERSION_PATCH)
+#define MT_VERSION_STRING "0.1.0"
+
 /* ---------------------------------------------------------------- frame */
+
+/* Returns the version of the loaded library as
+ * major * 10000 + minor * 100 + patch (MT_VERSION_NUMBER of the header it
+ * was built with; 100 for 0.1.0). No other effect. */
+MT_API int32_t mt_version(void);
+
+/* The probes tell a host that it loaded the library and that a call by name
+ * through the C calling convention returns an int32_t intact: it checks each
+ * value right after resolving the exports. mt_probe answers for the frame,
+ * mt_cam_probe for the post-processing exports and mt_nest_probe for the
+ * nesting exports. The values are fixed and carry no version (see
+ * mt_version); any other value means the wrong library or a wrong
+ * declaration. */
 
 /* Returns 3. No other effect. */
 MT_API int32_t mt_probe(void);

@@ -1,8 +1,10 @@
-// The frame's own exports: probes, mt_sum and mt_gcode_fmt.
+// The frame's own exports: the version, probes, mt_sum and mt_gcode_fmt.
 #include "frame/boundary.h"
 #include "frame/number_format.h"
 
 extern "C" {
+
+MT_API int32_t mt_version(void) { return MT_VERSION_NUMBER; }
 
 MT_API int32_t mt_probe(void) { return 3; }
 

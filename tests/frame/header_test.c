@@ -19,6 +19,7 @@ int main(void) {
       (generic_fn)mt_nest_destroy,    (generic_fn)mt_nest_nfp,
       (generic_fn)mt_nest_pack,       (generic_fn)mt_nest_compact,
       (generic_fn)mt_findspot,        (generic_fn)mt_nest_selftest,
+      (generic_fn)mt_version,
   };
   char buf[32];
   double values[3] = {1e16, 1.0, -1e16};
@@ -29,6 +30,7 @@ int main(void) {
   for (i = 0; i < sizeof exports / sizeof exports[0]; ++i) {
     if (exports[i] == NULL) ++failures;
   }
+  if (mt_version() != MT_VERSION_NUMBER) ++failures;
   if (mt_probe() != 3 || mt_cam_probe() != 4 || mt_nest_probe() != 4) ++failures;
   if (mt_sum(values, 3, &sum) != 3 || sum != 0.0) ++failures;
   if (mt_gcode_fmt(-0.0005, 1, 3, buf, (int32_t)sizeof buf) != 6 || strcmp(buf, "-0.001") != 0)

@@ -70,7 +70,7 @@ static void check_double(double got, double want, const char* what) {
   X(mt_cam_parse_probe) X(mt_cam_runsection) X(mt_cam_fmtcoord) X(mt_cam_fmtfeed)          \
   X(mt_cam_fmtint) X(mt_cam_gcode_legacy) X(mt_gcode_vectric) X(mt_nest_create)            \
   X(mt_nest_destroy) X(mt_nest_nfp) X(mt_nest_pack) X(mt_nest_compact) X(mt_findspot)      \
-  X(mt_nest_selftest) X(mt_nest_optimise)
+  X(mt_nest_selftest) X(mt_version) X(mt_nest_optimise)
 
 #define DECLARE_POINTER(name) static __typeof__(&name) p_##name;
 MT_EXPORTS(DECLARE_POINTER)
@@ -97,6 +97,7 @@ static void frame_cases(void) {
   const double values[] = {1e16, 1.0, -1e16};
   const double reordered[] = {-1e16, 1e16, 1.0};
 
+  check_int(p_mt_version(), MT_VERSION_NUMBER, "mt_version");
   check_int(p_mt_probe(), 3, "mt_probe");
   check_int(p_mt_cam_probe(), 4, "mt_cam_probe");
   check_int(p_mt_nest_probe(), 4, "mt_nest_probe");

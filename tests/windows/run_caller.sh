@@ -18,7 +18,12 @@ wine=$(command -v wine64 || { [ -x /usr/lib/wine/wine64 ] && echo /usr/lib/wine/
 wineserver=$(command -v wineserver || { [ -x /usr/lib/wine/wineserver ] &&
   echo /usr/lib/wine/wineserver; } || true)
 
-"$cc" -std=c99 -O1 -Wall -Wextra -Wpedantic -Werror -I"$root/include" -I"$root/tests" -static \
+# The example Vectric post of examples/vectric as the C header the tests use.
+cmake -DINPUT="$root/examples/vectric/example.pp" \
+  -DOUTPUT="$build/generated/support/example_vectric_post.h" -DNAME=kExampleVectricPost \
+  -P "$root/cmake/text_header.cmake"
+"$cc" -std=c99 -O1 -Wall -Wextra -Wpedantic -Werror -I"$root/include" -I"$root/tests" \
+  -I"$build/generated" -static \
   "$here/dll_caller.c" -o "$build/dll_caller.exe"
 
 export WINEPREFIX=$build/wine

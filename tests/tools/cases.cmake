@@ -270,6 +270,20 @@ foreach(instance shapes0 fu)
       ${OUT_ROOT}/nest_benchmark_${instance}/nest.json ${OUT_ROOT}/nest_benchmark_${instance}/nest.svg)
   endif()
 endforeach()
+moltra_case(nest_optimised STATUS 0 ARGS nest ${D}/benchmark_small.json --time 0.3 --seed 3
+  --threads 2 --out @OUT@/nest.json --svg @OUT@/nest.svg
+  STDOUT "pieces placed: 7 of 7\nsheets: 1\nsheet 1: 7 pieces, utilisation [0-9.]+%, length used [0-9.]+\n"
+  SETUP nest_optimised)
+moltra_check_nest(nest_optimised_check nest_optimised ${OUT_ROOT}/nest_optimised/nest.json
+  ${OUT_ROOT}/nest_optimised/nest.svg --pieces 7 --placed 7 --sheets 1)
+moltra_case(nest_optimised_through_library STATUS 0 ARGS nest ${D}/small_job.json --time 5 FAKE ok
+  STDOUT "pieces placed: 3 of 3\nsheets: 3\n")
+moltra_case(nest_seed_without_time STATUS 2 ARGS nest ${D}/small_job.json --seed 4
+  STDERR "nest: --seed and --threads need --time")
+moltra_case(nest_time_not_positive STATUS 2 ARGS nest ${D}/small_job.json --time 0
+  STDERR "nest: --time must be above 0")
+moltra_case(nest_negative_threads STATUS 2 ARGS nest ${D}/small_job.json --time 1 --threads -1
+  STDERR "nest: --threads must be 0 to 256")
 moltra_case(nest_outputs_through_library STATUS 0 ARGS nest ${D}/small_job.json --out @OUT@/nest.json
   --svg @OUT@/nest.svg --compact 2 FAKE ok STDOUT "pieces placed: 3 of 3\nsheets: 3\n" SETUP nest_fake)
 moltra_check_nest(nest_outputs_check nest_fake ${OUT_ROOT}/nest_outputs_through_library/nest.json

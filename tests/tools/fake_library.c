@@ -141,6 +141,16 @@ int32_t mt_nest_pack(mt_nest* nest, const int32_t* candidates, const int32_t* st
   return n;
 }
 
+int32_t mt_nest_optimise(mt_nest* nest, const int32_t* candidates, const int32_t* starts,
+                         const int32_t* counts, int32_t n, double seconds, int64_t max_evaluations,
+                         int64_t seed, int32_t threads, mt_nest_progress_fn progress, void* user,
+                         int32_t* out_part, int32_t* out_sheet, int64_t* out_x, int64_t* out_y,
+                         int32_t* out_placed, int32_t* out_sheets) {
+  (void)seconds; (void)max_evaluations; (void)seed; (void)threads; (void)progress; (void)user;
+  return mt_nest_pack(nest, candidates, starts, counts, n, 0, out_part, out_sheet, out_x, out_y,
+                      out_placed, out_sheets);
+}
+
 int32_t mt_nest_compact(mt_nest* nest, const int32_t* parts, const int32_t* sheets,
                         const int64_t* xs, const int64_t* ys, int32_t n, int32_t passes,
                         int64_t* out_x, int64_t* out_y) {

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
+
+#include <unistd.h>
 
 #include "args.h"
 #include "cli_error.h"
@@ -24,7 +28,8 @@ namespace {
 
 const char* const nest_usage =
     "moltra nest JOB.json [--mode N] [--compact PASSES] [--svg OUT.svg] [--out OUT.json] "
-    "[--sheet-width W] [--sheet-height H] [--scale S] [--order area|input]";
+    "[--sheet-width W] [--sheet-height H] [--scale S] [--order area|input] "
+    "[--time SECONDS [--seed N] [--threads T]]";
 
 // One copy of a part to be placed.
 struct Piece {
@@ -54,6 +59,50 @@ struct SheetTotals {
   std::vector<double> area;
   std::vector<int64_t> length;
 };
+
+// The optimising search instead of one packing pass (--time).
+struct SearchSettings {
+  double seconds = 0;  // 0: pack once
+  int64_t seed = 0;
+  int32_t threads = 1;
+  int64_t sheet_width = 0, sheet_height = 0;  // for the utilisation on the progress line
+  const std::vector<double>* areas = nullptr;  // per variant
+  double scale = 1;
+  bool strip = false;
+};
+
+// Set by Ctrl-C while the search runs; the search then stops and the best
+// layout so far is written as usual.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void on_interrupt(int) { interrupted = 1; }
+
+// The progress line: rewritten in place on a terminal, left out otherwise.
+extern "C" int32_t on_progress(void* user, int64_t evaluations, double seconds, int32_t sheets,
+                               int64_t length, int32_t n, const int32_t* part, const int32_t*,
+                               const int64_t*, const int64_t*) {
+  const auto& settings = *static_cast<const SearchSettings*>(user);
+  if (isatty(fileno(stderr))) {
+    double area = 0;
+    for (int32_t i = 0; i < n; ++i)
+      if (part[i] >= 0) area += (*settings.areas)[static_cast<size_t>(part[i])];
+    // Material used: the full sheets before the last and the last one's length.
+    double used = static_cast<double>(settings.sheet_height) *
+                  (static_cast<double>(std::max(sheets - 1, 0)) *
+                       static_cast<double>(settings.sheet_width) +
+                   static_cast<double>(length));
+    std::fprintf(stderr, "\r%7.1f s  %lld layouts  ", seconds, static_cast<long long>(evaluations));
+    if (settings.strip && sheets == 1)
+      std::fprintf(stderr, "length %.6g", static_cast<double>(length) / settings.scale);
+    else
+      std::fprintf(stderr, "sheets %d, last %.6g long", sheets,
+                   static_cast<double>(length) / settings.scale);
+    std::fprintf(stderr, "  utilisation %.1f%%   ",
+                 used > 0 ? 100.0 * area / used : 0.0);
+    std::fflush(stderr);
+  }
+  return interrupted ? 1 : 0;
+}
 
 struct NestDestroy {
   void operator()(mt_nest* nest) const { mt_nest_destroy(nest); }
@@ -103,7 +152,7 @@ std::vector<Piece> make_pieces(const NestJob& job, const EngineParts& ep, bool b
 // Creates the context, packs, compacts when asked, and checks every answer
 // before it is used as an index.
 Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64_t sheet_w,
-                  int64_t sheet_h, int32_t mode, int32_t passes) {
+                  int64_t sheet_h, int32_t mode, int32_t passes, const SearchSettings& search) {
   std::vector<int64_t> points, widths, heights;
   std::vector<int32_t> offsets, counts;
   for (const PartVariant& v : ep.variants) {
@@ -139,10 +188,24 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
   layout.x.assign(n, 0);
   layout.y.assign(n, 0);
   auto count = static_cast<int32_t>(n);
-  int32_t rc = mt_nest_pack(nest.get(), ep.candidates.data(), starts.data(), alt_counts.data(),
-                            count, mode, layout.part.data(), layout.sheet.data(), layout.x.data(),
-                            layout.y.data(), &layout.placed, &layout.sheets);
-  if (rc < 0) fail_library("mt_nest_pack", rc);
+  int32_t rc = 0;
+  if (search.seconds > 0) {
+    interrupted = 0;
+    auto previous = std::signal(SIGINT, on_interrupt);
+    rc = mt_nest_optimise(nest.get(), ep.candidates.data(), starts.data(), alt_counts.data(), count,
+                          search.seconds, 0, search.seed, search.threads, on_progress,
+                          const_cast<SearchSettings*>(&search), layout.part.data(),
+                          layout.sheet.data(), layout.x.data(), layout.y.data(), &layout.placed,
+                          &layout.sheets);
+    std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
+    if (isatty(fileno(stderr))) std::fprintf(stderr, "\n");
+    if (rc < 0) fail_library("mt_nest_optimise", rc);
+  } else {
+    rc = mt_nest_pack(nest.get(), ep.candidates.data(), starts.data(), alt_counts.data(), count,
+                      mode, layout.part.data(), layout.sheet.data(), layout.x.data(),
+                      layout.y.data(), &layout.placed, &layout.sheets);
+    if (rc < 0) fail_library("mt_nest_pack", rc);
+  }
   if (passes > 0 && n > 0) {
     progress.stage(std::to_string(layout.placed) + " of " + std::to_string(n) + " pieces on " +
                    std::to_string(layout.sheets) + " sheets; compacting");
@@ -227,7 +290,8 @@ int run_nest(const Words& words) {
   Args args = parse_args("nest", words,
                          {{"--mode", true}, {"--compact", true}, {"--svg", true}, {"--out", true},
                           {"--sheet-width", true}, {"--sheet-height", true}, {"--scale", true},
-                          {"--order", true}});
+                          {"--order", true}, {"--time", true}, {"--seed", true},
+                          {"--threads", true}});
   expect_positional(args, 1, 1, nest_usage);
 
   NestOverrides overrides;
@@ -257,6 +321,20 @@ int run_nest(const Words& words) {
   int64_t mode = args.integer("--mode").value_or(job.mode.value_or(job.strip ? 3 : 1));
   int64_t passes = args.integer("--compact").value_or(job.compact_passes.value_or(0));
 
+  SearchSettings search;
+  search.seconds = args.number("--time").value_or(0);
+  if (args.has("--time") && !(search.seconds > 0 && search.seconds <= 1e6))
+    fail_usage("nest: --time must be above 0 and at most 1000000 seconds");
+  if ((args.has("--seed") || args.has("--threads")) && !args.has("--time"))
+    fail_usage("nest: --seed and --threads need --time");
+  search.seed = args.integer("--seed").value_or(0);
+  int64_t threads = args.integer("--threads").value_or(1);
+  if (threads < 0 || threads > MT_NEST_MAX_THREADS)
+    fail_usage("nest: --threads must be 0 to " + std::to_string(MT_NEST_MAX_THREADS) +
+               " (0: one per core), not " + std::to_string(threads));
+  if (threads == 0) threads = std::max<int64_t>(1, std::thread::hardware_concurrency());
+  search.threads = static_cast<int32_t>(threads);
+
   EngineParts ep = engine_parts(job);
   int64_t sheet_h = sheet_extent(*job.sheet_height, job.scale, "sheet height", path);
   // A strip without a given length is made long enough for every piece side
@@ -271,8 +349,15 @@ int run_nest(const Words& words) {
     sheet_w = std::max<int64_t>(1, static_cast<int64_t>(ep.side_by_side));
   }
   std::vector<Piece> pieces = make_pieces(job, ep, order == "area");
+  std::vector<double> variant_areas;
+  for (const PartVariant& v : ep.variants) variant_areas.push_back(v.area);
+  search.sheet_width = sheet_w;
+  search.sheet_height = sheet_h;
+  search.areas = &variant_areas;
+  search.scale = job.scale;
+  search.strip = by_length;
   Layout layout = run_engine(ep, pieces, sheet_w, sheet_h, static_cast<int32_t>(mode),
-                             static_cast<int32_t>(passes));
+                             static_cast<int32_t>(passes), search);
   SheetTotals totals = sheet_totals(ep, layout);
 
   double scale = job.scale;

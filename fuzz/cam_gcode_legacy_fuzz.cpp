@@ -7,6 +7,9 @@ namespace {
 
 constexpr int32_t kSettings = 8;
 constexpr int32_t kFields = 12;
+// A header comment of one token that starts with no letter, so that no word
+// list of a post touches it.
+constexpr const char* kHeaderMark = "(#HEADER-MARK)";
 
 bool export_ready() {
   const double settings[kSettings] = {5, 0, 0, 0, 1, 1000, 100, 50};
@@ -111,6 +114,24 @@ void test_input(const uint8_t* data, size_t size) {
   FUZZ_CHECK(again.result == sizes.len && same_sizes(again));
   FUZZ_CHECK(std::memcmp(p3.data(), prog.data(), n + 1) == 0);
   FUZZ_CHECK(std::memcmp(m3.data(), msgs.data(), m + 1) == 0);
+
+  // A header line the check keeps stays in its place when a low line after
+  // it is removed: with a comment and a plunge put before the post's own
+  // section 10, the program starts with that comment.
+  const std::string marked = "$10\n" + std::string(kHeaderMark) + "\nG0 Z-1\n" + post;
+  Answer head;
+  head.result = fuzz::checked(mt_cam_gcode_legacy(marked.c_str(), tp, dp, count, settings.data(),
+                                                  settings_count, nullptr, 0, &head.len,
+                                                  &head.lines, nullptr, 0, &head.msg_len));
+  FUZZ_CHECK(head.result == MT_EBUFS && head.len >= 0 && head.len < INT32_MAX);
+  std::vector<char> head_text(static_cast<size_t>(head.len) + 1);
+  FUZZ_CHECK(fuzz::checked(mt_cam_gcode_legacy(marked.c_str(), tp, dp, count, settings.data(),
+                                               settings_count, head_text.data(), head.len + 1,
+                                               &head.len, &head.lines, nullptr, 0,
+                                               &head.msg_len)) == head.len);
+  const std::string_view head_program(head_text.data(), static_cast<size_t>(head.len));
+  FUZZ_CHECK(head_program.substr(0, std::strlen(kHeaderMark) + 1) ==
+             std::string(kHeaderMark) + "\n");
 
   // Too few settings: bad arguments, nothing written.
   Answer bad;

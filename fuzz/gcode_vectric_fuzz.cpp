@@ -96,6 +96,22 @@ void test_input(const uint8_t* data, size_t size) {
       if (d.text[i] == '\n') FUZZ_CHECK(i > 0 && d.text[i - 1] == '\r');
   }
 
+  // A byte order mark put in front of a definition that has none changes
+  // nothing.
+  static const std::string kMark = "\xEF\xBB\xBF";
+  if (in.texts[0].compare(0, kMark.size(), kMark) != 0) {
+    const std::string marked = kMark + in.texts[0];
+    std::vector<char> again(d.text.size() + 1, fuzz::kFill);
+    int32_t marked_len = fuzz::kUnset;
+    int32_t marked_lines = fuzz::kUnset;
+    FUZZ_CHECK(fuzz::checked(mt_gcode_vectric(marked.c_str(), kp, mp, count, spindle, tool, safe_z,
+                                              again.data(), static_cast<int32_t>(again.size()),
+                                              &marked_len, &marked_lines)) ==
+               static_cast<int32_t>(d.text.size()));
+    FUZZ_CHECK(marked_lines == lines);
+    FUZZ_CHECK(std::string(again.data(), d.text.size()) == d.text);
+  }
+
   // A negative count is a bad argument and writes nothing.
   int32_t len = fuzz::kUnset;
   int32_t n = fuzz::kUnset;

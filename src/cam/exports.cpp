@@ -7,6 +7,7 @@
 #include "cam/section_runner.h"
 #include "cam/word_format.h"
 #include "frame/boundary.h"
+#include "frame/text.h"
 #include "post/post_definition.h"
 #include "post/post_text.h"
 

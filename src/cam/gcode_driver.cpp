@@ -9,6 +9,7 @@
 #include "cam/motion_output.h"
 #include "cam/program_header.h"
 #include "frame/boundary.h"
+#include "frame/text.h"
 
 namespace mt {
 namespace {
@@ -25,15 +26,6 @@ ToolpathRecord record_at(std::span<const int32_t> types, std::span<const double>
   r.type = types[i];
   std::memcpy(r.d.data(), data.data() + i * kRecordDoubles, sizeof(double) * kRecordDoubles);
   return r;
-}
-
-std::string join_messages(const std::vector<std::string>& messages) {
-  std::string text;
-  for (size_t i = 0; i < messages.size(); ++i) {
-    if (i > 0) text += '\n';
-    text += messages[i];
-  }
-  return text;
 }
 
 }  // namespace
@@ -108,7 +100,7 @@ GcodeOutput generate_gcode(std::string_view post_text, std::span<const int32_t> 
   filter_modal_words(job.post, job.lines, job.cycle_lines);
   GcodeOutput out;
   out.program = numbered_program(job.post, job.lines);
-  out.messages = join_messages(job.run.messages);
+  out.messages = join_lines(job.run.messages);
   out.line_count = job.lines.size();
   return out;
 }

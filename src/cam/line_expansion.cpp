@@ -32,14 +32,6 @@ std::string_view first_name(std::string_view s) {
   return s.substr(start, end - start);
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  }
-  return true;
-}
-
 // As the expression evaluator tells a number token from a name. The only
 // names that read as numbers are INF, INFINITY and NAN in any case.
 bool reads_as_number(std::string_view token) {

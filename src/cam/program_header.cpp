@@ -155,9 +155,14 @@ double check_program_header(GcodeJob& job) {
     }
   }
   if (any_removed) {
+    // A line already in its place is left alone: moving a string onto
+    // itself empties it.
     size_t kept = 0;
-    for (size_t i = 0; i < job.lines.size(); ++i)
-      if (!remove[i]) job.lines[kept++] = std::move(job.lines[i]);
+    for (size_t i = 0; i < job.lines.size(); ++i) {
+      if (remove[i]) continue;
+      if (kept != i) job.lines[kept] = std::move(job.lines[i]);
+      ++kept;
+    }
     job.lines.resize(kept);
   }
   return header_z;

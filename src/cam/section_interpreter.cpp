@@ -54,14 +54,6 @@ struct PreparedLine {
   int32_t next_text = -1;     // the next line whose raw text is not blank
 };
 
-bool starts_with_ignoring_case(std::string_view s, std::string_view upper_prefix) {
-  if (s.size() < upper_prefix.size()) return false;
-  for (size_t i = 0; i < upper_prefix.size(); ++i) {
-    if (ascii_upper(s[i]) != upper_prefix[i]) return false;
-  }
-  return true;
-}
-
 // The upper-cased letters after the "$" of a statement view.
 std::string keyword_of(std::string_view view) {
   std::string keyword;

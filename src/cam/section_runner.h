@@ -23,7 +23,4 @@ std::vector<std::string_view> split_pieces(const char* text, int32_t count);
 std::vector<std::string> run_sections(const PostDefinition& def,
                                       std::span<const int32_t> sections, RunContext& ctx);
 
-// The lines with one line feed between them, none after the last.
-std::string join_lines(const std::vector<std::string>& lines);
-
 }  // namespace mt

@@ -6,19 +6,10 @@
 #include <limits>
 
 #include "frame/number_format.h"
+#include "frame/text.h"
 
 namespace mt {
 namespace {
-
-// Nearest integer with ties to even, independent of the floating-point
-// rounding mode of the process.
-double round_half_even(double x) {
-  const double r = std::round(x);  // ties away from zero
-  if (std::fabs(x - std::trunc(x)) == 0.5 && std::fmod(r, 2.0) != 0.0) {
-    return r - std::copysign(1.0, x);
-  }
-  return r;
-}
 
 // 10^n as a double; exact for n up to 22, where a table saves the pow call
 // on every coordinate word.

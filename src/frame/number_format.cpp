@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "frame/text.h"
+
 namespace mt {
 namespace {
 
@@ -20,12 +22,6 @@ constexpr int kMaxPrecision = 17;
 // digits carry no information for any double and would only let a definition
 // text ask for gigabytes.
 constexpr int32_t kMaxDigits = 340;
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Big enough for "%.*f" of 1e308 with kMaxDigits + 2 decimals.
 constexpr size_t kTextBuffer = 1024;
@@ -71,7 +67,7 @@ bool shortest_decimal(double value, ShortestDecimal& out) {
   if (e == std::string_view::npos) return false;  // inf or nan
   out.count = 0;
   for (size_t i = 0; i < e; ++i) {
-    if (is_digit(text[i])) out.digits[out.count++] = text[i];
+    if (ascii_digit(text[i])) out.digits[out.count++] = text[i];
   }
   const char* exponent_text = text.data() + e + (text[e + 1] == '+' ? 2 : 1);
   std::from_chars(exponent_text, text.data() + text.size(), out.exponent);
@@ -133,7 +129,7 @@ size_t write_fixed(char* buf, double magnitude, int precision) {
 }
 
 bool is_hex_digit(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  return ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // Adds one unit in the last place of the digits [first, last); returns true
@@ -189,7 +185,7 @@ bool overflows(const char* first, const char* last) {
   for (; p < last; ++p) {
     if (*p == '.') {
       in_fraction = true;
-    } else if (is_digit(*p)) {
+    } else if (ascii_digit(*p)) {
       if (*p != '0') seen_sig = true;
       if (!in_fraction && seen_sig) ++int_digits;
       if (in_fraction && !seen_sig) ++lead_zeros;
@@ -202,7 +198,7 @@ bool overflows(const char* first, const char* last) {
     ++p;
     bool neg = false;
     if (p < last && (*p == '+' || *p == '-')) neg = *p++ == '-';
-    for (; p < last && is_digit(*p); ++p) {
+    for (; p < last && ascii_digit(*p); ++p) {
       if (exponent < 100000000) exponent = exponent * 10 + (*p - '0');
     }
     if (neg) exponent = -exponent;
@@ -263,7 +259,7 @@ double parse_double(const char* text, size_t length, size_t* consumed) {
   *consumed = 0;
   const char* p = text;
   const char* end = text + length;
-  while (p < end && is_space(*p)) ++p;
+  while (p < end && ascii_space(*p)) ++p;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   if (p >= end) return 0.0;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "frame/boundary.h"
+#include "frame/text.h"
 #include "post/expression.h"
 #include "post/post_definition.h"
 #include "post/post_summary.h"
@@ -17,15 +18,9 @@ MT_API int32_t mt_cam_eval(const char* expr, const char* names, const double* va
   return mt::guarded([&]() -> int32_t {
     mt::NumberTable table;
     if (count >= 1 && names != nullptr && values != nullptr) {
-      const std::string_view all(names);
-      size_t begin = 0;
-      for (int32_t i = 0; i < count; ++i) {
-        const size_t end = all.find('\n', begin);
-        const std::string_view segment =
-            all.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
-        table.insert_or_assign(mt::upper_cased(segment), values[i]);
-        if (end == std::string_view::npos) break;
-        begin = end + 1;
+      const auto pieces = mt::split_lines(names, static_cast<size_t>(count));
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        table.insert_or_assign(mt::upper_cased(pieces[i]), values[i]);
       }
     }
     *out = mt::evaluate_expression(mt::tokenize_expression(expr), table);

@@ -1,3 +1,4 @@
+// Comment cutting and the integer, number and word readers of post lines.
 #include "post/post_text.h"
 
 #include <limits>
@@ -6,23 +7,9 @@
 
 namespace mt {
 
-std::string upper_cased(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = ascii_upper(c);
-  return out;
-}
-
 std::string_view strip_comment(std::string_view line) {
   const size_t quote = line.find('\'');
   return quote == std::string_view::npos ? line : line.substr(0, quote);
-}
-
-std::string_view trim(std::string_view s) {
-  size_t begin = 0;
-  size_t end = s.size();
-  while (begin < end && ascii_space(s[begin])) ++begin;
-  while (end > begin && ascii_space(s[end - 1])) --end;
-  return s.substr(begin, end - begin);
 }
 
 std::optional<int32_t> first_integer(std::string_view s) {

@@ -1,6 +1,7 @@
-// Text rules shared by every reader of a post definition: ASCII character
-// classes, comment cutting, trimming, and reading numbers out of a line.
-// Everything here is independent of the process locale.
+// Text rules shared by every reader of a post definition: names, comment
+// cutting, and reading numbers and words out of a line. The character
+// classes and trimming come from frame/text.h. Everything here is
+// independent of the process locale.
 #pragma once
 
 #include <cstddef>
@@ -10,32 +11,18 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/text.h"
+
 namespace mt {
 
-// White space: space, tab, line feed, vertical tab, form feed, carriage return.
-constexpr bool ascii_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-constexpr bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-constexpr bool ascii_alnum(char c) { return ascii_letter(c) || ascii_digit(c); }
 // First byte of a name: a letter or an underscore.
 constexpr bool name_start(char c) { return ascii_letter(c) || c == '_'; }
 // Later bytes of a name: letters, digits and underscores.
 constexpr bool name_char(char c) { return ascii_alnum(c) || c == '_'; }
-// Maps a..z onto A..Z; every other byte is returned unchanged.
-constexpr char ascii_upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-// Copy of s with a..z upper-cased.
-std::string upper_cased(std::string_view s);
 
 // The line up to, not including, its first apostrophe (a comment starts at
 // any apostrophe, inside double quotes too). The result views `line`.
 std::string_view strip_comment(std::string_view line);
-
-// s without leading and trailing white space. The result views `s`.
-std::string_view trim(std::string_view s);
 
 // The first integer in s: the first digit, or minus sign directly followed by
 // a digit, and the run of digits after it, read as a decimal int32 that

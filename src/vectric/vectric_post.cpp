@@ -6,6 +6,8 @@ namespace mt {
 
 VectricPost parse_vectric_post(std::string_view text) {
   VectricPost post;
+  // Editors on Windows may save the file with a UTF-8 byte order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   // Pointers into an unordered_map stay valid while other keys are added.
   std::vector<std::string>* current = nullptr;  // set from the first block start on
 

@@ -108,6 +108,62 @@ TEST(GcodeDriver, HeaderMessagesComeOncePerLineInLineOrder) {
   EXPECT_EQ(g.messages, messages({kHeaderLowRemoved, kHeaderLowWithXY, kHeaderLowRemoved}));
 }
 
+// Header lines over sections 10 and 12, safe Z 5: the low lines without XY
+// go wherever they stand, every other line stays in its place.
+struct HeaderRemovalCase {
+  const char* name;
+  std::vector<std::string> section10;
+  std::vector<std::string> section12;
+  std::vector<std::string> kept;
+  std::vector<const std::string*> messages;
+};
+
+TEST(GcodeDriver, HeaderLinesAroundARemovedLineStay) {
+  const HeaderRemovalCase cases[] = {
+      {"removed first", {"G0 Z-1", "(P)", "M3"}, {}, {"(P)", "M3"}, {&kHeaderLowRemoved}},
+      {"removed in the middle", {"(P)", "G0 Z-1", "M3"}, {}, {"(P)", "M3"}, {&kHeaderLowRemoved}},
+      {"removed last", {"(P)", "G0 Z-1"}, {}, {"(P)"}, {&kHeaderLowRemoved}},
+      {"removed last of section 12", {"(P)"}, {"(Q)", "G0 Z-1"}, {"(P)", "(Q)"},
+       {&kHeaderLowRemoved}},
+      {"high line before a low one", {"G0 Z10", "G0 Z2"}, {}, {"G0 Z10"}, {&kHeaderLowRemoved}},
+      {"several, apart",
+       {"(A)", "G0 Z-1", "(B)", "G0 Z-2"},
+       {"(C)", "G0 Z-3", "(D)"},
+       {"(A)", "(B)", "(C)", "(D)"},
+       {&kHeaderLowRemoved, &kHeaderLowRemoved, &kHeaderLowRemoved}},
+      {"several in a row", {"(A)", "G0 Z-1", "G0 Z-2"}, {"G0 Z-3", "(B)"}, {"(A)", "(B)"},
+       {&kHeaderLowRemoved, &kHeaderLowRemoved, &kHeaderLowRemoved}},
+      {"low with XY kept before a removed one",
+       {"G0 X1 Z-2", "G0 Z-3"},
+       {"Y2 Z-4", "(OK)"},
+       {"G0 X1 Z-2", "Y2 Z-4", "(OK)"},
+       {&kHeaderLowWithXY, &kHeaderLowRemoved, &kHeaderLowWithXY}},
+      {"every line removed", {"G0 Z-1"}, {"G0 Z-2"}, {}, {&kHeaderLowRemoved, &kHeaderLowRemoved}},
+      {"long lines around a removed one",
+       {"(A LINE LONGER THAN ANY SHORT STRING BUFFER)", "G0 Z-1",
+        "(ANOTHER LINE LONGER THAN ANY SHORT STRING BUFFER)"},
+       {},
+       {"(A LINE LONGER THAN ANY SHORT STRING BUFFER)",
+        "(ANOTHER LINE LONGER THAN ANY SHORT STRING BUFFER)"},
+       {&kHeaderLowRemoved}},
+  };
+  for (const HeaderRemovalCase& c : cases) {
+    std::string post = "$10\n";
+    for (const std::string& line : c.section10) post += line + "\n";
+    post += "$12\n";
+    for (const std::string& line : c.section12) post += line + "\n";
+    post += "$25\nG0 Z[ZS]\n";
+    std::vector<std::string> expected = c.kept;
+    expected.emplace_back("G0 Z5.000");
+    std::vector<std::string> expected_messages;
+    for (const std::string* m : c.messages) expected_messages.push_back(*m);
+
+    const Generated g = generate(post);
+    EXPECT_EQ(g.program, program(expected)) << c.name;
+    EXPECT_EQ(g.messages, messages(expected_messages)) << c.name;
+  }
+}
+
 TEST(GcodeDriver, JobVariablesOverridePostVariables) {
   const std::string post =
       "$1000\nF = 123\nNOTE = \"post\" (\"text\")\nTC = \"mine\" (\"text\")\nKEEP = 7\n"

@@ -13,32 +13,11 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(PostText, CharacterClassesAreAsciiOnly) {
-  for (int b = 0; b < 256; ++b) {
-    const char c = static_cast<char>(b);
-    const bool space = b == ' ' || b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r';
-    EXPECT_EQ(mt::ascii_space(c), space) << "byte " << b;
-    EXPECT_EQ(mt::ascii_digit(c), b >= '0' && b <= '9') << "byte " << b;
-    EXPECT_EQ(mt::ascii_letter(c), (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
-        << "byte " << b;
-    const char upper = b >= 'a' && b <= 'z' ? static_cast<char>(b - 32) : c;
-    EXPECT_EQ(mt::ascii_upper(c), upper) << "byte " << b;
-  }
-  EXPECT_EQ(mt::upper_cased("ab_z\xe9\xc3\xa0" "9"), "AB_Z\xe9\xc3\xa0" "9");
-}
-
 TEST(PostText, StripCommentCutsAtFirstApostropheEvenInsideQuotes) {
   EXPECT_EQ(mt::strip_comment("G0 X1 ' rapid"), "G0 X1 ");
   EXPECT_EQ(mt::strip_comment("A = \"it's\""), "A = \"it");
   EXPECT_EQ(mt::strip_comment("'all comment"), "");
   EXPECT_EQ(mt::strip_comment("no comment"), "no comment");
-}
-
-TEST(PostText, TrimRemovesEveryAsciiSpaceOnly) {
-  EXPECT_EQ(mt::trim(" \t\v\f\r\n x y \r\n\t"), "x y");
-  EXPECT_EQ(mt::trim("\xa0x\xa0"), "\xa0x\xa0");  // no-break space is no white space
-  EXPECT_EQ(mt::trim("   "), "");
-  EXPECT_EQ(mt::trim(""), "");
 }
 
 struct IntegerCase {

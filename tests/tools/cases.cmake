@@ -82,6 +82,30 @@ moltra_case(gcode_missing_post STATUS 1 ARGS gcode --post ${D}/nothere.post --to
 moltra_case(gcode_missing_option STATUS 2 ARGS gcode --post ${D}/tiny.post STDERR "usage: moltra gcode")
 moltra_case(gcode_bad_option_value STATUS 2 ARGS gcode ${TINY} ${D}/tiny.csv --feed fast
   STDERR "--feed: not a number: 'fast'")
+# Every number read must be finite and make sense for its field.
+moltra_case(gcode_nonfinite_field STATUS 1 ARGS gcode ${TINY} ${D}/nonfinite.csv
+  STDERR "nonfinite.csv:2: field 2 \\(d0\\): not a finite number: 'NaN'")
+moltra_case(gcode_out_of_range_field STATUS 1 ARGS gcode ${TINY} ${D}/out_of_range.csv
+  STDERR "out_of_range.csv:2: field 5 \\(d3\\): out of range: '1e309'")
+moltra_case(gcode_negative_feed STATUS 1 ARGS gcode ${TINY} ${D}/negative_feed.csv
+  STDERR "negative_feed.csv:2: field 5 \\(d3, feed\\): must not be negative, not -100")
+moltra_case(gcode_fractional_tool STATUS 1 ARGS gcode ${TINY} ${D}/fractional_tool.csv
+  STDERR "fractional_tool.csv:2: field 2 \\(d0, tool number\\): must be a whole number, 0 or more, not 2.5")
+moltra_case(gcode_nonfinite_setting STATUS 1 ARGS gcode ${TINY} ${D}/nonfinite_setting.csv
+  STDERR "nonfinite_setting.csv:1: #settings safe_z: not a finite number: 'inf'")
+moltra_case(gcode_nonfinite_option STATUS 2 ARGS gcode ${TINY} ${D}/tiny.csv --feed nan
+  STDERR "^moltra: gcode: --feed: not a finite number: 'nan'\n$")
+moltra_case(gcode_negative_spindle_option STATUS 2 ARGS gcode ${TINY} ${D}/tiny.csv --spindle=-1
+  STDERR "^moltra: gcode: --spindle: must not be negative, not -1\n$")
+moltra_case(vectric_nonfinite_field STATUS 1 ARGS vectric --post ${D}/example.pp --toolpath ${D}/nonfinite_moves.csv
+  STDERR "nonfinite_moves.csv:2: field 4 \\(v2\\): not a finite number: 'nan'")
+moltra_case(vectric_negative_feed STATUS 1 ARGS vectric --post ${D}/example.pp --toolpath ${D}/negative_feed_moves.csv
+  STDERR "negative_feed_moves.csv:2: field 5 \\(v3, feed\\): must not be negative, not -600")
+moltra_case(vectric_nonfinite_option STATUS 2 ARGS vectric --post ${D}/example.pp --toolpath ${D}/example_moves.csv
+  --safe-z -inf STDERR "^moltra: vectric: --safe-z: not a finite number: '-inf'\n$")
+moltra_case(vectric_fractional_tool_option STATUS 2 ARGS vectric --post ${D}/example.pp --toolpath ${D}/example_moves.csv
+  --tool 1.5 STDERR "^moltra: vectric: --tool: must be a whole number, 0 or more, not 1.5\n$")
+moltra_case(eval_nonfinite_value STATUS 2 ARGS eval x*2 x=inf STDERR "eval: x: not a finite number: 'inf'")
 moltra_case(gcode_failure_keeps_output STATUS 1 ARGS gcode ${TINY} ${D}/bad_type.csv -o @OUT@/prog.nc
   KEEP @OUT@/prog.nc STDERR "unknown record type")
 moltra_case(gcode_padded_rows STATUS 0 ARGS gcode ${TINY} ${D}/padded_rows.csv FAKE ok
@@ -219,3 +243,13 @@ moltra_case(nest_example_golden STATUS 0 ARGS nest examples/nest/job.json --out 
 moltra_case(vectric_example_profile_golden STATUS 0 ARGS vectric
   --post tests/vectric/data/ouplan__Ouplan_NC_ARCS.pp --toolpath examples/vectric/toolpath.csv
   -o @OUT@/profile.nc GOLDEN profile_ouplan.nc GOLDEN_OF @OUT@/profile.nc)
+
+# Outputs that are FIFOs, links or kept files, and a standard output that
+# cannot be written, all in a temporary folder (check_outputs.py).
+if(Python3_Interpreter_FOUND AND UNIX)
+  foreach(case fifo fifo_failed_run nest_fifo_and_file link dangling_link permissions stdout_closed)
+    add_test(NAME moltra_outputs_${case} COMMAND ${Python3_EXECUTABLE}
+      ${CMAKE_CURRENT_LIST_DIR}/check_outputs.py $<TARGET_FILE:moltra> ${PROJECT_SOURCE_DIR} ${case})
+    set_tests_properties(moltra_outputs_${case} PROPERTIES LABELS moltra TIMEOUT 120)
+  endforeach()
+endif()

@@ -117,6 +117,25 @@ TEST(VectricPost, QuotedLineBeforeAnyBlockIsSkipped) {
   EXPECT_TRUE(block(post, "HEADER")->empty());
 }
 
+TEST(VectricPost, LeadingByteOrderMarkIsSkipped) {
+  // Editors on Windows save UTF-8 with a byte order mark in front of the
+  // first line; only a mark at the very start is skipped.
+  const std::string bom = "\xEF\xBB\xBF";
+  const VectricPost block_first = parse_vectric_post(bom + "begin HEADER\n\"%\"\n");
+  ASSERT_NE(block(block_first, "HEADER"), nullptr);
+  EXPECT_EQ(*block(block_first, "HEADER"), Lines{"%"});
+
+  const VectricPost setting_first = parse_vectric_post(bom + "LINE_ENDING = \"[10]\"\n");
+  EXPECT_EQ(setting_first.line_ending, "\n");
+
+  const VectricPost var_first = parse_vectric_post(bom + "VAR X = [X|C|X|1.3]\n");
+  EXPECT_EQ(var_first.var_formats.count("X"), 1u);
+
+  // A mark further on is text like any other.
+  const VectricPost later = parse_vectric_post("\n" + bom + "begin HEADER\n\"%\"\n");
+  EXPECT_EQ(block(later, "HEADER"), nullptr);
+}
+
 TEST(VectricPost, CrLfReadsLikeLf) {
   const std::string lf =
       "LINE_NUMBER_START = 3\nVAR X = [X|C|X|1.3]\nbegin HEADER\n\"[N] G0 [X]\"\n\"M3\"";

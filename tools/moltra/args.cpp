@@ -15,7 +15,7 @@ std::optional<double> Args::number(const std::string& name) const {
   auto value = text(name);
   if (!value) return std::nullopt;
   auto parsed = read_double(*value);
-  if (!parsed) fail_usage(command + ": " + name + ": not a number: '" + *value + "'");
+  if (!parsed) fail_usage(command + ": " + name + ": " + number_problem(*value) + ": '" + *value + "'");
   return parsed;
 }
 
@@ -34,8 +34,9 @@ Args parse_args(const std::string& command, const std::vector<std::string>& word
   bool options_done = false;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
+    // "-5" and "-.5" are values (a negative coordinate), not options.
     bool looks_like_option = word.size() > 1 && word[0] == '-' &&
-                             !read_double(word).has_value();
+                             !((word[1] >= '0' && word[1] <= '9') || word[1] == '.');
     if (options_done || !looks_like_option) {
       args.positional.push_back(word);
       continue;

@@ -23,7 +23,9 @@ int run_eval(const Words& words) {
     if (name.find('\n') != std::string::npos)
       fail_usage("eval: variable name '" + name + "' holds a line feed");
     auto value = read_double(word.substr(eq + 1));
-    if (!value) fail_usage("eval: " + name + ": not a number: '" + word.substr(eq + 1) + "'");
+    if (!value)
+      fail_usage("eval: " + name + ": " + number_problem(word.substr(eq + 1)) + ": '" +
+                 word.substr(eq + 1) + "'");
     if (!names.empty()) names += '\n';
     names += name;
     values.push_back(*value);

@@ -147,7 +147,7 @@ int run_findspot(const Words& words) {
   std::string text = result_text(result);
   std::string out_path = args.text("--out").value_or("-");
   write_outputs({{out_path, text}});
-  if (out_path != "-") std::printf("%s", text.c_str());
+  if (out_path != "-") write_stdout(text);
   return exit_ok;
 }
 

@@ -1,6 +1,7 @@
 // moltra gcode --post FILE --toolpath FILE.csv: an NC program from a post of
 // the library's own language (mt_cam_gcode_legacy).
 #include <cstdio>
+#include <iterator>
 
 #include "args.h"
 #include "cli_error.h"
@@ -23,6 +24,13 @@ ToolpathFormat legacy_format() {
              {"Arc", 4},        {"Position", 5}, {"DrillHole", 6}};
   f.numbers_per_record = 12;
   f.settings = {"safe_z", "zm", "zb", "zp", "tool_number", "spindle_speed", "feed_rate", "g83_feed"};
+  using R = ValueRange;
+  f.setting_ranges = {R::any, R::any, R::any, R::any, R::tool_number, R::not_negative,
+                      R::not_negative, R::not_negative};
+  f.field_ranges = {{0, 0, R::tool_number, "tool number"}, {0, 1, R::not_negative, "spindle speed"},
+                    {0, 2, R::not_negative, "feed"},        {2, 5, R::not_negative, "feed"},
+                    {3, 3, R::not_negative, "feed"},        {4, 10, R::not_negative, "feed"},
+                    {6, 6, R::not_negative, "feed"}};
   return f;
 }
 
@@ -77,12 +85,12 @@ int run_gcode(const Words& words) {
   std::string out = args.text("-o").value_or(args.text("--out").value_or("-"));
 
   double settings[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  std::optional<double> overrides[8];
-  for (size_t i = 0; i < 8; ++i) overrides[i] = args.number(setting_options[i]);
+  ToolpathFormat format = legacy_format();
+  std::vector<std::optional<double>> overrides =
+      setting_overrides(args, format, {std::begin(setting_options), std::end(setting_options)});
 
   std::string post = read_text_file(*post_path);
   if (post.find('\0') != std::string::npos) fail_input(*post_path + ": holds a NUL byte; not a post text");
-  ToolpathFormat format = legacy_format();
   Toolpath toolpath = read_toolpath_csv(*toolpath_path, format);
   for (size_t i = 0; i < 8; ++i) {
     if (toolpath.settings[i]) settings[i] = *toolpath.settings[i];

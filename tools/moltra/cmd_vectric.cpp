@@ -1,6 +1,7 @@
 // moltra vectric --post FILE.pp --toolpath FILE.csv: G-code with a
 // Vectric-format post definition (mt_gcode_vectric).
 #include <cstdio>
+#include <iterator>
 
 #include "args.h"
 #include "cli_error.h"
@@ -24,6 +25,10 @@ ToolpathFormat vectric_format() {
   f.numbers_per_record = 8;
   f.settings = {"spindle_speed", "tool_number", "safe_z"};
   f.field_prefix = "v";
+  using R = ValueRange;
+  f.setting_ranges = {R::not_negative, R::tool_number, R::any};
+  f.field_ranges = {{0, 0, R::not_negative, "spindle speed"}, {0, 1, R::tool_number, "tool number"},
+                    {2, 3, R::not_negative, "feed"}, {3, 5, R::not_negative, "feed"}};
   return f;
 }
 
@@ -43,8 +48,8 @@ int run_vectric(const Words& words) {
   if (args.has("-o") && args.has("--out")) fail_usage("vectric: give -o or --out, not both");
   std::string out = args.text("-o").value_or(args.text("--out").value_or("-"));
 
-  std::optional<double> overrides[3];
-  for (size_t i = 0; i < 3; ++i) overrides[i] = args.number(setting_options[i]);
+  std::vector<std::optional<double>> overrides =
+      setting_overrides(args, vectric_format(), {std::begin(setting_options), std::end(setting_options)});
   std::string post = read_text_file(*post_path);
   if (post.find('\0') != std::string::npos) fail_input(*post_path + ": holds a NUL byte; not a post text");
   Toolpath toolpath = read_toolpath_csv(*toolpath_path, vectric_format());

@@ -1,95 +1,256 @@
+// Input files and standard input; outputs written so that a failed or
+// interrupted run leaves every file as it was and never replaces anything
+// that is not a regular file.
 #include "files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
+#include <vector>
 
 #include "cli_error.h"
 
 namespace moltra {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 std::string reason(int err) { return err != 0 ? std::strerror(err) : "write failed"; }
 
-// Writes text to path; returns 0 or the errno of the failure.
-int write_whole_file(const std::string& path, const std::string& text) {
-  errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return errno != 0 ? errno : EIO;
-  size_t written = text.empty() ? 0 : std::fwrite(text.data(), 1, text.size(), f);
-  int err = (written == text.size()) ? 0 : (errno != 0 ? errno : EIO);
-  if (std::fflush(f) != 0 && err == 0) err = errno != 0 ? errno : EIO;
-  if (std::fclose(f) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+// Writes all of text to an open descriptor; returns 0 or the errno.
+int write_all(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno != 0 ? errno : EIO;
+    }
+    if (n == 0) return EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Temporary files that an interrupt must remove: plain C strings, since the
+// signal handler may only call async-signal-safe functions.
+constexpr int max_temporaries = 16;
+char* volatile pending_temporaries[max_temporaries];
+
+extern "C" void remove_temporaries_and_end(int signal_number) {
+  for (int i = 0; i < max_temporaries; ++i)
+    if (char* path = pending_temporaries[i]) ::unlink(path);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+// Installs the interrupt handler for the lifetime of a write and forgets
+// the temporaries (removing those still there) when it ends.
+struct TemporaryGuard {
+  std::vector<std::string> paths;
+  const int signals[3] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction previous[3] = {};
+
+  TemporaryGuard() {
+    struct sigaction action = {};
+    action.sa_handler = remove_temporaries_and_end;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], &action, &previous[i]);
+  }
+  ~TemporaryGuard() {
+    for (int i = 0; i < max_temporaries; ++i) {
+      char* path = pending_temporaries[i];
+      pending_temporaries[i] = nullptr;
+      if (path != nullptr) {
+        ::unlink(path);
+        std::free(path);
+      }
+    }
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], &previous[i], nullptr);
+  }
+  // Registers a temporary file; returns its slot.
+  int add(const std::string& path) {
+    for (int i = 0; i < max_temporaries; ++i) {
+      if (pending_temporaries[i] == nullptr) {
+        pending_temporaries[i] = ::strdup(path.c_str());
+        if (pending_temporaries[i] == nullptr) throw std::bad_alloc();
+        return i;
+      }
+    }
+    fail_input("too many output files");
+  }
+  // The temporary was renamed into place: nothing to remove any more.
+  void settle(int slot) {
+    char* path = pending_temporaries[slot];
+    pending_temporaries[slot] = nullptr;
+    std::free(path);
+  }
+};
+
+// Follows symbolic links to the file they finally name, which need not
+// exist yet (a dangling link names the file writing through it creates).
+fs::path final_target(const std::string& path) {
+  fs::path p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    fs::file_status st = fs::symlink_status(p, ec);
+    if (ec || st.type() != fs::file_type::symlink) return p;
+    fs::path target = fs::read_symlink(p, ec);
+    if (ec) fail_input(path + ": cannot write: " + ec.message());
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  fail_input(path + ": cannot write: " + reason(ELOOP));
+}
+
+mode_t creation_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+enum class Way { standard_output, direct, replace };
+
+struct Plan {
+  Way way = Way::replace;
+  fs::path target;
+  std::string temporary;
+  int slot = -1;
+};
+
+// Writes the text to a new temporary file beside the target; returns 0 or
+// the errno of the failure (the temporary is then already gone).
+int write_temporary(const OutputFile& file, Plan& plan, TemporaryGuard& guard, mode_t mode) {
+  std::string name = plan.target.filename().string();
+  fs::path folder = plan.target.parent_path();
+  std::string pattern = (folder / ("." + name + ".moltra-XXXXXX.tmp")).string();
+  // mkstemps fills in the name inside the registered copy, so an interrupt
+  // right after the creation still finds the file to remove.
+  plan.slot = guard.add(pattern);
+  int fd = ::mkstemps(pending_temporaries[plan.slot], 4);
+  if (fd < 0) {
+    int err = errno != 0 ? errno : EIO;
+    guard.settle(plan.slot);  // no file was made under that name
+    return err;
+  }
+  plan.temporary = pending_temporaries[plan.slot];
+  int err = write_all(fd, file.text);
+  if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
+  if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno != 0 ? errno : EIO;
   return err;
 }
 
-std::string temporary_name(const std::string& path, size_t serial) {
-  std::filesystem::path p(path);
-  std::filesystem::path tmp = p.parent_path() / ("." + p.filename().string() + ".moltra-" +
-                                                 std::to_string(serial) + ".tmp");
-  return tmp.string();
+int write_direct(const fs::path& target, const std::string& text) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno != 0 ? errno : EIO;
+  int err = write_all(fd, text);
+  if (::close(fd) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+  return err;
 }
+
+bool stdin_taken = false;
 
 }  // namespace
 
 std::string read_text_file(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) fail_input(path + ": is a directory");
-  errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) fail_input(path + ": cannot read: " + reason(errno));
+  std::FILE* f = nullptr;
+  bool is_stdin = path == "-";
+  if (is_stdin) {
+    if (stdin_taken) fail_usage("standard input ('-') can be read only once");
+    stdin_taken = true;
+    f = stdin;
+  } else {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) fail_input(path + ": is a directory");
+    errno = 0;
+    f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) fail_input(path + ": cannot read: " + reason(errno));
+  }
   std::string text;
   char chunk[65536];
   size_t got = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
   bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) fail_input(path + ": cannot read");
+  int err = errno;
+  if (!is_stdin) std::fclose(f);
+  std::string shown = is_stdin ? "standard input" : path;
+  if (failed) fail_input(shown + ": cannot read: " + reason(err));
   return text;
 }
 
+void write_stdout(const std::string& text) {
+  if (text.empty()) return;
+  size_t written = std::fwrite(text.data(), 1, text.size(), stdout);
+  if (written != text.size() || std::fflush(stdout) != 0)
+    fail_input("standard output: cannot write: " + reason(errno));
+}
+
+void finish_stdout() {
+  errno = 0;
+  bool lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  int err = errno;
+  if (std::fclose(stdout) != 0 && !lost) {
+    lost = true;
+    err = errno;
+  }
+  if (lost) fail_input("standard output: cannot write: " + reason(err));
+}
+
 void write_outputs(const std::vector<OutputFile>& files) {
-  std::vector<std::string> temporaries;
-  auto discard = [&temporaries] {
-    std::error_code ec;
-    for (const std::string& t : temporaries) std::filesystem::remove(t, ec);
-  };
+  TemporaryGuard guard;
+  std::vector<Plan> plans(files.size());
+  mode_t new_file_mode = creation_mode();
   for (size_t i = 0; i < files.size(); ++i) {
     const OutputFile& file = files[i];
-    if (file.path == "-") continue;
+    Plan& plan = plans[i];
+    if (file.path == "-") {
+      plan.way = Way::standard_output;
+      continue;
+    }
+    plan.target = final_target(file.path);
     std::error_code ec;
-    if (std::filesystem::is_directory(file.path, ec)) {
-      discard();
-      fail_input(file.path + ": cannot write: is a directory");
+    fs::file_status st = fs::status(plan.target, ec);
+    mode_t mode = new_file_mode;
+    switch (st.type()) {
+      case fs::file_type::directory:
+        fail_input(file.path + ": cannot write: is a directory");
+      case fs::file_type::regular:
+        mode = static_cast<mode_t>(st.permissions()) & 07777;
+        break;
+      case fs::file_type::not_found:
+      case fs::file_type::none:
+        break;
+      default:
+        plan.way = Way::direct;  // a FIFO, a device, a socket: written, never replaced
+        continue;
     }
-    std::string tmp = temporary_name(file.path, i);
-    int err = write_whole_file(tmp, file.text);
-    if (err != 0) {
-      std::error_code rm;
-      std::filesystem::remove(tmp, rm);
-      discard();
-      fail_input(file.path + ": cannot write: " + reason(err));
-    }
-    temporaries.push_back(tmp);
+    int err = write_temporary(file, plan, guard, mode);
+    if (err != 0) fail_input(file.path + ": cannot write: " + reason(err));
   }
-  size_t next = 0;
-  for (const OutputFile& file : files) {
-    if (file.path == "-") continue;
-    std::error_code ec;
-    std::filesystem::rename(temporaries[next], file.path, ec);
-    if (ec) {
-      discard();
-      fail_input(file.path + ": cannot write: " + ec.message());
-    }
-    ++next;
+  // What cannot be taken back comes first, so that its failure still
+  // leaves every regular file untouched.
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (plans[i].way == Way::standard_output) write_stdout(files[i].text);
+    if (plans[i].way != Way::direct) continue;
+    int err = write_direct(plans[i].target, files[i].text);
+    if (err != 0) fail_input(files[i].path + ": cannot write: " + reason(err));
   }
-  for (const OutputFile& file : files) {
-    if (file.path != "-") continue;
-    std::fwrite(file.text.data(), 1, file.text.size(), stdout);
-    std::fflush(stdout);
+  for (size_t i = 0; i < files.size(); ++i) {
+    Plan& plan = plans[i];
+    if (plan.way != Way::replace) continue;
+    if (::rename(plan.temporary.c_str(), plan.target.c_str()) != 0)
+      fail_input(files[i].path + ": cannot write: " + reason(errno));
+    guard.settle(plan.slot);
   }
 }
 

@@ -8,6 +8,7 @@
 namespace moltra {
 
 // Whole file as bytes; a CliError naming the file when it cannot be read.
+// "-" reads standard input (once per run: a second "-" is an error).
 std::string read_text_file(const std::string& path);
 
 struct OutputFile {
@@ -15,10 +16,25 @@ struct OutputFile {
   std::string text;
 };
 
-// Writes every file under a temporary name beside its target and renames
-// them into place only after all were written; on any failure the
-// temporary files are removed, no target is touched, and a CliError names
-// the file that could not be written.
+// Writes every output only after all of them could be prepared:
+// - a regular file (or a name that does not exist yet) is written under a
+//   temporary name in its folder and renamed over it, keeping its
+//   permissions;
+// - a symbolic link is followed, and the file it finally names is written
+//   as above, so the link stays a link;
+// - anything else that exists (a FIFO, a device) is opened and written
+//   directly; it is never replaced.
+// On any failure before the renames the temporary files are removed, no
+// regular file is touched, and a CliError names the output. An interrupt
+// (SIGINT, SIGTERM, SIGHUP) while outputs are written removes the
+// temporary files before the tool ends.
 void write_outputs(const std::vector<OutputFile>& files);
+
+// Writes to standard output; a CliError when the write fails.
+void write_stdout(const std::string& text);
+
+// Flushes and closes standard output at the end of a run; a CliError when
+// anything written to it was lost.
+void finish_stdout();
 
 }  // namespace moltra

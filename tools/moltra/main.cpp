@@ -6,6 +6,7 @@
 
 #include "cli_error.h"
 #include "commands.h"
+#include "files.h"
 
 namespace {
 
@@ -40,6 +41,25 @@ std::string one_line(const char* text) {
   return line;
 }
 
+int run_command(const std::string& command, const moltra::Words& words) {
+  using namespace moltra;
+  if (command == "help" || command == "--help" || command == "-h") {
+    std::fputs(usage_text, stdout);
+    return exit_ok;
+  }
+  if (command == "--version") {
+    std::printf("moltra %s\n", MOLTRA_VERSION);
+    return exit_ok;
+  }
+  if (command == "nest") return run_nest(words);
+  if (command == "gcode") return run_gcode(words);
+  if (command == "vectric") return run_vectric(words);
+  if (command == "post-info") return run_post_info(words);
+  if (command == "findspot") return run_findspot(words);
+  if (command == "eval") return run_eval(words);
+  fail_usage("unknown command '" + command + "' (try: moltra help)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,21 +71,10 @@ int main(int argc, char** argv) {
   std::string command = argv[1];
   Words words(argv + 2, argv + argc);
   try {
-    if (command == "help" || command == "--help" || command == "-h") {
-      std::fputs(usage_text, stdout);
-      return exit_ok;
-    }
-    if (command == "--version") {
-      std::printf("moltra %s\n", MOLTRA_VERSION);
-      return exit_ok;
-    }
-    if (command == "nest") return run_nest(words);
-    if (command == "gcode") return run_gcode(words);
-    if (command == "vectric") return run_vectric(words);
-    if (command == "post-info") return run_post_info(words);
-    if (command == "findspot") return run_findspot(words);
-    if (command == "eval") return run_eval(words);
-    fail_usage("unknown command '" + command + "' (try: moltra help)");
+    int status = run_command(command, words);
+    // Output that never reached its destination is a failure too.
+    finish_stdout();
+    return status;
   } catch (const CliError& e) {
     std::fprintf(stderr, "moltra: %s\n", one_line(e.what()).c_str());
     return e.status;

@@ -1,6 +1,7 @@
 #include "numbers.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 namespace moltra {
@@ -35,13 +36,37 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::optional<double> read_double(std::string_view text) {
+namespace {
+
+enum class Parsed { ok, not_a_number, not_finite, out_of_range };
+
+Parsed parse_double(std::string_view text, double& value) {
   text = drop_plus(trim_blanks(text));
-  if (text.empty()) return std::nullopt;
-  double value = 0;
+  if (text.empty()) return Parsed::not_a_number;
+  value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (end != text.data() + text.size()) return Parsed::not_a_number;
+  if (ec == std::errc::result_out_of_range) return Parsed::out_of_range;
+  if (ec != std::errc()) return Parsed::not_a_number;
+  if (!std::isfinite(value)) return Parsed::not_finite;
+  return Parsed::ok;
+}
+
+}  // namespace
+
+std::optional<double> read_double(std::string_view text) {
+  double value = 0;
+  if (parse_double(text, value) != Parsed::ok) return std::nullopt;
   return value;
+}
+
+std::string number_problem(std::string_view text) {
+  double value = 0;
+  switch (parse_double(text, value)) {
+    case Parsed::not_finite: return "not a finite number";
+    case Parsed::out_of_range: return "out of range";
+    default: return "not a number";
+  }
 }
 
 std::optional<int64_t> read_integer(std::string_view text) {

@@ -9,9 +9,14 @@
 
 namespace moltra {
 
-// Reads a whole text as a double ("1.5", "-2", "+3", "1e3", "nan", "inf").
-// Surrounding blanks are allowed; anything else left over is not.
+// Reads a whole text as a finite double ("1.5", "-2", "+3", "1e3").
+// Surrounding blanks are allowed; anything else left over is not, and
+// neither are NaN, infinities or values beyond the range of a double.
 std::optional<double> read_double(std::string_view text);
+
+// Why read_double refused a text: "not a number", "not a finite number" or
+// "out of range".
+std::string number_problem(std::string_view text);
 
 // Reads a whole text as an integer (decimal, optional sign).
 std::optional<int64_t> read_integer(std::string_view text);

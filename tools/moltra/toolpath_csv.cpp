@@ -1,5 +1,6 @@
 #include "toolpath_csv.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "cli_error.h"
@@ -84,12 +85,41 @@ void read_settings(std::string_view rest, const ToolpathFormat& format, const Li
       at.fail("#settings gives more than " + std::to_string(format.settings.size()) + " values");
     if (value_text.empty()) continue;  // left to the defaults or the options
     auto value = read_double(value_text);
-    if (!value) at.fail(label + ": not a number: '" + shown(value_text) + "'");
+    if (!value) at.fail(label + ": " + number_problem(value_text) + ": '" + shown(value_text) + "'");
+    if (slot < format.setting_ranges.size())
+      if (const char* problem = range_problem(*value, format.setting_ranges[slot]))
+        at.fail(label + ": " + problem + ", not " + shown(value_text));
     toolpath.settings[slot] = *value;
   }
 }
 
 }  // namespace
+
+const char* range_problem(double value, ValueRange range) {
+  switch (range) {
+    case ValueRange::any: return nullptr;
+    case ValueRange::not_negative: return value >= 0 ? nullptr : "must not be negative";
+    case ValueRange::tool_number:
+      return value >= 0 && value == std::floor(value) && value <= 2147483647.0
+                 ? nullptr
+                 : "must be a whole number, 0 or more";
+  }
+  return nullptr;
+}
+
+std::vector<std::optional<double>> setting_overrides(const Args& args, const ToolpathFormat& format,
+                                                     const std::vector<const char*>& options) {
+  std::vector<std::optional<double>> values;
+  for (size_t i = 0; i < options.size(); ++i) {
+    std::optional<double> value = args.number(options[i]);
+    if (value && i < format.setting_ranges.size())
+      if (const char* problem = range_problem(*value, format.setting_ranges[i]))
+        fail_usage(args.command + ": " + options[i] + ": " + problem + ", not " +
+                   *args.text(options[i]));
+    values.push_back(value);
+  }
+  return values;
+}
 
 Toolpath parse_toolpath_csv(const std::string& path, const std::string& text,
                             const ToolpathFormat& format) {
@@ -129,10 +159,15 @@ Toolpath parse_toolpath_csv(const std::string& path, const std::string& text,
       double value = 0;
       if (i + 1 < fields.size() && !fields[i + 1].empty()) {
         auto parsed = read_double(fields[i + 1]);
+        std::string label = "field " + std::to_string(i + 2) + " (" + format.field_prefix +
+                            std::to_string(i);
         if (!parsed)
-          at.fail("field " + std::to_string(i + 2) + " (" + format.field_prefix + std::to_string(i) +
-                  "): not a number: '" + shown(fields[i + 1]) + "'");
+          at.fail(label + "): " + number_problem(fields[i + 1]) + ": '" + shown(fields[i + 1]) + "'");
         value = *parsed;
+        for (const FieldRange& r : format.field_ranges)
+          if (r.code == kind && r.field == i)
+            if (const char* problem = range_problem(value, r.range))
+              at.fail(label + ", " + r.meaning + "): " + problem + ", not " + shown(fields[i + 1]));
       }
       toolpath.data.push_back(value);
     }

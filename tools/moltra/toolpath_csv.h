@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "args.h"
+
 namespace moltra {
 
 struct RecordKind {
@@ -18,11 +20,31 @@ struct RecordKind {
   int32_t code;
 };
 
+// What values a number may take beyond being finite.
+enum class ValueRange {
+  any,
+  not_negative,  // feeds and spindle speeds
+  tool_number,   // a whole number, 0 or more
+};
+
+// The range of one number of one record type.
+struct FieldRange {
+  int32_t code;
+  size_t field;
+  ValueRange range;
+  const char* meaning;  // shown in messages: "tool number"
+};
+
+// Nullptr when value lies in the range, else what is wrong with it.
+const char* range_problem(double value, ValueRange range);
+
 struct ToolpathFormat {
   std::vector<RecordKind> kinds;      // the names and codes a record may use
   size_t numbers_per_record = 0;      // doubles handed to the library per record
   std::vector<const char*> settings;  // names of the settings, in order
   const char* field_prefix = "d";     // numbers are named d0, d1, ... in messages
+  std::vector<FieldRange> field_ranges;      // numbers not listed may be any finite value
+  std::vector<ValueRange> setting_ranges;    // one per setting (empty: any)
 };
 
 struct Toolpath {
@@ -30,6 +52,12 @@ struct Toolpath {
   std::vector<double> data;  // numbers_per_record per record
   std::vector<std::optional<double>> settings;  // one per setting name; empty when not given
 };
+
+// The options that override the settings (one option name per setting, in
+// the settings' order), each checked like the setting it overrides; a
+// usage error names the option.
+std::vector<std::optional<double>> setting_overrides(const Args& args, const ToolpathFormat& format,
+                                                     const std::vector<const char*>& options);
 
 // Reads a toolpath file; a CliError names the file, the line and the field.
 Toolpath read_toolpath_csv(const std::string& path, const ToolpathFormat& format);

@@ -24,7 +24,7 @@ static class Sample
 
     static void Nest()
     {
-        // Part 0 is a 100 x 50 rectangle, part 1 the same turned a quarter.
+        // Two parts: a 100 x 50 rectangle and the same turned a quarter.
         long[] points = { 0, 0, 100, 0, 100, 50, 0, 50, 0, 0, 50, 0, 50, 100, 0, 100 };
         int[] offsets = { 0, 4 };
         int[] counts = { 4, 4 };

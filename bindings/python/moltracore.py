@@ -25,7 +25,7 @@ import glob
 import math
 import os
 import sys
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from enum import IntEnum
 from typing import Iterable, Mapping, Optional, Sequence, Tuple, Union
 
@@ -96,7 +96,6 @@ _c_char_p = ctypes.c_char_p
 _p_int32 = ctypes.POINTER(ctypes.c_int32)
 _p_int64 = ctypes.POINTER(ctypes.c_int64)
 _p_double = ctypes.POINTER(ctypes.c_double)
-_buf = ctypes.c_char_p  # output buffers are passed as create_string_buffer
 
 # Every export with its result type and argument types, as moltracore.h
 # declares them.

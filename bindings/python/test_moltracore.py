@@ -41,6 +41,35 @@ def rectangle(w, h):
     return [(0, 0), (w, 0), (w, h), (0, h)]
 
 
+def header_exports():
+    """{name: parameter count} of every export declared in moltracore.h."""
+    header = re.sub(r"/\*.*?\*/", " ", read("include/moltracore.h"), flags=re.S)
+    found = {}
+    for m in re.finditer(r"MT_API[^;(]*?\b(mt_[a-z0-9_]+)\s*\(([^)]*)\)\s*;", header):
+        params = m.group(2).strip()
+        found[m.group(1)] = 0 if params in ("", "void") else params.count(",") + 1
+    return found
+
+
+class Declarations(unittest.TestCase):
+    """Both bindings declare every export with the header's parameter count."""
+
+    def test_python_declares_every_export(self):
+        exports = header_exports()
+        self.assertGreater(len(exports), 20)
+        declared = {name: len(args) for name, (_, args) in mt._SIGNATURES.items()}
+        self.assertEqual(declared, exports)
+
+    def test_csharp_declares_every_export(self):
+        code = read("bindings/dotnet/MoltraCore.cs")
+        code = re.sub(r"\[[^\]]*\]", " ", code)  # attributes
+        declared = {}
+        for m in re.finditer(r"static extern \S+ (mt_[a-z0-9_]+)\(([^)]*)\)", code):
+            params = m.group(2).strip()
+            declared[m.group(1)] = 0 if not params else params.count(",") + 1
+        self.assertEqual(declared, header_exports())
+
+
 class Frame(unittest.TestCase):
     def test_version_is_the_headers(self):
         header = read("include/moltracore.h")

@@ -330,5 +330,35 @@ class SelfTest(unittest.TestCase):
             mt.selftest(3)
 
 
+class Documentation(unittest.TestCase):
+    """The examples of the README and of docs/post-language.md run."""
+
+    def test_readme_python_example(self):
+        readme = read("README.md")
+        bindings = readme[readme.index("## Bindings"):]
+        code = re.search(r"```python\n(.*?)```", bindings, re.S).group(1)
+        here = os.getcwd()
+        os.chdir(SOURCE_DIR)  # the example opens examples/vectric/example.pp
+        try:
+            import contextlib
+            import io
+            with contextlib.redirect_stdout(io.StringIO()) as out:
+                exec(compile(code, "README.md", "exec"), {})
+        finally:
+            os.chdir(here)
+        self.assertIn("N60 G1   Z-1.000 F500", out.getvalue())
+        self.assertIn(" 90.0 0 ", out.getvalue())  # the strips are turned
+
+    def test_small_post_of_the_reference(self):
+        doc = read("docs/post-language.md")
+        post = re.search(r"## A small post\n\n```\n(.*?)```", doc, re.S).group(1)
+        program = mt.gcode(post, [(1, (10, 20)), (3, (10, 20, -1, 800)), (3, (30, 20, -1, 800))],
+                           mt.JobSettings(safe_z=5, feed_rate=1000))
+        self.assertEqual(program.lines, ["%", "N1 G21 G90 G17", "N2 G0 Z5.000", "N3 X10.000 Y20.000",
+                                         "N4 G1 Z-1.000 F800", "N5 X30.000", "N6 G0 Z5.000",
+                                         "N7 M30", "%"])
+        self.assertEqual(program.messages, ())
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -6,9 +6,10 @@ variables, dataclasses), texts come back as str without any buffer handling,
 and a failed call raises MoltraError carrying the library's result code.
 
 The shared library is found, in this order, at the path given to load(), at
-the path in the environment variable MOLTRACORE_LIBRARY, beside an installed
-copy of this module (the library directory of the same prefix), and by the
-system's own search (LD_LIBRARY_PATH, the ldconfig cache; PATH on Windows).
+the path in the environment variable MOLTRACORE_LIBRARY, where the
+_moltracore_library.py that cmake --install puts beside this module says (the
+library of the same prefix), and by the system's own search
+(LD_LIBRARY_PATH, the ldconfig cache; PATH on Windows).
 
     import moltracore as mt
     layout = mt.nest([[(0, 0), (100, 0), (100, 50), (0, 50)]] * 3,
@@ -21,9 +22,9 @@ from __future__ import annotations
 
 import ctypes
 import ctypes.util
-import glob
 import math
 import os
+import re
 import sys
 from dataclasses import dataclass
 from enum import IntEnum
@@ -156,18 +157,15 @@ def _candidates() -> Iterable[str]:
     if env:
         yield env
         return
-    # An installed module lies in PREFIX/share/moltracore/python; the
-    # library in PREFIX/lib (or lib64, or the multiarch folder) or, on
-    # Windows, PREFIX/bin.
+    # An installed module has the library's place beside it, relative to
+    # its own folder (written by cmake --install).
     here = os.path.dirname(os.path.abspath(__file__))
-    prefix = os.path.dirname(os.path.dirname(os.path.dirname(here)))
-    if os.path.basename(here) == "python" and os.path.basename(os.path.dirname(here)) == "moltracore":
-        for pattern in ("lib*", os.path.join("lib", "*"), "bin"):
-            for folder in sorted(glob.glob(os.path.join(prefix, pattern))):
-                for name in _library_names():
-                    path = os.path.join(folder, name)
-                    if os.path.isfile(path):
-                        yield path
+    location = os.path.join(here, "_moltracore_library.py")
+    if os.path.isfile(location):
+        with open(location, encoding="utf-8") as f:
+            match = re.search(r'^LIBRARY = "(.*)"$', f.read(), re.M)
+        if match:
+            yield os.path.normpath(os.path.join(here, match.group(1)))
     found = ctypes.util.find_library("moltracore")
     if found:
         yield found

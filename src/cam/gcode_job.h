@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -19,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cam/section_interpreter.h"
@@ -88,6 +90,10 @@ size_t run_job_section(GcodeJob& job, int32_t section);
 
 // Stores a number variable of the job under an upper-case name.
 void set_number(GcodeJob& job, std::string_view name, double value);
+
+// Stores several number variables, in order.
+void set_numbers(GcodeJob& job,
+                 std::initializer_list<std::pair<std::string_view, double>> values);
 
 // Adds the indices from `first` to the end of lines to cycle_lines.
 void mark_cycle_lines(GcodeJob& job, size_t first);

@@ -89,12 +89,17 @@ const VectricBlock* compiled_block(VectricWriter& w, std::string upper_name) {
   auto source = w.post.blocks.find(upper_name);
   if (source == w.post.blocks.end()) return nullptr;
   VectricBlock block;
-  block.reserve(source->second.size());
-  for (const std::string& tmpl : source->second) block.push_back(compile_template(w, tmpl));
+  block.lines.reserve(source->second.size());
+  for (const std::string& tmpl : source->second) {
+    block.lines.push_back(compile_template(w, tmpl));
+    for (const VectricPiece& piece : block.lines.back().pieces) {
+      if (piece.slot >= 0 && piece.slot < kSlotCount) block.own_fields |= 1u << piece.slot;
+    }
+  }
   return &w.compiled.emplace(std::move(upper_name), std::move(block)).first->second;
 }
 
-bool has_lines(const VectricBlock* block) { return block != nullptr && !block->empty(); }
+bool has_lines(const VectricBlock* block) { return block != nullptr && !block->lines.empty(); }
 
 void append_number(const VectricVarFormat& format, double value, std::string& out) {
   value *= format.scale;
@@ -204,7 +209,7 @@ void note_line_feeds(VectricWriter& w) {
 
 void emit_compiled(VectricWriter& w, const VectricBlock* block) {
   if (block == nullptr) return;
-  for (const VectricTemplate& tmpl : *block) {
+  for (const VectricTemplate& tmpl : block->lines) {
     if (tmpl.numbered) {
       VectricSlot& n = w.slots[kSlotN];
       n.value = static_cast<double>(w.line_number);
@@ -250,10 +255,8 @@ VectricWriter make_vectric_writer(VectricPost post, double safe_z) {
   for (int b = 0; b < kBlockCount; ++b) {
     w.known[b] = compiled_block(w, std::string(kBlockNames[b]));
     if (w.known[b] == nullptr) continue;
-    for (const VectricTemplate& tmpl : *w.known[b]) {
-      for (const VectricPiece& piece : tmpl.pieces) {
-        if (feed_bit(piece.slot) != 0) w.writes_feeds = true;
-      }
+    if ((w.known[b]->own_fields & (1u << kSlotF | 1u << kSlotFC | 1u << kSlotFP)) != 0) {
+      w.writes_feeds = true;
     }
   }
   return w;
@@ -315,13 +318,7 @@ const double* record_at(const VectricJob& job, int32_t i) {
 }
 
 bool block_has_slot(const VectricBlock* block, int32_t slot) {
-  if (block == nullptr) return false;
-  for (const VectricTemplate& tmpl : *block) {
-    for (const VectricPiece& piece : tmpl.pieces) {
-      if (piece.slot == slot) return true;
-    }
-  }
-  return false;
+  return block != nullptr && (block->own_fields >> slot & 1u) != 0;
 }
 
 bool block_writes_feed(const VectricBlock* block) {

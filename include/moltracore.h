@@ -268,14 +268,20 @@ MT_API int32_t mt_cam_fmtfeed(double value, int32_t decimals, double step, doubl
  * gives "0". */
 MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
 
+/* Doubles per toolpath record of mt_cam_gcode_legacy, and the least number
+ * of its settings. */
+#define MT_LEGACY_RECORD_DOUBLES 12
+#define MT_LEGACY_SETTING_COUNT 8
+
 /* Generates an NC program from a toolpath with a post definition of the
  * library's own numbered-section language.
  *
  * post_text:      the post definition, NUL-terminated; parsed afresh on
  *                 every call. Bad content never fails the call: it is read
  *                 with defaults and problems become messages.
- * types:          count record types; data: 12 doubles per record (record i
- *                 at data[12 * i]). Fields a type does not name are ignored:
+ * types:          count record types; data: MT_LEGACY_RECORD_DOUBLES (12)
+ *                 doubles per record (record i at data[12 * i]). Fields a
+ *                 type does not name are ignored:
  *                   0 tool change  d0 tool, d1 spindle speed, d2 feed
  *                   1 rapid        d0 X, d1 Y, at safe Z
  *                   2 linear from  d0 d1 start X Y, d2 d3 end X Y, d4 end Z,
@@ -294,8 +300,9 @@ MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
  *                 Any other type only ends a canned cycle in force.
  * count:          number of records, 0 or more.
  * settings:       safe_z, zm, zb, zp, tool_number, spindle_speed, feed_rate,
- *                 g83_feed; settings_count must be at least 8, entries past
- *                 the eighth are ignored.
+ *                 g83_feed; settings_count must be at least
+ *                 MT_LEGACY_SETTING_COUNT (8), entries past the eighth are
+ *                 ignored.
  * buf, cap:       receives the program: every line followed by a line feed.
  * out_len:        the program length; out_lines: its number of lines.
  * msg_buf, msg_cap: receives the messages raised while generating (about
@@ -319,6 +326,9 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
 
 /* ---------------------------------------------------------------- Vectric */
 
+/* Doubles per move record of mt_gcode_vectric. */
+#define MT_VECTRIC_RECORD_DOUBLES 8
+
 /* Generates G-code with a post definition in Vectric's post processor format.
  * Read from the post: LINE_ENDING, LINE_NUMBER_START, LINE_NUMBER_INCREMENT,
  * SUBSTITUTE, SPINDLE_SPEED_RANGE, POST_BASE, VAR formats
@@ -332,7 +342,7 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *
  * pp_text:       the whole post definition; any text is read, none is an error.
  * kinds, moves:  count move records; kinds[i] is the kind of the record at
- *                moves[8*i .. 8*i+7]:
+ *                moves[8*i .. 8*i+7] (MT_VECTRIC_RECORD_DOUBLES = 8):
  *                  0 tool change  spindle speed, tool number
  *                  1 rapid        X, Y, Z
  *                  2 feed         X, Y, Z, F
@@ -593,6 +603,65 @@ MT_API int32_t mt_findspot(const double* boxes, int32_t box_count, const double*
  * Returns 0; MT_EBADARGS if out is NULL (checked first); MT_EBUFS if which is
  * not 0, 1 or 2 (out untouched); MT_EINTERNAL on internal failure. */
 MT_API int32_t mt_nest_selftest(int32_t which, int64_t* out);
+
+/* ------------------------------------------------------ optimising nest */
+
+/* Most threads mt_nest_optimise may be asked for. */
+#define MT_NEST_MAX_THREADS 256
+
+/* Progress of mt_nest_optimise, called on the caller's thread after every
+ * improvement and about every 0.25 s in between. evaluations: layouts
+ * tried so far; seconds: time since the call began; sheets and length: the
+ * size of the best layout so far (its sheet count and the used length of its
+ * last sheet, the largest x + width there); n, part, sheet, x, y: that
+ * layout as mt_nest_pack would write it (part[i] < 0: not placed, the other
+ * entries of such a piece mean nothing). The arrays belong to the library
+ * and are valid only during the call. Return 0 to go on, anything else to
+ * stop; the best layout so far is then returned. */
+typedef int32_t (*mt_nest_progress_fn)(void* user, int64_t evaluations, double seconds,
+                                       int32_t sheets, int64_t length, int32_t n,
+                                       const int32_t* part, const int32_t* sheet,
+                                       const int64_t* x, const int64_t* y);
+
+/* Searches for a smaller layout of the pieces than mt_nest_pack finds: first
+ * fewer sheets, then a shorter used length of the last sheet (its largest
+ * x + width), which leaves the largest remnant. A strip is a context whose
+ * sheet is long enough for all pieces: the result is then one sheet whose
+ * used length is as short as the search could make it. The pieces, the
+ * alternatives and the outputs are those of mt_nest_pack; the layout is as
+ * valid as the packer's (each piece at a vertex of its free region, boxes
+ * within the sheet, overlaps only by the rounding described above).
+ *
+ * The search starts from mt_nest_pack's layouts in modes 0 to 3, in the
+ * given order and by decreasing area; these always run, whatever the
+ * budgets, and the result is never larger than the best of them. It then
+ * changes the order of the pieces, their alternatives and the placement
+ * rule, and repacks, keeping what leaves the least area outside a target
+ * just below the best layout.
+ * seconds: time budget (0: none). max_evaluations: most layouts to try,
+ *   the starting ones included (0: no limit). At least one of the two, or
+ *   a progress function, must be given.
+ * seed: start of the pseudo-random sequence; one thread, one seed and one
+ *   evaluation budget always give the same layout (if neither the time
+ *   budget nor the progress function ends the search first).
+ * threads: 0 or 1 search on the caller's thread only, and no thread is
+ *   started; up to MT_NEST_MAX_THREADS search in parallel on that many
+ *   threads (the caller's included), sharing the context and the best layout.
+ *   Results then vary from run to run.
+ * progress, user: optional (NULL: no calls); see mt_nest_progress_fn.
+ * Returns the number of placed pieces (also in *out_placed; *out_sheets gets
+ * the number of sheets); MT_EBADARGS, with nothing written, for the cases of
+ * mt_nest_pack and when seconds is negative or NaN, max_evaluations is
+ * negative, threads is negative or above MT_NEST_MAX_THREADS, or no budget
+ * and no progress function is given; MT_EINTERNAL on internal failure
+ * (nothing written). Calls on one context may run at the same time as other
+ * calls on it, as for mt_nest_pack. */
+MT_API int32_t mt_nest_optimise(mt_nest* nest, const int32_t* candidates, const int32_t* starts,
+                                const int32_t* counts, int32_t n, double seconds,
+                                int64_t max_evaluations, int64_t seed, int32_t threads,
+                                mt_nest_progress_fn progress, void* user, int32_t* out_part,
+                                int32_t* out_sheet, int64_t* out_x, int64_t* out_y,
+                                int32_t* out_placed, int32_t* out_sheets);
 
 #ifdef __cplusplus
 }

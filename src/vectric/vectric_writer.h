@@ -73,7 +73,7 @@ enum VectricSlotId : int32_t {
   kSlotX, kSlotY, kSlotZ, kSlotF, kSlotI, kSlotJ, kSlotN,
   kSlotFC, kSlotFP, kSlotP, kSlotRadius, kSlotDwell, kSlotTP, kSlotCount
 };
-static_assert(kSlotCount <= 32, "VectricBlock::own_fields has a bit per slot");
+static_assert(kSlotCount <= 32);  // VectricBlock::own_fields has a bit per slot
 
 // Why a generation stopped without a program.
 enum class VectricStatus {

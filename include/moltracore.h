@@ -393,8 +393,8 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   coordinate field replaces its move, as plasma posts fire the torch in
  *   PLUNGE_MOVE).
  * - A post that names a base post (POST_BASE) needs mt_gcode_vectric_job.
- * Non-finite values are written as the number formatter writes them; give
- * finite ones.
+ * Infinite and NaN values get no defined text (as with the formatters
+ * above); pass finite ones.
  *
  * Returns the program length;
  *   MT_EBADARGS  if pp_text, out_len or out_lines is NULL, count < 0, or

@@ -317,6 +317,10 @@ const double* record_at(const VectricJob& job, int32_t i) {
   return job.moves + kVectricRecordDoubles * static_cast<size_t>(i);
 }
 
+// Equal, or both NaN: a tool number or feed that is not a number is still
+// the same one when it comes again.
+bool same_number(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 bool block_has_slot(const VectricBlock* block, int32_t slot) {
   return block != nullptr && (block->own_fields >> slot & 1u) != 0;
 }
@@ -330,7 +334,7 @@ bool block_writes_feed(const VectricBlock* block) {
 // text under the field's format is the same.
 bool register_holds(const VectricWriter& w, const VectricFeedRegister& r, double feed) {
   if (!r.known) return false;
-  if (r.value == feed) return true;
+  if (same_number(r.value, feed)) return true;
   const VectricSlot& slot = w.slots[static_cast<size_t>(r.slot)];
   if (!slot.has_format || slot.text_bound > kMaxText) return false;
   std::string held, wanted;
@@ -339,8 +343,6 @@ bool register_holds(const VectricWriter& w, const VectricFeedRegister& r, double
   return held == wanted;
 }
 
-// Before a move's block: a block without a feed field leaves the feed in
-// force, so a different feed goes out through FEED_RATE_CHANGE.
 // A block that writes no coordinate replaces the move by the post's own
 // action (a plasma post fires its torch instead of plunging): no feed to
 // hold then.
@@ -349,6 +351,8 @@ bool block_moves(const VectricBlock* block) {
          block_has_slot(block, kSlotZ);
 }
 
+// Before a move's block: a block without a feed field leaves the feed in
+// force, so a different feed goes out through FEED_RATE_CHANGE.
 void prepare_feed(VectricWriter& w, const VectricBlock* block, bool plunge, double feed) {
   if (!w.writes_feeds || !block_moves(block) || block_writes_feed(block)) return;
   if (register_holds(w, plunge ? w.plunge_feed : w.cut_feed, feed)) return;
@@ -363,10 +367,6 @@ void check_feed(VectricWriter& w, const VectricBlock* block, bool plunge, double
     w.status = VectricStatus::unwritable_feed;
   }
 }
-
-// Equal, or both NaN: a tool number that is not a number is still the same
-// one when it comes again.
-bool same_number(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 bool defined(const VectricWriter& w, VectricBlockId id) { return has_lines(w.known[id]); }
 

@@ -637,6 +637,7 @@ bool write_tool_change(VectricWriter& w, const double* r, bool extended, const V
   // The change block may set feeds of its own (probing, say).
   w.cut_feed = w.plunge_feed = VectricFeedRegister{};
   emit_compiled(w, block);
+  forget_feeds(w);  // as after the header
   if (keep_jet && power != old_power) emit_compiled(w, w.known[kBlockJetPower]);
   w.spindle_due = true;
   return true;
@@ -720,6 +721,9 @@ VectricProgram generate_vectric_program(const VectricJob& job) {
   }
   set_segment_feeds(w, job, 0);
   emit_compiled(w, w.known[kBlockHeader]);
+  // Headers often name the feeds in comments; the first move writes its feed
+  // whatever the header did.
+  forget_feeds(w);
   for (int32_t i = 0; i < job.count && !w.too_long; ++i) {
     const auto kind = static_cast<VectricMoveKind>(job.kinds[i]);
     const bool written = kind == VectricMoveKind::tool_change

@@ -99,6 +99,18 @@ TEST(VectricJob, PlungesTakeThePlungeBlocksAndFeed) {
   }
 }
 
+TEST(VectricJob, FeedsNamedInCommentsAreWrittenAgainByTheMoves) {
+  const std::string p = post(std::string(kCoordinates) +
+                             "VAR FC = [FC|C|F|1.0]\n"
+                             "begin HEADER\n\"(cut [FC])\"\n"
+                             "begin TOOLCHANGE\n\"(tool [T], cut [FC])\"\n"
+                             "begin FEED_MOVE\n\"G1[X][FC]\"\n");
+  Toolpath path;
+  path.feed(1, 0, 0, 900).tool(1000, 2).feed(2, 0, 0, 700);
+  EXPECT_EQ(job(p, path).lines,
+            (Lines{"(cut F900)", "G1X1.000F900", "(tool 2, cut F700)", "G1X2.000F700"}));
+}
+
 TEST(VectricJob, ArcsWithoutArcBlocksAreCutAlongTheArc) {
   const std::string p = post("VAR X = [X|A|X|1.6]\nVAR Y = [Y|A|Y|1.6]\nVAR Z = [Z|A|Z|1.6]\n"
                              "begin RAPID_MOVE\n\"G0[X][Y][Z]\"\n"

@@ -414,7 +414,16 @@ void set_job_field(VectricWriter& w, const VectricJobField& field) {
   }
 }
 
+// The fields given for some tools: the plain value (or none) unless the
+// job gives one for this tool.
 void set_tool_fields(VectricWriter& w, double tool) {
+  for (const VectricJobField& field : w.job_fields) {
+    if (!field.for_tool) continue;
+    w.slots[static_cast<size_t>(slot_for(w, field.name))].has_value = false;
+    for (const VectricJobField& plain : w.job_fields) {
+      if (!plain.for_tool && plain.name == field.name) set_job_field(w, plain);
+    }
+  }
   for (const VectricJobField& field : w.job_fields) {
     if (field.for_tool && field.tool == tool) set_job_field(w, field);
   }

@@ -330,6 +330,13 @@ TEST(VectricJob, JobInformationFillsTheFields) {
   // XLENGTH from the extents of the cut (0 to 20), YLENGTH as given.
   EXPECT_EQ(out.lines[1], "20.0 x 300 -2.00 0.0..20.0 5.0 ");
   EXPECT_NE(std::find(out.lines.begin(), out.lines.end(), "T2 V-bit"), out.lines.end());
+  // A tool without a value of its own has the plain one again.
+  Toolpath three = path;
+  three.rapid(20, 0, 5).tool(1000, 3).feed(30, 0, -1, 100);
+  const Out back = job(p, three, info);
+  ASSERT_GE(back.result, 0);
+  EXPECT_NE(std::find(back.lines.begin(), back.lines.end(), "T3 End mill [6 mm]"),
+            back.lines.end());
   // Given values win over the extents.
   const Out given = job(p, path, "XLENGTH=600");
   ASSERT_GE(given.result, 0);

@@ -393,8 +393,8 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   coordinate field replaces its move, as plasma posts fire the torch in
  *   PLUNGE_MOVE).
  * - A post that names a base post (POST_BASE) needs mt_gcode_vectric_job.
- * Non-finite values are written as the number formatter writes them; give
- * finite ones.
+ * Infinite and NaN values get no defined text (as with the formatters
+ * above); pass finite ones.
  *
  * Returns the program length;
  *   MT_EBADARGS  if pp_text, out_len or out_lines is NULL, count < 0, or
@@ -428,7 +428,8 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
  *                a number under the post's VAR format where the post has one
  *                for the name and the value is a number, else as its text,
  *                with the SUBSTITUTE characters replaced. NAME:T=VALUE holds
- *                the value for tool T, from the change to that tool on.
+ *                the value for tool T while it is in use (the plain NAME,
+ *                if any, for other tools).
  *                [XMIN], [XMAX], [YMIN], [YMAX], [ZMIN], [ZMAX] and
  *                [XLENGTH], [YLENGTH], [ZLENGTH] (max - min) are the extents
  *                of the feeds and arcs unless job_info gives them.

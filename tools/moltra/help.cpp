@@ -97,10 +97,13 @@ const CommandHelp command_helps[] = {
      "  --spindle S          spindle speed\n"
      "  --tool T             tool number (a whole number, 0 or more)\n"
      "  --safe-z Z           safe height (required here or in #settings)\n"
+     "  --job NAME=VALUE     fills the post's field [NAME] (any number of times;\n"
+     "                       NAME:T=VALUE for tool T)\n"
      "  -o, --out OUT        the program (default: standard output)\n"
      "  -h, --help           this help\n"
      "\n"
-     "FILE '-' reads standard input (for one of the two files).\n"},
+     "FILE '-' reads standard input (for one of the two files). A base post that\n"
+     "the post names (POST_BASE) is read from the post's folder.\n"},
     {"post-info",
      "usage: moltra post-info FILE\n"
      "\n"

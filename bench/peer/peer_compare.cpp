@@ -1,11 +1,14 @@
 // Side-by-side timing of this engine's no-fit-polygon packing and the peer
-// nester (exact Minkowski NFPs, one thread) on the shared benchmark
+// nester (exact Minkowski NFPs from peer_nfp.h, one thread, its default
+// placement score) on the shared benchmark
 // instances: same parts, same sheets, translation only or four quarter
 // turns. Prints peer time / our time for every instance in one run.
 //
 // Usage: nest_peer_compare DIR   (DIR holds the instance files, name.json,
 // as the benchmark instance script writes them)
 #include <libnest2d/libnest2d.hpp>
+
+#include "peer_nfp.h"
 
 #include <chrono>
 #include <exception>
@@ -108,9 +111,10 @@ Result peer(const Instance& inst, int orientations) {
   std::vector<Item> items;
   for (size_t i = 0; i < inst.outlines.size(); ++i) {
     ClipperLib::Path path;
-    // The peer's outer contours run clockwise.
+    // The peer's outer contours run clockwise and repeat their first point.
     for (auto it = inst.outlines[i].rbegin(); it != inst.outlines[i].rend(); ++it)
       path.emplace_back(it->first, it->second);
+    path.push_back(path.front());
     for (int q = 0; q < inst.quantities[i]; ++q) items.emplace_back(path);
   }
   NestConfig<NfpPlacer, FirstFitSelection> config;

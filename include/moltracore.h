@@ -42,9 +42,10 @@
  *   with length INT32_MAX and never fits a buffer (MT_EBUFS);
  *   mt_gcode_vectric stops building such a program and returns
  *   MT_EINTERNAL.
- * - Nest coordinates, outlines and sheet sizes alike, must stay within
- *   +-(2^62 - 1), including their sums and differences; beyond that the nest
- *   calls return MT_EINTERNAL and write nothing.
+ * - Nest polygon operations are exact within +-2^25 (33554432); outlines
+ *   and sheet sizes within +-2^23 (8388608) always stay inside it. A nest
+ *   call whose polygon work leaves it returns MT_EINTERNAL and writes
+ *   nothing (see mt_nest).
  * - When memory runs out, an export returns MT_EINTERNAL and writes nothing;
  *   the library stays usable.
  */
@@ -462,10 +463,13 @@ MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
  * overlap by about one unit: choose a unit well below the cutting tolerance.
  * A placed part's width by height box always lies within its sheet. The
  * reference point of a part is the origin of its outline, which is assumed to
- * lie within (0, 0)-(width, height); nothing checks that. Coordinates must
- * stay within +-(2^62 - 1), the polygon library's range, including their
- * differences and translations; a call that needs a polygon operation on
- * coordinates beyond it returns MT_EINTERNAL.
+ * lie within (0, 0)-(width, height); nothing checks that. The polygon
+ * operations are exact while every coordinate handed to them lies within
+ * +-2^25 (33554432): outline points, NFP vertices (differences of two
+ * outline points) and NFP vertices moved to a placement on the sheet. With
+ * outlines and sheet sizes within +-2^23 (8388608) that always holds; a
+ * call whose polygon work would leave +-2^25 returns MT_EINTERNAL instead
+ * of a result that could be wrong.
  *
  * Several threads may call mt_nest_nfp, mt_nest_pack and mt_nest_compact on
  * one context at the same time; mt_nest_destroy must not overlap any other

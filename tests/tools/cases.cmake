@@ -387,7 +387,8 @@ moltra_case(vectric_example_profile_golden STATUS 0 ARGS vectric
 # Outputs that are FIFOs, links or kept files, and a standard output that
 # cannot be written, all in a temporary folder (check_outputs.py).
 if(Python3_Interpreter_FOUND AND UNIX)
-  foreach(case fifo fifo_failed_run nest_fifo_and_file link dangling_link permissions stdout_closed)
+  foreach(case fifo fifo_failed_run nest_fifo_and_file link dangling_link permissions stdout_closed
+      interrupt_while_writing)
     add_test(NAME moltra_outputs_${case} COMMAND ${Python3_EXECUTABLE}
       ${CMAKE_CURRENT_LIST_DIR}/check_outputs.py $<TARGET_FILE:moltra> ${PROJECT_SOURCE_DIR} ${case})
     set_tests_properties(moltra_outputs_${case} PROPERTIES LABELS moltra TIMEOUT 120)

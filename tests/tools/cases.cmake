@@ -249,6 +249,15 @@ moltra_check_nest(nest_many_parts_check nest_many_parts ${OUT_ROOT}/nest_many_pa
   ${OUT_ROOT}/nest_many_parts/nest.svg --placed 25)
 moltra_check_picture(picture_many_parts nest_many_parts ${OUT_ROOT}/nest_many_parts/nest.svg
   ${OUT_ROOT}/nest_many_parts/nest.json picture_many_parts.png)
+# Hundreds of part types still get a colour each (the hues come back near
+# themselves after 233 steps).
+moltra_case(nest_300_parts STATUS 0 ARGS nest ${D}/300_parts.json --out @OUT@/nest.json --svg @OUT@/nest.svg
+  STDOUT "pieces placed: 300 of 300\n" SETUP nest_300_parts)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME moltra_picture_300_colours COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_picture.py
+    - ${OUT_ROOT}/nest_300_parts/nest.svg ${OUT_ROOT}/nest_300_parts/nest.json -)
+  set_tests_properties(moltra_picture_300_colours PROPERTIES LABELS moltra FIXTURES_REQUIRED nest_300_parts)
+endif()
 # Nothing fits: no sheet is used, and the picture still shows every piece.
 moltra_case(nest_all_unplaced STATUS 4 ARGS nest ${D}/all_unplaced.json --out @OUT@/nest.json --svg @OUT@/nest.svg
   STDOUT "pieces placed: 0 of 3\nsheets: 0\nnot placed: 3\n  panel: 2 of 2, larger than the sheet in every allowed rotation\n  strip: 1 of 1, larger than the sheet\n"

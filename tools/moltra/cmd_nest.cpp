@@ -169,7 +169,8 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
   }
 
   auto started = std::chrono::steady_clock::now();
-  Progress progress("nest");
+  // The search draws its own progress line.
+  Progress progress("nest", search.seconds <= 0);
   progress.stage("packing " + std::to_string(pieces.size()) + " pieces");
   std::unique_ptr<mt_nest, NestDestroy> nest(
       mt_nest_create(points.data(), offsets.data(), counts.data(), widths.data(), heights.data(),

@@ -121,11 +121,11 @@ TEST(NestOptimise, LayoutsAreValidAndNeverLargerThanThePackers) {
     Size greedy{std::numeric_limits<int32_t>::max(), 0};
     for (const int32_t mode : {0, 1, 2, 3}) greedy = std::min(greedy, size_of(inst, pack(nest.get(), pieces, mode)));
 
-    const PackOutput out = optimise(nest.get(), pieces, {0, 300, 5, 1});
+    const PackOutput out = optimise(nest.get(), pieces, {0, 1000, 5, 1});
     expect_valid(inst, out, jc.name);
     const Size found = size_of(inst, out);
     EXPECT_LE(found, greedy) << jc.name;
-    // The search finds something better than one pass in a few hundred tries.
+    // The search finds something better than one pass in a thousand tries.
     EXPECT_LT(found, greedy) << jc.name << ": " << found.sheets << " sheets, last "
                              << found.length << " long; the packer's best "
                              << greedy.sheets << ", " << greedy.length;

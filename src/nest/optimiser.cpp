@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "nest/optimiser_overlap.h"
 #include "nest/optimiser_repack.h"
 
 namespace mt {
@@ -72,15 +73,17 @@ bool take_evaluation(Shared& shared) {
   return true;
 }
 
-// Offers a complete layout; true when it became the best.
-bool offer(Shared& shared, const NestContext& context, const Candidate& candidate,
+// Offers a complete layout, with the candidate it was decoded from (none
+// when it came from repacking or squeezing: the best candidate then stays
+// as it was); true when it became the best.
+bool offer(Shared& shared, const NestContext& context, const Candidate* candidate,
            PackResult&& layout) {
   const LayoutSize size = layout_size(context, layout);
   const std::lock_guard<std::mutex> lock(shared.mutex);
   if (shared.version > 0 && !(size < shared.best_size)) return false;
   shared.best = std::move(layout);
   shared.best_size = size;
-  shared.best_candidate = candidate;
+  if (candidate != nullptr) shared.best_candidate = *candidate;
   ++shared.version;
   return true;
 }
@@ -263,7 +266,22 @@ struct Reporter {
 
 // How a search thread works on the current target: by changing the order
 // in which the whole layout is packed, or by repacking a few pieces of it.
-enum class Phase { reorder, repack };
+// On a strip it may also let pieces overlap in a shorter length and move
+// them apart.
+enum class Phase { reorder, repack, squeeze };
+
+// Reordering and repacking take turns; squeezing, the slowest to start but
+// on some jobs the best, stays as it is.
+Phase next_phase(Phase phase) {
+  switch (phase) {
+    case Phase::reorder:
+      return Phase::repack;
+    case Phase::repack:
+      return Phase::reorder;
+    default:
+      return Phase::squeeze;
+  }
+}
 
 void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint64_t seed,
             bool caller_thread, Phase phase) {
@@ -289,6 +307,7 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
   int64_t stale = 0;
   const auto placeable = static_cast<int64_t>(job.placeable.size());
   const int64_t patience = std::max<int64_t>(60, 3 * placeable);
+  const int64_t squeeze_patience = std::max<int64_t>(5000, 200 * placeable);
   // Late acceptance: a change is kept when it leaves out no more than the
   // candidate did `history.size()` steps ago, which lets the search cross
   // from one plateau to the next.
@@ -298,9 +317,20 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
 
   // Moves the target below the best layout and measures the current state
   // against it.
+  SqueezeState squeeze;
   auto retarget = [&](const PackResult& best_layout) -> bool {
     target = target_below(job, best_size, steps[step]);
     if (!take_evaluation(shared)) return false;
+    if (phase == Phase::squeeze && target.sheets != 1) phase = Phase::repack;
+    if (phase == Phase::squeeze) {
+      // Overlapping pieces move apart more easily over a shorter way.
+      target = target_below(job, best_size, steps[std::max<size_t>(step, 1)]);
+      squeeze = start_squeeze(job.context, best_layout, target.last_length, random.next());
+      current_overflow = total_overlap(squeeze);
+      least_overflow = current_overflow;
+      stale = 0;
+      return true;
+    }
     Decoded d = phase == Phase::reorder
                     ? decode_candidate(job.context, job.pieces, job.areas, current, target,
                                        std::numeric_limits<double>::max())
@@ -311,9 +341,28 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
     std::fill(history.begin(), history.end(), d.overflow);
     left_out = pieces_left_out(job, d.layout);
     stale = 0;
-    if (d.overflow == 0.0) offer(shared, job.context, current, std::move(d.layout));
-    else current_layout = std::move(d.layout);
+    current_layout = d.layout;
+    if (d.overflow == 0.0)
+      offer(shared, job.context, phase == Phase::reorder ? &current : nullptr, std::move(d.layout));
     return true;
+  };
+
+  // The target resists: aim closer to the best, or start over from a
+  // shaken copy of it in the next way of working.
+  auto resist = [&]() -> bool {
+    step = (step + 1) % std::size(steps);
+    PackResult best_layout;
+    {
+      const std::lock_guard<std::mutex> lock(shared.mutex);
+      best_layout = shared.best;
+      if (step == 0) current = shared.best_candidate;
+    }
+    if (step == 0) {
+      phase = next_phase(phase);
+      const std::vector<int32_t> none;
+      for (int64_t k = 0; k < 2 + placeable / 8; ++k) mutate(job, random, current, none);
+    }
+    return retarget(best_layout);
   };
 
   while (!shared.stop.load(std::memory_order_relaxed)) {
@@ -336,6 +385,22 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
       }
     }
 
+    if (phase == Phase::squeeze) {
+      if (!take_evaluation(shared)) break;
+      PackResult squeezed;
+      if (squeeze_step(job.context, job.pieces, squeeze, squeezed)) {
+        offer(shared, job.context, nullptr, std::move(squeezed));
+        continue;
+      }
+      const double now = total_overlap(squeeze);
+      if (now < least_overflow) {
+        least_overflow = now;
+        stale = 0;
+      } else if (++stale > squeeze_patience && !resist()) {
+        break;
+      }
+      continue;
+    }
     Candidate next = current;
     std::vector<int32_t> order;
     int32_t rule = rule_lowest_top;
@@ -356,7 +421,8 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
                              rule, limit);
     if (!d.stopped && d.overflow == 0.0) {
       current = std::move(next);
-      offer(shared, job.context, current, std::move(d.layout));
+      offer(shared, job.context, phase == Phase::reorder ? &current : nullptr,
+            std::move(d.layout));
       continue;  // picked up as a new version above
     }
     if (!d.stopped) {
@@ -369,24 +435,8 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
     if (current_overflow < least_overflow) {
       least_overflow = current_overflow;
       stale = 0;
-    } else if (++stale > patience) {
-      // The target resists: aim closer to the best, or start over from a
-      // shaken copy of it.
-      step = (step + 1) % std::size(steps);
-      PackResult best_layout;
-      {
-        const std::lock_guard<std::mutex> lock(shared.mutex);
-        best_layout = shared.best;
-        if (step == 0) current = shared.best_candidate;
-      }
-      if (step == 0) {
-        // A full round of steps without success: the other way of working
-        // gets its turn.
-        phase = phase == Phase::reorder ? Phase::repack : Phase::reorder;
-        const std::vector<int32_t> none;
-        for (int64_t k = 0; k < 2 + placeable / 8; ++k) mutate(job, random, current, none);
-      }
-      if (!retarget(best_layout)) break;
+    } else if (++stale > patience && !resist()) {
+      break;
     }
   }
   if (caller_thread && reporter.reported_version != shared.version) report(options, shared);
@@ -475,7 +525,7 @@ PackResult optimise_layout(NestContext& context, const PieceList& pieces,
       Candidate c{order, std::vector<int32_t>(static_cast<size_t>(pieces.n), any_alternative),
                   rule};
       shared.evaluations.fetch_add(1, std::memory_order_relaxed);
-      offer(shared, context, c, pack_in_order(context, pieces, order, rule));
+      offer(shared, context, &c, pack_in_order(context, pieces, order, rule));
     }
   }
   if (job.placeable.empty()) {
@@ -493,8 +543,9 @@ PackResult optimise_layout(NestContext& context, const PieceList& pieces,
   for (int32_t t = 1; t < threads; ++t) {
     helpers.emplace_back([&, t] {
       try {
+        static constexpr Phase roles[] = {Phase::reorder, Phase::repack, Phase::squeeze};
         search(job, shared, OptimiseOptions{}, thread_seeds[static_cast<size_t>(t)], false,
-               t % 2 == 0 ? Phase::repack : Phase::reorder);
+               roles[t % 3]);
       } catch (...) {
         failures[static_cast<size_t>(t)] = std::current_exception();
         shared.stop = true;
@@ -502,7 +553,7 @@ PackResult optimise_layout(NestContext& context, const PieceList& pieces,
     });
   }
   try {
-    search(job, shared, options, thread_seeds[0], true, Phase::repack);
+    search(job, shared, options, thread_seeds[0], true, Phase::reorder);
   } catch (...) {
     failures[0] = std::current_exception();
   }

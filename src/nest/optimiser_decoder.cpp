@@ -10,6 +10,7 @@
 
 #include "nest/geometry.h"
 #include "nest/nfp.h"
+#include "nest/optimiser_overlap.h"
 
 namespace mt {
 
@@ -24,8 +25,26 @@ FreeRegion start_region(const NestContext& context, int32_t p, int64_t length) {
     f.open = false;
     return f;
   }
-  f.region = {{{0, 0}, {f.dx, 0}, {f.dx, f.dy}, {0, f.dy}}};
+  // One unit of margin all round keeps the region from losing what lies on
+  // the rectangle's border: a gap exactly as wide as the part would
+  // otherwise come out of the difference without area, and vanish.
+  f.region = {{{-1, -1}, {f.dx + 1, -1}, {f.dx + 1, f.dy + 1}, {-1, f.dy + 1}}};
   return f;
+}
+
+// True when part p at (x, y) overlaps none of the placements: no NFP has
+// the position strictly inside it.
+bool free_at(NestContext& context, const std::vector<Placement>& placements, int32_t p, int64_t x,
+             int64_t y) {
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  for (const Placement& q : placements) {
+    const NestPart& other = context.parts[static_cast<size_t>(q.part)];
+    if (x >= q.x + other.width || q.x >= x + part.width || y >= q.y + other.height ||
+        q.y >= y + part.height)
+      continue;
+    if (penetration(get_nfp(context, q.part, p), x - q.x, y - q.y) > 0) return false;
+  }
+  return true;
 }
 
 double rule_score(const NestContext& context, const LayoutBounds& bounds, int32_t p, int64_t x,
@@ -48,12 +67,22 @@ PlaceResult place_on(NestContext& context, DecodeSheet& sheet, int32_t p, int32_
   if (it == sheet.free.end()) it = sheet.free.emplace(p, start_region(context, p, sheet.length)).first;
   FreeRegion& f = it->second;
   if (!f.open) return {};
+  const LayoutBounds bounds = layout_bounds(context, sheet.placements);
+  PlaceResult best;
+  auto consider = [&](int64_t x, int64_t y, bool checked) {
+    if (x < 0 || y < 0 || x > f.dx || y > f.dy) return;
+    const double score = rule_score(context, bounds, p, x, y, rule);
+    if (best.found && score >= best.score) return;
+    if (!checked && !free_at(context, sheet.placements, p, x, y)) return;
+    best = {true, x, y, score};
+  };
+  if (sheet.placements.empty()) {
+    for (const auto& [x, y] : {std::pair{int64_t{0}, int64_t{0}}, {f.dx, int64_t{0}},
+                               {f.dx, f.dy}, {int64_t{0}, f.dy}})
+      consider(x, y, true);
+    return best;
+  }
   if (f.applied < sheet.placements.size()) {
-    // Without area the rectangle leaves no free region next to anything.
-    if (f.dx == 0 || f.dy == 0) {
-      f.open = false;
-      return {};
-    }
     Paths64 obstacles;
     for (size_t k = f.applied; k < sheet.placements.size(); ++k) {
       const Placement& q = sheet.placements[k];
@@ -66,17 +95,36 @@ PlaceResult place_on(NestContext& context, DecodeSheet& sheet, int32_t p, int32_
       return {};
     }
   }
-  const LayoutBounds bounds = layout_bounds(context, sheet.placements);
-  PlaceResult best;
+  // Vertices of the region inside the rectangle are free positions, as in
+  // the packer; where the region crosses the rectangle's border, and at its
+  // corners, positions are checked against every placement first.
   for (const Path64& path : f.region) {
-    for (const Point64& v : path) {
-      // Rounding of crossing edges can put a vertex one unit outside the
-      // rectangle; the part's box would then leave the sheet or the target.
-      if (v.x < 0 || v.y < 0 || v.x > f.dx || v.y > f.dy) continue;
-      const double score = rule_score(context, bounds, p, v.x, v.y, rule);
-      if (!best.found || score < best.score) best = {true, v.x, v.y, score};
+    const size_t n = path.size();
+    for (size_t k = 0; k < n; ++k) {
+      const Point64& a = path[k];
+      const Point64& b = path[(k + 1) % n];
+      consider(a.x, a.y, true);
+      for (const int64_t line : {int64_t{0}, f.dx}) {
+        if ((a.x < line) == (b.x < line) || a.x == b.x) continue;
+        const double y = static_cast<double>(a.y) + static_cast<double>(line - a.x) *
+                                                        static_cast<double>(b.y - a.y) /
+                                                        static_cast<double>(b.x - a.x);
+        consider(line, static_cast<int64_t>(std::floor(y)), false);
+        consider(line, static_cast<int64_t>(std::ceil(y)), false);
+      }
+      for (const int64_t line : {int64_t{0}, f.dy}) {
+        if ((a.y < line) == (b.y < line) || a.y == b.y) continue;
+        const double x = static_cast<double>(a.x) + static_cast<double>(line - a.y) *
+                                                        static_cast<double>(b.x - a.x) /
+                                                        static_cast<double>(b.y - a.y);
+        consider(static_cast<int64_t>(std::floor(x)), line, false);
+        consider(static_cast<int64_t>(std::ceil(x)), line, false);
+      }
     }
   }
+  for (const auto& [x, y] : {std::pair{int64_t{0}, int64_t{0}}, {f.dx, int64_t{0}},
+                             {f.dx, f.dy}, {int64_t{0}, f.dy}})
+    consider(x, y, false);
   return best;
 }
 

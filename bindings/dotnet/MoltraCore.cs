@@ -129,6 +129,15 @@ namespace MoltraCore
                                                   double safe_z, byte[] buf, int cap,
                                                   out int out_len, out int out_lines);
 
+        [DllImport(Library, CallingConvention = Cdecl)]
+        public static extern int mt_gcode_vectric_job([MarshalAs(UnmanagedType.LPStr)] string pp_text,
+                                                      [MarshalAs(UnmanagedType.LPStr)] string base_text,
+                                                      [MarshalAs(UnmanagedType.LPStr)] string job_info,
+                                                      int[] kinds, double[] moves, int count,
+                                                      double spindle_speed, double tool_number,
+                                                      double safe_z, byte[] buf, int cap,
+                                                      out int out_len, out int out_lines);
+
         // ---------------------------------------------------------- nesting
         [DllImport(Library, CallingConvention = Cdecl)]
         public static extern IntPtr mt_nest_create(long[] points, int[] offsets, int[] counts,
@@ -154,6 +163,20 @@ namespace MoltraCore
         public static extern int mt_nest_compact(IntPtr nest, int[] parts, int[] sheets, long[] xs,
                                                  long[] ys, int n, int passes, [Out] long[] out_x,
                                                  [Out] long[] out_y);
+
+        [UnmanagedFunctionPointer(Cdecl)]
+        public delegate int NestProgress(IntPtr user, long evaluations, double seconds, int sheets,
+                                         long length, int n, IntPtr part, IntPtr sheet, IntPtr x,
+                                         IntPtr y);
+
+        [DllImport(Library, CallingConvention = Cdecl)]
+        public static extern int mt_nest_optimise(IntPtr nest, int[] candidates, int[] starts,
+                                                  int[] counts, int n, double seconds,
+                                                  long max_evaluations, long seed, int threads,
+                                                  NestProgress progress, IntPtr user,
+                                                  [Out] int[] out_part, [Out] int[] out_sheet,
+                                                  [Out] long[] out_x, [Out] long[] out_y,
+                                                  out int out_placed, out int out_sheets);
 
         [DllImport(Library, CallingConvention = Cdecl)]
         public static extern int mt_findspot(double[] boxes, int box_count, double[] candidates,

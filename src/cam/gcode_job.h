@@ -23,7 +23,8 @@
 
 namespace mt {
 
-// Record type codes of the toolpath array; any other value is skipped.
+// Record type codes of the toolpath array; a record of any other type only
+// ends a canned cycle in force.
 enum ToolpathType : int32_t {
   ToolChange = 0,  // d0 tool, d1 spindle speed, d2 feed
   Rapid = 1,       // d0 X, d1 Y at safe Z

@@ -1,3 +1,5 @@
+// Expansion of a section's template lines: each bracket becomes the
+// formatted value of its expression, variable or word.
 #include "cam/line_expansion.h"
 
 #include <array>

@@ -28,6 +28,13 @@ constexpr char ascii_upper(char c) {
 // Copy of s with a..z upper-cased.
 std::string upper_cased(std::string_view s);
 
+// The first position from i on in s that holds no white space (s.size()
+// when there is none).
+constexpr size_t skip_spaces(std::string_view s, size_t i) {
+  while (i < s.size() && ascii_space(s[i])) ++i;
+  return i;
+}
+
 // s without leading and trailing white space. The result views `s`.
 std::string_view trim(std::string_view s);
 

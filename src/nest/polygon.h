@@ -19,13 +19,35 @@ using Path64 = std::vector<Point64>;
 // A region: the non-zero fill of its paths.
 using Paths64 = std::vector<Path64>;
 
-// Largest coordinate magnitude the clipper accepts. Operations given a
-// point beyond it throw std::range_error instead of computing.
-inline constexpr int64_t polygon_coordinate_limit = 0x3FFFFFFFFFFFFFFFLL;
+// Largest coordinate magnitude the polygon operations work on. Within it
+// the clipper's floating-point steps are exact: every difference of two
+// coordinates is below 2^26, so each product of two differences (the
+// point-in-polygon and orientation tests) is an integer below 2^53. Beyond
+// it the clipper's answers can be wrong without notice (orientations,
+// whole regions), so every operation checks its points on entry and
+// throws std::range_error instead of computing.
+inline constexpr int64_t polygon_coordinate_limit = int64_t{1} << 25;
+
+// Largest magnitude of the caller's outline coordinates and sheet sizes for
+// which every nesting call stays inside polygon_coordinate_limit: an NFP
+// vertex is the difference of two outline points (up to twice this), and
+// packing moves it by a position on the sheet (once more).
+inline constexpr int64_t nest_coordinate_limit = polygon_coordinate_limit / 4;
 
 // Half the shoelace sum, positive for counter-clockwise paths (y up);
 // 0 for fewer than three points.
 double signed_area(const Path64& path);
+
+// Sign of the signed area (-1, 0 or 1), exact for any 64-bit coordinates.
+int area_sign(const Path64& path);
+
+// Whether the non-zero fill of path covers every point at most once: its
+// exact area equals that of its union.
+bool fills_once(const Path64& path);
+
+// Throws std::range_error unless every coordinate of paths lies within
+// polygon_coordinate_limit.
+void check_polygon_range(const Paths64& paths);
 
 // Non-zero union of closed paths; outer boundaries come back with positive
 // area, holes with negative area, collinear vertices kept.
@@ -33,6 +55,10 @@ Paths64 Union(const Paths64& paths);
 
 // Non-zero difference subject minus clip, same conventions as Union.
 Paths64 Difference(const Paths64& subject, const Paths64& clip);
+
+// Non-zero union that also drops vertices lying on a straight run, as the
+// clipper's own Minkowski operation returns its result.
+Paths64 union_dropping_collinear(const Paths64& paths);
 
 // Minkowski difference of the closed polygons: every s - p with s on the
 // boundary of `path` and p on the boundary of `pattern`, swept into quads and

@@ -1,3 +1,4 @@
+// The summary text and probe values of a post that the host inspects.
 #include "post/post_summary.h"
 
 #include <algorithm>

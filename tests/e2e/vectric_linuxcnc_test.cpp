@@ -35,7 +35,8 @@ struct VectricToolpath {
 
 // Every move kind: rapids at safe height, plunges and cuts, arcs both ways
 // (I, J relative to the start), a feed after an arc, a change of feed and a
-// tool change, all scaled by `s` so inch posts get inch-sized values.
+// new segment with the same tool at another speed (these posts have no
+// tool change block), all scaled by `s` so inch posts get inch-sized values.
 VectricToolpath sample_toolpath(double s, double safe_z) {
   VectricToolpath t;
   t.add(1, {10 * s, 10 * s, safe_z});
@@ -48,7 +49,7 @@ VectricToolpath sample_toolpath(double s, double safe_z) {
   t.add(3, {20 * s, 40 * s, -2 * s, 10 * s, 0, 500, -0.0});  // -0.0: counter-clockwise
   t.add(3, {30 * s, 30 * s, -2 * s, 0, -10 * s, 500, NAN});  // NaN: clockwise
   t.add(1, {30 * s, 30 * s, safe_z});
-  t.add(0, {15000, 2});
+  t.add(0, {12000, 1});
   t.add(1, {60 * s, 60 * s, safe_z});
   t.add(2, {60 * s, 60 * s, -2 * s, 200});
   t.add(2, {80 * s, 60 * s, -2 * s, 200});
@@ -125,6 +126,23 @@ TEST_P(VectricLinuxcnc, ControllerReadsTheToolpath) {
   EXPECT_EQ(run.exit_status, 0) << program;
   e2e::check_motions(e2e::motions(run.commands), expected_moves(t), pc.safe_z, pc.tolerance,
                      program);
+}
+
+TEST_P(VectricLinuxcnc, AnotherToolIsRefusedNotCutWithTheFirst) {
+  const PostCase& pc = GetParam();
+  const std::string post = read_post(pc.file);
+  ASSERT_FALSE(post.empty()) << pc.file;
+  VectricToolpath t = sample_toolpath(pc.scale, pc.safe_z);
+  for (size_t i = 0; i < t.kinds.size(); ++i) {
+    if (t.kinds[i] == 0) t.moves[8 * i + 1] = 2;
+  }
+  int32_t len = -1, lines = -1;
+  EXPECT_EQ(mt_gcode_vectric(post.c_str(), t.kinds.data(), t.moves.data(),
+                             static_cast<int32_t>(t.kinds.size()), 15000, 1, pc.safe_z, nullptr,
+                             0, &len, &lines),
+            MT_ETOOLCHANGE);
+  EXPECT_EQ(len, -1);
+  EXPECT_EQ(lines, -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -70,7 +70,7 @@ static void check_double(double got, double want, const char* what) {
   X(mt_cam_parse_probe) X(mt_cam_runsection) X(mt_cam_fmtcoord) X(mt_cam_fmtfeed)          \
   X(mt_cam_fmtint) X(mt_cam_gcode_legacy) X(mt_gcode_vectric) X(mt_nest_create)            \
   X(mt_nest_destroy) X(mt_nest_nfp) X(mt_nest_pack) X(mt_nest_compact) X(mt_findspot)      \
-  X(mt_nest_selftest) X(mt_version)
+  X(mt_nest_selftest) X(mt_version) X(mt_nest_optimise)
 
 #define DECLARE_POINTER(name) static __typeof__(&name) p_##name;
 MT_EXPORTS(DECLARE_POINTER)
@@ -461,6 +461,29 @@ static void nest_cases(void) {
     check_int(p_mt_nest_pack(nest, candidates, starts, piece_counts, 3, 0, part, sheet, x, y,
                              &placed, NULL),
               MT_EBADARGS, "mt_nest_pack NULL out_sheets");
+  }
+
+  {
+    /* Three 30 by 20 pieces fit side by side in the 100 by 50 sheet: the
+     * search ends at a used length of 60, on one thread and on two. */
+    static const int32_t candidates[3] = {1, 1, 1};
+    static const int32_t starts[3] = {0, 1, 2};
+    static const int32_t piece_counts[3] = {1, 1, 1};
+    int32_t part[3], sheet[3], placed = -1, sheets = -1, threads;
+    int64_t x[3], y[3], right = 0;
+    for (threads = 1; threads <= 2; ++threads) {
+      check_int(p_mt_nest_optimise(nest, candidates, starts, piece_counts, 3, 0.0, 40, 7, threads,
+                                   NULL, NULL, part, sheet, x, y, &placed, &sheets),
+                3, "mt_nest_optimise");
+      check_int(sheets, 1, "mt_nest_optimise sheets");
+      right = 0;
+      for (i = 0; i < 3; ++i)
+        if (x[i] + 30 > right) right = x[i] + 30;
+      check(right <= 60, "mt_nest_optimise used length at most 60");
+    }
+    check_int(p_mt_nest_optimise(nest, candidates, starts, piece_counts, 3, 0.0, 0, 7, 1, NULL,
+                                 NULL, part, sheet, x, y, &placed, &sheets),
+              MT_EBADARGS, "mt_nest_optimise without a budget");
   }
 
   {

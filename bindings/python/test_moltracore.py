@@ -410,6 +410,29 @@ class Documentation(unittest.TestCase):
         self.assertIn("N60 G1   Z-1.000 F500", out.getvalue())
         self.assertIn(" 90.0 0 ", out.getvalue())  # the strips are turned
 
+    def test_settings_table_of_the_reference(self):
+        # Section -> PostInfo field of every setting the reference lists.
+        fields = {722: "coord_decimals", 752: "feed_decimals", 742: "spindle_decimals",
+                  515: "decimal_separator", 510: "plus_sign", 753: "feed_max",
+                  743: "spindle_max", 755: "feed_step", 745: "spindle_step",
+                  710: "line_numbering", 711: "line_number_digits", 715: "line_number_start",
+                  716: "line_number_step", 721: "int_721", 530: "flag_530", 532: "real_532",
+                  525: "flag_525"}
+        doc = read("docs/post-language.md")
+        table = doc[doc.index("## Settings"):doc.index("## Word lists")]
+        rows = re.findall(r"^\| (\d+) \| [^|]+ \| (integer|flag|real) \| ([^|]+) \|", table, re.M)
+        self.assertEqual(sorted(int(r[0]) for r in rows), sorted(fields))
+        defaults = mt.post_info("")
+        for section, kind, default in rows:
+            with self.subTest(section=section):
+                got = getattr(defaults, fields[int(section)])
+                if section == "515":
+                    self.assertEqual((default.strip(), got), ("1", "."))
+                elif kind == "flag":
+                    self.assertEqual((default.strip(), got), ("off", False))
+                else:
+                    self.assertEqual(float(default), got)
+
     def test_small_post_of_the_reference(self):
         doc = read("docs/post-language.md")
         post = re.search(r"## A small post\n\n```\n(.*?)```", doc, re.S).group(1)

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int32_t kSettings = 8;
-constexpr int32_t kFields = 12;
+constexpr int32_t kSettings = MT_LEGACY_SETTING_COUNT;
+constexpr int32_t kFields = MT_LEGACY_RECORD_DOUBLES;
 // A header comment of one token that starts with no letter, so that no word
 // list of a post touches it.
 constexpr const char* kHeaderMark = "(#HEADER-MARK)";

@@ -1,6 +1,9 @@
-// mt_gcode_vectric: any Vectric-format definition with any moves gives
-// G-code by the buffer protocol, or MT_EKIND with nothing written when a
-// move has an unknown kind; the line count agrees with the text.
+// mt_gcode_vectric and mt_gcode_vectric_job: any Vectric-format definition
+// with any moves gives G-code by the buffer protocol, or MT_EKIND,
+// MT_ETOOLCHANGE, MT_EFEED or MT_ENOBASE with nothing written; the line count agrees
+// with the text.
+#include <optional>
+
 #include "fuzz_support.h"
 
 namespace {
@@ -29,6 +32,53 @@ bool may_set_line_ending(std::string_view text) {
     if (k == kKey.size()) return true;
   }
   return false;
+}
+
+// The program of one call by the buffer protocol, or nullopt when the call
+// refuses the toolpath (a tool change, feed or base post the definition
+// cannot give) and writes nothing.
+template <typename Call>
+std::optional<std::string> checked_program(Call&& call, std::string_view definition,
+                                           int32_t* line_count) {
+  {
+    std::vector<char> buf(64, fuzz::kFill);
+    int32_t len = fuzz::kUnset;
+    int32_t lines = fuzz::kUnset;
+    const int32_t first = fuzz::checked(call(nullptr, 0, &len, &lines));
+    if (first == MT_ETOOLCHANGE || first == MT_ENOBASE || first == MT_EFEED) {
+      FUZZ_CHECK(len == fuzz::kUnset && lines == fuzz::kUnset);
+      FUZZ_CHECK(fuzz::checked(call(buf.data(), static_cast<int32_t>(buf.size()), &len,
+                                    &lines)) == first);
+      FUZZ_CHECK(len == fuzz::kUnset && lines == fuzz::kUnset);
+      FUZZ_CHECK(fuzz::all_equal(buf.data(), buf.size(), fuzz::kFill));
+      return std::nullopt;
+    }
+  }
+  int32_t lines = fuzz::kUnset;
+  const fuzz::Delivered d =
+      fuzz::check_text_protocol([&](char* buf, int32_t cap, int32_t* out_len) {
+        int32_t got = fuzz::kUnset;
+        const int32_t res = call(buf, cap, out_len, &got);
+        if (fuzz::budget_refused()) return res;  // judged by the protocol check
+        FUZZ_CHECK(got != fuzz::kUnset);
+        FUZZ_CHECK(lines == fuzz::kUnset || lines == got);
+        lines = got;
+        return res;
+      });
+
+  // Every line is followed by a line ending of at least one byte.
+  FUZZ_CHECK(lines >= 0);
+  FUZZ_CHECK((lines == 0) == d.text.empty());
+  FUZZ_CHECK(static_cast<size_t>(lines) <= d.text.size());
+  if (!may_set_line_ending(definition)) {
+    FUZZ_CHECK(fuzz::count_line_feeds(d.text) == lines);
+    FUZZ_CHECK(d.text.empty() ||
+               (d.text.size() >= 2 && d.text.substr(d.text.size() - 2) == "\r\n"));
+    for (size_t i = 0; i < d.text.size(); ++i)
+      if (d.text[i] == '\n') FUZZ_CHECK(i > 0 && d.text[i - 1] == '\r');
+  }
+  *line_count = lines;
+  return d.text;
 }
 
 // Input: definition NUL, then spindle speed, tool number, safe Z and the
@@ -71,46 +121,40 @@ void test_input(const uint8_t* data, size_t size) {
     return;
   }
 
+  auto plain = [&](const char* definition) {
+    return [=](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
+      return mt_gcode_vectric(definition, kp, mp, count, spindle, tool, safe_z, buf, cap,
+                              out_len, out_lines);
+    };
+  };
   int32_t lines = fuzz::kUnset;
-  const fuzz::Delivered d =
-      fuzz::check_text_protocol([&](char* buf, int32_t cap, int32_t* out_len) {
-        int32_t got = fuzz::kUnset;
-        const int32_t res =
-            mt_gcode_vectric(pp, kp, mp, count, spindle, tool, safe_z, buf, cap, out_len, &got);
-        if (fuzz::budget_refused()) return res;  // judged by the protocol check
-        FUZZ_CHECK(got != fuzz::kUnset);
-        FUZZ_CHECK(lines == fuzz::kUnset || lines == got);
-        lines = got;
-        return res;
-      });
-
-  // Every line is followed by a line ending of at least one byte.
-  FUZZ_CHECK(lines >= 0);
-  FUZZ_CHECK((lines == 0) == d.text.empty());
-  FUZZ_CHECK(static_cast<size_t>(lines) <= d.text.size());
-  if (!may_set_line_ending(in.texts[0])) {
-    FUZZ_CHECK(fuzz::count_line_feeds(d.text) == lines);
-    FUZZ_CHECK(d.text.empty() ||
-               (d.text.size() >= 2 && d.text.substr(d.text.size() - 2) == "\r\n"));
-    for (size_t i = 0; i < d.text.size(); ++i)
-      if (d.text[i] == '\n') FUZZ_CHECK(i > 0 && d.text[i - 1] == '\r');
-  }
+  const std::optional<std::string> program = checked_program(plain(pp), in.texts[0], &lines);
 
   // A byte order mark put in front of a definition that has none changes
   // nothing.
   static const std::string kMark = "\xEF\xBB\xBF";
   if (in.texts[0].compare(0, kMark.size(), kMark) != 0) {
     const std::string marked = kMark + in.texts[0];
-    std::vector<char> again(d.text.size() + 1, fuzz::kFill);
-    int32_t marked_len = fuzz::kUnset;
     int32_t marked_lines = fuzz::kUnset;
-    FUZZ_CHECK(fuzz::checked(mt_gcode_vectric(marked.c_str(), kp, mp, count, spindle, tool, safe_z,
-                                              again.data(), static_cast<int32_t>(again.size()),
-                                              &marked_len, &marked_lines)) ==
-               static_cast<int32_t>(d.text.size()));
-    FUZZ_CHECK(marked_lines == lines);
-    FUZZ_CHECK(std::string(again.data(), d.text.size()) == d.text);
+    const std::optional<std::string> again =
+        checked_program(plain(marked.c_str()), marked, &marked_lines);
+    FUZZ_CHECK(again.has_value() == program.has_value());
+    if (program) {
+      FUZZ_CHECK(*again == *program);
+      FUZZ_CHECK(marked_lines == lines);
+    }
   }
+
+  // The extended export, with the definition as its own base and some job
+  // information, answers by the same protocol.
+  static const char* const kJob = "DATE=2026-01-02\nTOOLNAME=6 mm end mill\nTOOLNAME:2=V-bit\n";
+  int32_t job_lines = fuzz::kUnset;
+  checked_program(
+      [&](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
+        return mt_gcode_vectric_job(pp, pp, kJob, kp, mp, count, spindle, tool, safe_z, buf, cap,
+                                    out_len, out_lines);
+      },
+      in.texts[0], &job_lines);
 
   // A negative count is a bad argument and writes nothing.
   int32_t len = fuzz::kUnset;

@@ -25,7 +25,7 @@ struct Part {
 // input is then given up.
 bool g_far = false;
 
-constexpr int64_t kLimit = INT64_C(0x3FFFFFFFFFFFFFFF);  // the polygon library's range
+constexpr int64_t kLimit = INT64_C(1) << 25;  // the range of exact polygon operations
 
 // a + b, held at the 64-bit limits, for checks on positions a faulty
 // result may have put anywhere.
@@ -104,6 +104,10 @@ void check_nfp(mt_nest* nest, int32_t a, int32_t b, int32_t parts) {
     FUZZ_CHECK(counts[k] > 0);
     // The no-fit polygon is solid: no path runs clockwise.
     FUZZ_CHECK(signed_area(xy.data() + 2 * at, counts[k]) >= 0.0);
+    // No vertex comes back from beyond the range of exact operations.
+    for (int32_t v = 0; v < 2 * counts[k]; ++v)
+      FUZZ_CHECK(xy[2 * at + static_cast<size_t>(v)] >= -kLimit &&
+                 xy[2 * at + static_cast<size_t>(v)] <= kLimit);
     sum += counts[k];
     at += static_cast<size_t>(counts[k]);
   }

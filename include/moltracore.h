@@ -42,9 +42,10 @@
  *   with length INT32_MAX and never fits a buffer (MT_EBUFS);
  *   mt_gcode_vectric stops building such a program and returns
  *   MT_EINTERNAL.
- * - Nest coordinates, outlines and sheet sizes alike, must stay within
- *   +-(2^62 - 1), including their sums and differences; beyond that the nest
- *   calls return MT_EINTERNAL and write nothing.
+ * - Nest polygon operations are exact within +-2^25 (33554432); outlines
+ *   and sheet sizes within +-2^23 (8388608) always stay inside it. A nest
+ *   call whose polygon work leaves it returns MT_EINTERNAL and writes
+ *   nothing (see mt_nest).
  * - When memory runs out, an export returns MT_EINTERNAL and writes nothing;
  *   the library stays usable.
  */
@@ -78,6 +79,12 @@ extern "C" {
 #define MT_EKIND (-3)      /* mt_gcode_vectric: a move record of an unknown kind */
 #define MT_EINTERNAL (-4)  /* internal failure (out of memory, coordinates beyond the
                               polygon library's range); nothing is written */
+#define MT_ETOOLCHANGE (-5) /* Vectric posts: a change of tool after the first cut that the
+                               post has no block for; nothing is written */
+#define MT_ENOBASE (-6)    /* Vectric posts: the post names a base post (POST_BASE) that
+                              was not given; nothing is written */
+#define MT_EFEED (-7)      /* Vectric posts: a move's feed differs from the one in force
+                              and the post has no field to write it; nothing is written */
 
 /* Version of this header. The library's own version is mt_version(); a
  * program may compare the two to find out whether it runs with the library it
@@ -262,14 +269,20 @@ MT_API int32_t mt_cam_fmtfeed(double value, int32_t decimals, double step, doubl
  * gives "0". */
 MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
 
+/* Doubles per toolpath record of mt_cam_gcode_legacy, and the least number
+ * of its settings. */
+#define MT_LEGACY_RECORD_DOUBLES 12
+#define MT_LEGACY_SETTING_COUNT 8
+
 /* Generates an NC program from a toolpath with a post definition of the
  * library's own numbered-section language.
  *
  * post_text:      the post definition, NUL-terminated; parsed afresh on
  *                 every call. Bad content never fails the call: it is read
  *                 with defaults and problems become messages.
- * types:          count record types; data: 12 doubles per record (record i
- *                 at data[12 * i]). Fields a type does not name are ignored:
+ * types:          count record types; data: MT_LEGACY_RECORD_DOUBLES (12)
+ *                 doubles per record (record i at data[12 * i]). Fields a
+ *                 type does not name are ignored:
  *                   0 tool change  d0 tool, d1 spindle speed, d2 feed
  *                   1 rapid        d0 X, d1 Y, at safe Z
  *                   2 linear from  d0 d1 start X Y, d2 d3 end X Y, d4 end Z,
@@ -288,8 +301,9 @@ MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
  *                 Any other type only ends a canned cycle in force.
  * count:          number of records, 0 or more.
  * settings:       safe_z, zm, zb, zp, tool_number, spindle_speed, feed_rate,
- *                 g83_feed; settings_count must be at least 8, entries past
- *                 the eighth are ignored.
+ *                 g83_feed; settings_count must be at least
+ *                 MT_LEGACY_SETTING_COUNT (8), entries past the eighth are
+ *                 ignored.
  * buf, cap:       receives the program: every line followed by a line feed.
  * out_len:        the program length; out_lines: its number of lines.
  * msg_buf, msg_cap: receives the messages raised while generating (about
@@ -313,19 +327,28 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
 
 /* ---------------------------------------------------------------- Vectric */
 
-/* Generates G-code with a post definition in Vectric's post processor format
- * (a working subset: LINE_ENDING, LINE_NUMBER_START, LINE_NUMBER_INCREMENT,
- * VAR formats and the blocks HEADER, TOOLCHANGE, RAPID_MOVE, FIRST_FEED_MOVE,
- * FEED_MOVE, FIRST_CW_ARC_MOVE, CW_ARC_MOVE, FIRST_CCW_ARC_MOVE,
- * CCW_ARC_MOVE and FOOTER; everything else in the text is skipped).
+/* Doubles per move record of mt_gcode_vectric. */
+#define MT_VECTRIC_RECORD_DOUBLES 8
+
+/* Generates G-code with a post definition in Vectric's post processor format.
+ * Read from the post: LINE_ENDING, LINE_NUMBER_START, LINE_NUMBER_INCREMENT,
+ * SUBSTITUTE, SPINDLE_SPEED_RANGE, POST_BASE, VAR formats
+ * ([name|mode|prefix|format|scale], the value multiplied by scale) and the
+ * blocks HEADER, TOOLCHANGE, NEW_SEGMENT, SPINDLE_ON, RAPID_MOVE,
+ * RETRACT_MOVE, FIRST_FEED_MOVE, FEED_MOVE, FIRST_PLUNGE_MOVE, PLUNGE_MOVE,
+ * the four CW/CCW arc blocks, CW_HELICAL_ARC_MOVE, CCW_HELICAL_ARC_MOVE,
+ * JET_TOOL_ON, JET_TOOL_OFF, JET_TOOL_POWER, DWELL_MOVE and FOOTER;
+ * everything else in the text is skipped. A leading UTF-8 byte order mark is
+ * skipped.
  *
  * pp_text:       the whole post definition; any text is read, none is an error.
  * kinds, moves:  count move records; kinds[i] is the kind of the record at
- *                moves[8*i .. 8*i+7]:
+ *                moves[8*i .. 8*i+7] (MT_VECTRIC_RECORD_DOUBLES = 8):
  *                  0 tool change  spindle speed, tool number
  *                  1 rapid        X, Y, Z
  *                  2 feed         X, Y, Z, F
- *                  3 arc          X, Y, Z, I, J, F, direction (0.0 or -0.0
+ *                  3 arc          X, Y, Z (end), I, J (centre relative to the
+ *                                 start), F, direction (0.0 or -0.0
  *                                 counter-clockwise, anything else, NaN too,
  *                                 clockwise)
  *                Unlisted elements are ignored. Both may be NULL when count is 0.
@@ -336,20 +359,50 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  * out_len:       receives the program length.
  * out_lines:     receives the number of lines, empty ones included.
  *
- * The header block comes first, then one block per record, then the footer.
- * A feed or arc move uses its FIRST_ block when the previous move was of
- * another motion (a rapid, a tool change, a feed before an arc, an arc of the
- * other direction) or its F text differs from the F text last written since
- * the last rapid or tool change; so with an F format of mode A, or none,
- * every feed and arc move is a first one. Otherwise it uses the plain block.
- * When the chosen one of the two is missing or empty, the other is written
- * in its place. Missing blocks and unknown variables write nothing.
+ * The header block comes first, then the blocks of the records, then the
+ * footer. A feed or arc move uses its FIRST_ block when the previous move was
+ * of another motion (a rapid, a tool change, a feed before an arc, an arc of
+ * the other direction) or its F text differs from the F text last written
+ * since the last rapid or tool change; so with an F format of mode A, or
+ * none, every feed and arc move is a first one. Otherwise it uses the plain
+ * block. When the chosen one of the two is missing or empty, the other is
+ * written in its place. Missing blocks and unknown variables write nothing.
+ * Nothing of the toolpath is dropped:
+ * - A feed straight down is a plunge: PLUNGE_MOVE (FIRST_PLUNGE_MOVE after
+ *   another motion), or the feed blocks when the post has neither. [FP] is
+ *   the plunge feed, [FC] that of other feeds and arcs, [F] every move's.
+ *   Writing one of F, FC and FP makes the next mode-C write of the others
+ *   unconditional, since a controller has one feed.
+ * - An arc that the post has no block for (or a helical one, when neither a
+ *   helical block nor an arc block with [Z] exists) is written as feed
+ *   moves along it, each within 0.001 (the toolpath's unit) of the arc, at
+ *   most 10000 per arc. Arc blocks with [Radius] but no [I] or [J] get the
+ *   arc in pieces of at most a quarter turn. [Radius] is the distance from
+ *   the start to the centre.
+ * - A rapid straight up after a cut is a retract: RETRACT_MOVE where defined.
+ * - A tool change record before the first feed or arc sets the tool and
+ *   writes TOOLCHANGE; after it, a new tool number needs TOOLCHANGE
+ *   (MT_ETOOLCHANGE otherwise); the same tool number starts a new segment
+ *   (NEW_SEGMENT, else TOOLCHANGE; a changed speed without either needs
+ *   SPINDLE_ON, else MT_ETOOLCHANGE). SPINDLE_ON follows the header and
+ *   each tool change record, before the next move, unless the speed is
+ *   negative or the toolpath is a laser one. [TP] is the previous tool.
+ * - Feeds: where a move's block has no feed field ([F], [FC], [FP]) and the
+ *   controller holds another feed, FEED_RATE_CHANGE is written before it;
+ *   if the feed is still not in force, MT_EFEED (a post with no feed field
+ *   anywhere is taken to set feeds on the machine; a block with no
+ *   coordinate field replaces its move, as plasma posts fire the torch in
+ *   PLUNGE_MOVE).
+ * - A post that names a base post (POST_BASE) needs mt_gcode_vectric_job.
+ * Infinite and NaN values get no defined text (as with the formatters
+ * above); pass finite ones.
  *
  * Returns the program length;
  *   MT_EBADARGS  if pp_text, out_len or out_lines is NULL, count < 0, or
  *                count > 0 with kinds or moves NULL (nothing written);
  *   MT_EKIND     if any kinds[i] is not 0..3: nothing is written, not even
  *                *out_len and *out_lines;
+ *   MT_ETOOLCHANGE, MT_EFEED, MT_ENOBASE as above (nothing written);
  *   MT_EBUFS     if buf is NULL or cap < length + 1 (*out_len and *out_lines
  *                are written, buf is untouched);
  *   MT_EINTERNAL if the program would reach 2^31 - 1 bytes, or on internal
@@ -359,6 +412,44 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
                                 int32_t count, double spindle_speed, double tool_number,
                                 double safe_z, char* buf, int32_t cap, int32_t* out_len,
                                 int32_t* out_lines);
+
+/* mt_gcode_vectric with what only the caller knows: the base post, job
+ * information, laser power and dwells. Everything above holds, and:
+ *
+ * base_text:     the text of the post that pp_text names with POST_BASE, or
+ *                NULL. The base gives every setting, VAR format and block
+ *                that pp_text does not state itself (a block is replaced
+ *                whole). MT_ENOBASE when pp_text names a base and base_text
+ *                is NULL, or when the base names a base of its own. Ignored
+ *                when pp_text names none.
+ * job_info:      NULL or lines NAME=VALUE (line feeds between them): values
+ *                of template fields such as [DATE], [TIME], [TOOLNAME],
+ *                [TOOLPATH_NAME], [TP_FILENAME], [XLENGTH]. Names are
+ *                case-blind and trimmed, values trimmed. A value is written as
+ *                a number under the post's VAR format where the post has one
+ *                for the name and the value is a number, else as its text,
+ *                with the SUBSTITUTE characters replaced. NAME:T=VALUE holds
+ *                the value for tool T while it is in use (the plain NAME,
+ *                if any, for other tools).
+ *                [XMIN], [XMAX], [YMIN], [YMAX], [ZMIN], [ZMAX] and
+ *                [XLENGTH], [YLENGTH], [ZLENGTH] (max - min) are the extents
+ *                of the feeds and arcs unless job_info gives them.
+ * kinds, moves:  as above, and
+ *                  0 tool change  element 2: laser power; above 0 makes a
+ *                                 laser toolpath ([P]; JET_TOOL_ON before its
+ *                                 first cut after a rapid, JET_TOOL_OFF before
+ *                                 the next rapid, tool change or the footer,
+ *                                 JET_TOOL_POWER when a tool change record of
+ *                                 the same tool changes the power mid-cut)
+ *                  4 dwell        element 0: seconds ([DWELL], DWELL_MOVE;
+ *                                 nothing where the post has no DWELL_MOVE)
+ *                MT_EKIND for kinds outside 0..4.
+ * Returns as mt_gcode_vectric. */
+MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
+                                    const char* job_info, const int32_t* kinds,
+                                    const double* moves, int32_t count, double spindle_speed,
+                                    double tool_number, double safe_z, char* buf, int32_t cap,
+                                    int32_t* out_len, int32_t* out_lines);
 
 /* ---------------------------------------------------------------- nesting */
 
@@ -372,10 +463,13 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
  * overlap by about one unit: choose a unit well below the cutting tolerance.
  * A placed part's width by height box always lies within its sheet. The
  * reference point of a part is the origin of its outline, which is assumed to
- * lie within (0, 0)-(width, height); nothing checks that. Coordinates must
- * stay within +-(2^62 - 1), the polygon library's range, including their
- * differences and translations; a call that needs a polygon operation on
- * coordinates beyond it returns MT_EINTERNAL.
+ * lie within (0, 0)-(width, height); nothing checks that. The polygon
+ * operations are exact while every coordinate handed to them lies within
+ * +-2^25 (33554432): outline points, NFP vertices (differences of two
+ * outline points) and NFP vertices moved to a placement on the sheet. With
+ * outlines and sheet sizes within +-2^23 (8388608) that always holds; a
+ * call whose polygon work would leave +-2^25 returns MT_EINTERNAL instead
+ * of a result that could be wrong.
  *
  * Several threads may call mt_nest_nfp, mt_nest_pack and mt_nest_compact on
  * one context at the same time; mt_nest_destroy must not overlap any other
@@ -414,7 +508,7 @@ MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets,
  * and each box lies within margin .. sheet size - margin on both axes.
  * Returns NULL for everything mt_nest_create refuses, for spacing < 0 or
  * margin < 0, when a grown size leaves 64 bits or an outline plus the
- * growth reaches 2^52 (see mt_nest_offset), and on internal failure.
+ * growth leaves +-2^25 (see mt_nest_offset), and on internal failure.
  * spacing = margin = 0 gives the same context as mt_nest_create. */
 MT_API mt_nest* mt_nest_create_spaced(const int64_t* points, const int32_t* offsets,
                                       const int32_t* counts, const int64_t* widths,
@@ -453,8 +547,8 @@ MT_API int32_t mt_nest_nfp(mt_nest* nest, int32_t a, int32_t b, int64_t* out_xy,
  * Same count protocol as mt_nest_nfp.
  * Returns the total vertex count; MT_EBADARGS if out_path_count is NULL,
  * count < 0, count > 0 with xy NULL, or arc_tolerance is NaN (nothing
- * written); MT_EINTERNAL if a coordinate plus |delta| reaches 2^52 (the
- * offset is computed in double precision) or on internal failure (nothing
+ * written); MT_EINTERNAL if a coordinate plus |delta| leaves +-2^25 (the
+ * range of exact polygon operations) or on internal failure (nothing
  * written). */
 MT_API int32_t mt_nest_offset(const int64_t* xy, int32_t count, int64_t delta,
                               double arc_tolerance, int64_t* out_xy, int32_t xy_capacity,
@@ -558,6 +652,65 @@ MT_API int32_t mt_findspot(const double* boxes, int32_t box_count, const double*
  * Returns 0; MT_EBADARGS if out is NULL (checked first); MT_EBUFS if which is
  * not 0, 1 or 2 (out untouched); MT_EINTERNAL on internal failure. */
 MT_API int32_t mt_nest_selftest(int32_t which, int64_t* out);
+
+/* ------------------------------------------------------ optimising nest */
+
+/* Most threads mt_nest_optimise may be asked for. */
+#define MT_NEST_MAX_THREADS 256
+
+/* Progress of mt_nest_optimise, called on the caller's thread after every
+ * improvement and about every 0.25 s in between. evaluations: layouts
+ * tried so far; seconds: time since the call began; sheets and length: the
+ * size of the best layout so far (its sheet count and the used length of its
+ * last sheet, the largest x + width there); n, part, sheet, x, y: that
+ * layout as mt_nest_pack would write it (part[i] < 0: not placed, the other
+ * entries of such a piece mean nothing). The arrays belong to the library
+ * and are valid only during the call. Return 0 to go on, anything else to
+ * stop; the best layout so far is then returned. */
+typedef int32_t (*mt_nest_progress_fn)(void* user, int64_t evaluations, double seconds,
+                                       int32_t sheets, int64_t length, int32_t n,
+                                       const int32_t* part, const int32_t* sheet,
+                                       const int64_t* x, const int64_t* y);
+
+/* Searches for a smaller layout of the pieces than mt_nest_pack finds: first
+ * fewer sheets, then a shorter used length of the last sheet (its largest
+ * x + width), which leaves the largest remnant. A strip is a context whose
+ * sheet is long enough for all pieces: the result is then one sheet whose
+ * used length is as short as the search could make it. The pieces, the
+ * alternatives and the outputs are those of mt_nest_pack; the layout is as
+ * valid as the packer's (each piece at a vertex of its free region, boxes
+ * within the sheet, overlaps only by the rounding described above).
+ *
+ * The search starts from mt_nest_pack's layouts in modes 0 to 3, in the
+ * given order and by decreasing area; these always run, whatever the
+ * budgets, and the result is never larger than the best of them. It then
+ * changes the order of the pieces, their alternatives and the placement
+ * rule, and repacks, keeping what leaves the least area outside a target
+ * just below the best layout.
+ * seconds: time budget (0: none). max_evaluations: most layouts to try,
+ *   the starting ones included (0: no limit). At least one of the two, or
+ *   a progress function, must be given.
+ * seed: start of the pseudo-random sequence; one thread, one seed and one
+ *   evaluation budget always give the same layout (if neither the time
+ *   budget nor the progress function ends the search first).
+ * threads: 0 or 1 search on the caller's thread only, and no thread is
+ *   started; up to MT_NEST_MAX_THREADS search in parallel on that many
+ *   threads (the caller's included), sharing the context and the best layout.
+ *   Results then vary from run to run.
+ * progress, user: optional (NULL: no calls); see mt_nest_progress_fn.
+ * Returns the number of placed pieces (also in *out_placed; *out_sheets gets
+ * the number of sheets); MT_EBADARGS, with nothing written, for the cases of
+ * mt_nest_pack and when seconds is negative or NaN, max_evaluations is
+ * negative, threads is negative or above MT_NEST_MAX_THREADS, or no budget
+ * and no progress function is given; MT_EINTERNAL on internal failure
+ * (nothing written). Calls on one context may run at the same time as other
+ * calls on it, as for mt_nest_pack. */
+MT_API int32_t mt_nest_optimise(mt_nest* nest, const int32_t* candidates, const int32_t* starts,
+                                const int32_t* counts, int32_t n, double seconds,
+                                int64_t max_evaluations, int64_t seed, int32_t threads,
+                                mt_nest_progress_fn progress, void* user, int32_t* out_part,
+                                int32_t* out_sheet, int64_t* out_x, int64_t* out_y,
+                                int32_t* out_placed, int32_t* out_sheets);
 
 #ifdef __cplusplus
 }

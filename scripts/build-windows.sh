@@ -6,7 +6,8 @@
 #
 # Usage: scripts/build-windows.sh [BUILD_DIR]   (default build-windows)
 # Output: BUILD_DIR/moltracore.dll
-# Needs the packages of scripts/packages/windows.txt (scripts/setup.sh).
+# Needs the packages of scripts/packages/windows.txt (scripts/setup.sh
+# windows). MT_WERROR=ON makes compiler warnings errors, as CI wants.
 # The source index is fetched into BUILD_DIR with a sources list of its own;
 # the machine's apt configuration and lists are left as they are.
 set -euo pipefail
@@ -20,7 +21,7 @@ triple=x86_64-w64-mingw32
 cxx=$(command -v $triple-g++-posix || command -v $triple-g++ || true)
 ar=$(command -v $triple-ar || true)
 if [ -z "$cxx" ] || [ -z "$ar" ]; then
-  echo "build-windows: the MinGW-w64 toolchain is missing (scripts/setup.sh)" >&2
+  echo "build-windows: the MinGW-w64 toolchain is missing (scripts/setup.sh windows)" >&2
   exit 1
 fi
 
@@ -143,7 +144,7 @@ cmake -S "$root" -B "$build" "${generator[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DMT_POLYCLIPPING_ROOT="$clipper_prefix" \
-  -DMT_BUILD_TESTS=OFF -DMT_BUILD_BENCH=OFF -DMT_BUILD_CLI=OFF
+  -DMT_WERROR="${MT_WERROR:-OFF}" -DMT_BUILD_TESTS=OFF -DMT_BUILD_BENCH=OFF -DMT_BUILD_CLI=OFF
 cmake --build "$build" --target moltracore -j "${MT_JOBS:-4}"
 test -f "$build/moltracore.dll"
 echo "build-windows: $build/moltracore.dll"

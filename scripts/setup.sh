@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need. As root it
 # installs them; otherwise it prints the command to run.
+#
+# Usage: scripts/setup.sh [PART...] [PACKAGE...]
+# A PART names one optional part by its list scripts/packages/PART.txt
+# (fuzz: the fuzzing compiler; windows: the Windows cross build and Wine;
+# e2e: the G-code interpreter of the end-to-end checks); its packages are
+# installed only when it is asked for. Any other argument is a package name.
 set -euo pipefail
+lists=$(dirname "$0")/packages
 packages=(
   build-essential cmake ninja-build pkg-config
   libpolyclipping-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales-all
 )
-# Each scripts/packages/*.txt lists the packages of one optional part
-# (fuzzing, the Windows cross build, end-to-end checks), one per line.
-for list in "$(dirname "$0")"/packages/*.txt; do
-  [ -f "$list" ] || continue
-  while read -r p _; do
-    case "$p" in ''|'#'*) ;; *) packages+=("$p") ;; esac
-  done < "$list"
+for arg in "$@"; do
+  list=$lists/$arg.txt
+  if [ -f "$list" ]; then
+    while read -r p _; do
+      case "$p" in ''|'#'*) ;; *) packages+=("$p") ;; esac
+    done < "$list"
+  else
+    packages+=("$arg")
+  fi
 done
-packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -14,11 +14,11 @@ build=build-fuzz
 seconds=${MT_FUZZ_SECONDS:-60}
 targets=(${MT_FUZZ_TARGETS:-cam_eval cam_parse_probe cam_runsection cam_gcode_legacy gcode_vectric nest findspot})
 
-scripts/setup.sh
+scripts/setup.sh fuzz
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 CC=clang CXX=clang++ cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMT_BUILD_FUZZERS=ON -DMT_BUILD_TESTS=OFF -DMT_BUILD_BENCH=OFF -DMT_BUILD_CLI=OFF
+  -DMT_BUILD_FUZZERS=ON -DMT_WERROR=ON -DMT_BUILD_TESTS=OFF -DMT_BUILD_BENCH=OFF -DMT_BUILD_CLI=OFF
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 scratch=$(mktemp -d)

@@ -1,3 +1,5 @@
+// Drill holes: choosing a canned cycle, keeping it in force across holes,
+// and plunging when the post has no usable cycle.
 #include "cam/drilling.h"
 
 #include <array>
@@ -5,16 +7,12 @@
 #include <string_view>
 
 #include "cam/gcode_text.h"
-#include "cam/motion_output.h"
+#include "cam/tool_state.h"
 
 namespace mt {
 namespace {
 
 using namespace gcode_text;
-
-constexpr int32_t kRapidSection = 20;
-constexpr int32_t kFeedSection = 40;
-constexpr int32_t kCycleEndSection = 200;
 
 // One of X Y Z R Q P I J K F S H D, the addresses a cycle line must give a
 // value to.
@@ -34,18 +32,6 @@ constexpr std::array<std::string_view, 4> kDrillFirst = {"G81", "G83", "G73", "G
 // The preference truncated toward zero; only the value 1 changes the order,
 // so NaN and huge values need no conversion.
 int32_t preference_of(double d7) { return d7 >= 1.0 && d7 < 2.0 ? 1 : 0; }
-
-void moved_to(GcodeJob& job, double x, double y) {
-  job.last_x = x;
-  job.last_y = y;
-  job.position_known = true;
-}
-
-void cancel_active_cycle(GcodeJob& job) {
-  if (job.active_cycle == -1) return;
-  end_cycle(job);
-  job.active_cycle = -1;
-}
 
 }  // namespace
 
@@ -74,43 +60,24 @@ bool block_lacks_value(const std::vector<std::string>& lines, size_t first) {
         continue;
       if (i + 1 == line.size()) return true;
       char next = line[i + 1];
-      if (!(is_digit(next) || next == '+' || next == '-' || next == '.')) return true;
+      if (!(ascii_digit(next) || next == '+' || next == '-' || next == '.')) return true;
     }
   }
   return false;
 }
 
-void end_cycle(GcodeJob& job) {
-  const size_t first = run_job_section(job, kCycleEndSection);
-  mark_cycle_lines(job, first);
-}
-
 void drill_by_plunge(GcodeJob& job, const ToolpathRecord& r) {
-  const double safe_z = job.settings.safe_z;
-  retract_to_safe_z(job, false);
-  set_number(job, "AX", r.d[0]);
-  set_number(job, "AY", r.d[1]);
-  set_number(job, "AZ", safe_z);
-  run_job_section(job, kRapidSection);
-  job.current_z = safe_z;
-  set_number(job, "AX", r.d[3]);
-  set_number(job, "AY", r.d[4]);
-  set_number(job, "AZ", r.d[5]);
-  set_number(job, "F", r.d[6]);
-  run_job_section(job, kFeedSection);
-  job.current_z = r.d[5];
-  retract_to_safe_z(job, false);
+  retract_to_safe_z(job);
+  rapid_at_safe_z(job, r.d[0], r.d[1]);
+  feed_to(job, r.d[3], r.d[4], r.d[5], r.d[6]);
+  retract_to_safe_z(job);
 }
 
 void process_drill_record(GcodeJob& job, const ToolpathRecord& r) {
   const JobSettings& s = job.settings;
   if (job.skip_next_retract) {
     job.skip_next_retract = false;
-    set_number(job, "AX", r.d[0]);
-    set_number(job, "AY", r.d[1]);
-    set_number(job, "AZ", s.safe_z);
-    run_job_section(job, kRapidSection);
-    job.current_z = s.safe_z;
+    rapid_at_safe_z(job, r.d[0], r.d[1]);
     moved_to(job, r.d[0], r.d[1]);
   }
 
@@ -121,32 +88,30 @@ void process_drill_record(GcodeJob& job, const ToolpathRecord& r) {
           "Post khong co chu trinh khoan dung duoc - khoan bang dam thang G1.");
       job.no_cycle_reported = true;
     }
-    cancel_active_cycle(job);
+    end_active_cycle(job);
     drill_by_plunge(job, r);
     moved_to(job, r.d[0], r.d[1]);
     return;
   }
 
   const bool continuing = job.active_cycle == k;
-  if (job.active_cycle == -1) {
-    retract_to_safe_z(job, false);
-  } else if (!continuing) {
-    cancel_active_cycle(job);
-    retract_to_safe_z(job, false);
+  if (!continuing) {
+    end_active_cycle(job);
+    retract_to_safe_z(job);
   }
 
-  set_number(job, "AZ", r.d[2]);
-  set_number(job, "ZR", r.d[2]);
-  set_number(job, "ZB", r.d[5]);
-  set_number(job, "ZS", s.safe_z);
-  set_number(job, "SAFE_Z", s.safe_z);
-  set_number(job, "ZM", s.zm);
-  set_number(job, "ZP", s.zp);
-  set_number(job, "G83_F", r.d[6]);
-  set_number(job, "DW", 0.0);
-  set_number(job, "F", r.d[6]);
-  set_number(job, "AX", r.d[0]);
-  set_number(job, "AY", r.d[1]);
+  set_numbers(job, {{"AZ", r.d[2]},
+                    {"ZR", r.d[2]},
+                    {"ZB", r.d[5]},
+                    {"ZS", s.safe_z},
+                    {"SAFE_Z", s.safe_z},
+                    {"ZM", s.zm},
+                    {"ZP", s.zp},
+                    {"G83_F", r.d[6]},
+                    {"DW", 0.0},
+                    {"F", r.d[6]},
+                    {"AX", r.d[0]},
+                    {"AY", r.d[1]}});
 
   const DrillCycle& cycle = job.post.drill_cycles[static_cast<size_t>(k)];
   const int32_t section =
@@ -165,7 +130,7 @@ void process_drill_record(GcodeJob& job, const ToolpathRecord& r) {
   job.failed_cycles.insert(k);
   job.run.messages.emplace_back(
       "Chu trinh khoan cua post thieu gia tri dia chi - bo, chuyen sang dam thang G1.");
-  cancel_active_cycle(job);
+  end_active_cycle(job);
   drill_by_plunge(job, r);
   moved_to(job, r.d[0], r.d[1]);
 }

@@ -22,9 +22,6 @@ int32_t choose_drill_cycle(const PostDefinition& post, int32_t preference,
 // value, as a cycle line with an empty bracket does.
 bool block_lacks_value(const std::vector<std::string>& lines, size_t first);
 
-// Runs the cycle-end section and marks its lines as cycle lines.
-void end_cycle(GcodeJob& job);
-
 // One hole without a cycle: rapid above it, feed down, retract.
 void drill_by_plunge(GcodeJob& job, const ToolpathRecord& record);
 

@@ -1,8 +1,10 @@
-// Exports that run sections of a post and format single words as its
-// sections do.
+// The exports of post execution: the whole G-code generation, running
+// chosen sections, and formatting single words as the sections do. The
+// argument checks and the buffer protocol of these exports live here.
 #include <algorithm>
 #include <limits>
 
+#include "cam/gcode_driver.h"
 #include "cam/run_context.h"
 #include "cam/section_runner.h"
 #include "cam/word_format.h"
@@ -11,7 +13,51 @@
 #include "post/post_definition.h"
 #include "post/post_text.h"
 
+namespace {
+
+static_assert(mt::kRecordDoubles == MT_LEGACY_RECORD_DOUBLES);
+static_assert(mt::kJobSettingCount == MT_LEGACY_SETTING_COUNT);
+
+// At most `count` line-feed separated names or values of the caller; none
+// for a null text or a count below 1.
+std::vector<std::string_view> caller_pieces(const char* text, int32_t count) {
+  if (text == nullptr || count < 1) return {};
+  return mt::split_lines(text, static_cast<size_t>(count));
+}
+
+}  // namespace
+
 extern "C" {
+
+MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
+                                   const double* data, int32_t count, const double* settings,
+                                   int32_t settings_count, char* buf, int32_t cap,
+                                   int32_t* out_len, int32_t* out_lines, char* msg_buf,
+                                   int32_t msg_cap, int32_t* msg_len) {
+  if (post_text == nullptr || settings == nullptr || settings_count < MT_LEGACY_SETTING_COUNT ||
+      out_len == nullptr || out_lines == nullptr || msg_len == nullptr ||
+      !mt::array_ok(types, count) || !mt::array_ok(data, count))
+    return MT_EBADARGS;
+  return mt::guarded([&]() -> int32_t {
+    const auto n = static_cast<size_t>(count);
+    const mt::GcodeOutput out = mt::generate_gcode(
+        post_text, std::span<const int32_t>(types, n),
+        std::span<const double>(data, n * mt::kRecordDoubles),
+        mt::job_settings_from(std::span<const double>(settings, mt::kJobSettingCount)));
+
+    *out_len = mt::text_length(out.program);
+    *out_lines = out.line_count >= static_cast<size_t>(INT32_MAX)
+                     ? INT32_MAX
+                     : static_cast<int32_t>(out.line_count);
+    *msg_len = mt::text_length(out.messages);
+    const bool fits = mt::text_fits(out.program, buf, cap) &&
+                      (msg_buf == nullptr || mt::text_fits(out.messages, msg_buf, msg_cap));
+    if (!fits) return MT_EBUFS;
+    mt::copy_text(out.program, buf);
+    if (msg_buf != nullptr) mt::copy_text(out.messages, msg_buf);
+    return mt::text_length(out.program);
+  });
+}
 
 MT_API int32_t mt_cam_runsection(const char* post_text, const int32_t* sections,
                                  int32_t section_count, const char* num_names,
@@ -27,14 +73,14 @@ MT_API int32_t mt_cam_runsection(const char* post_text, const int32_t* sections,
     const mt::PostDefinition def = mt::parse_post_definition(post_text);
     mt::RunContext ctx;
     if (num_count > 0 && num_values != nullptr) {
-      const auto names = mt::split_pieces(num_names, num_count);
+      const auto names = caller_pieces(num_names, num_count);
       for (size_t i = 0; i < names.size(); ++i) {
         ctx.numbers[mt::upper_cased(names[i])] = num_values[i];
       }
     }
     if (text_count > 0) {
-      const auto names = mt::split_pieces(text_names, text_count);
-      const auto values = mt::split_pieces(text_values, text_count);
+      const auto names = caller_pieces(text_names, text_count);
+      const auto values = caller_pieces(text_values, text_count);
       for (size_t i = 0; i < std::min(names.size(), values.size()); ++i) {
         ctx.strings[mt::upper_cased(names[i])] = std::string(values[i]);
       }

@@ -1,3 +1,4 @@
+// Line numbering: numbers for the [N] placeholder, or its removal.
 #include "cam/line_numbering.h"
 
 #include <algorithm>
@@ -103,18 +104,6 @@ void append_numbered_line(LineNumbering& state, std::string_view line, std::stri
     out.append(line.substr(from));
   }
   state.counter += state.step;
-}
-
-std::vector<std::string> number_lines(const PostDefinition& post, std::vector<std::string> lines) {
-  LineNumbering state = start_line_numbering(post, lines);
-  if (!state.placeholders) return lines;
-  std::string numbered;
-  for (std::string& line : lines) {
-    numbered.clear();
-    append_numbered_line(state, line, numbered);
-    line = numbered;
-  }
-  return lines;
 }
 
 std::string numbered_program(const PostDefinition& post, const std::vector<std::string>& lines) {

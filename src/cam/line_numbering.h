@@ -11,11 +11,6 @@
 
 namespace mt {
 
-// Numbers the lines that carry the placeholder (or, with numbering on, every
-// line that is not blank or a comment); removes the placeholder when
-// numbering is off.
-std::vector<std::string> number_lines(const PostDefinition& post, std::vector<std::string> lines);
-
 // Numbering state carried from line to line.
 struct LineNumbering {
   bool placeholders = false;  // some line carries the placeholder; else no line changes
@@ -32,7 +27,10 @@ LineNumbering start_line_numbering(const PostDefinition& post,
 // Appends the numbered form of the next line to out.
 void append_numbered_line(LineNumbering& state, std::string_view line, std::string& out);
 
-// number_lines joined into one text, each line followed by a line feed.
+// The lines as one text, each followed by a line feed: with the placeholder
+// in some line, the lines that carry it (or, with numbering on, every line
+// that is not blank or a comment) are numbered; with numbering off the
+// placeholder is removed.
 std::string numbered_program(const PostDefinition& post, const std::vector<std::string>& lines);
 
 // The line without "N~LN~" and "~LN~" (and then without leading white space).

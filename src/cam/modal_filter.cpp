@@ -1,3 +1,5 @@
+// The modal filter: drops words that repeat the value in force and lines
+// left with nothing to say.
 #include "cam/modal_filter.h"
 
 #include <cmath>
@@ -13,28 +15,31 @@ namespace {
 
 using namespace gcode_text;
 
-// The value of an incremental word counts as zero when it is a whole
-// number text (point, exponent allowed) below half a thousandth.
+// Whether s is, from its first byte to its last, one decimal number: an
+// optional sign, digits with an optional point (at least one digit), and an
+// optional exponent with digits.
 bool decimal_number_text(std::string_view s) {
   size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   size_t digits = 0;
-  while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+  while (i < s.size() && ascii_digit(s[i])) ++i, ++digits;
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+    while (i < s.size() && ascii_digit(s[i])) ++i, ++digits;
   }
   if (digits == 0) return false;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     size_t exponent_digits = 0;
-    while (i < s.size() && is_digit(s[i])) ++i, ++exponent_digits;
+    while (i < s.size() && ascii_digit(s[i])) ++i, ++exponent_digits;
     if (exponent_digits == 0) return false;
   }
   return i == s.size();
 }
 
+// The value of an incremental word counts as zero when all of it is a
+// number below half a thousandth.
 bool negligible_increment(std::string_view value) {
   if (!decimal_number_text(value)) return false;
   size_t used = 0;
@@ -50,7 +55,7 @@ void split_tokens(std::string_view line, std::vector<std::string_view>& tokens) 
     i = skip_spaces(line, i);
     if (i >= line.size()) return;
     size_t j = i;
-    while (j < line.size() && !is_space(line[j])) ++j;
+    while (j < line.size() && !ascii_space(line[j])) ++j;
     tokens.push_back(line.substr(i, j - i));
     i = j;
   }
@@ -86,9 +91,9 @@ struct FilterMemory {
 }  // namespace
 
 std::optional<AddressValue> split_address(std::string_view token) {
-  if (token.empty() || !is_letter(token[0])) return std::nullopt;
+  if (token.empty() || !ascii_letter(token[0])) return std::nullopt;
   size_t n = 0;
-  while (n < token.size() && is_letter(token[n])) ++n;
+  while (n < token.size() && ascii_letter(token[n])) ++n;
   if (n == token.size()) {
     if (n < 2) return std::nullopt;
     --n;
@@ -136,7 +141,7 @@ void filter_modal_words(const PostDefinition& post, std::vector<std::string>& li
     bool says_something = false;
     for (std::string_view token : tokens) {
       upper_token.assign(token);
-      for (char& c : upper_token) c = to_upper(c);
+      for (char& c : upper_token) c = ascii_upper(c);
       if ((class_of(classes, upper_token) & kMotionWord) != 0) {
         if (upper_token == line_motion) continue;
         line_motion = upper_token;
@@ -146,7 +151,7 @@ void filter_modal_words(const PostDefinition& post, std::vector<std::string>& li
       const auto word = split_address(token);
       if (word) {
         address.assign(word->address);
-        for (char& c : address) c = to_upper(c);
+        for (char& c : address) c = ascii_upper(c);
         const uint8_t address_class = class_of(classes, address);
         if ((address_class & kAbsoluteWord) != 0) {
           auto it = memory.values.find(address);
@@ -172,12 +177,6 @@ void filter_modal_words(const PostDefinition& post, std::vector<std::string>& li
     lines[written++].assign(joined);
   }
   lines.resize(written);
-}
-
-std::vector<std::string> modal_filter(const GcodeJob& job) {
-  std::vector<std::string> lines = job.lines;
-  filter_modal_words(job.post, lines, job.cycle_lines);
-  return lines;
 }
 
 }  // namespace mt

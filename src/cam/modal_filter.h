@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cam/gcode_job.h"
+#include "post/post_definition.h"
 
 namespace mt {
 
@@ -20,11 +20,9 @@ struct AddressValue {
 // one letter or one that does not start with a letter.
 std::optional<AddressValue> split_address(std::string_view token);
 
-// The job's lines with repeated modal words and empty lines removed.
-std::vector<std::string> modal_filter(const GcodeJob& job);
-
-// modal_filter in place: lines become the filtered lines; cycle_lines are
-// the indices of the cycle lines among them.
+// Removes repeated modal words and lines left empty, in place: lines
+// become the filtered lines; cycle_lines are the indices of the cycle lines
+// among them, which pass unchanged and clear the filter's memory.
 void filter_modal_words(const PostDefinition& post, std::vector<std::string>& lines,
                         const std::vector<size_t>& cycle_lines);
 

@@ -1,11 +1,16 @@
+// Start of a generation: the job variables, the rapid word, and the check
+// of the program header that removes plunges below safe Z.
 #include "cam/program_header.h"
 
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "cam/gcode_text.h"
+#include "cam/post_sections.h"
 #include "frame/number_format.h"
+#include "post/post_text.h"
 
 namespace mt {
 namespace {
@@ -14,10 +19,10 @@ using namespace gcode_text;
 
 // "G" not after a letter, one or more zeros, then no further digit.
 bool rapid_word_at(std::string_view line, size_t i, std::string* word) {
-  if (line[i] != 'G' || (i > 0 && is_letter(line[i - 1]))) return false;
+  if (line[i] != 'G' || (i > 0 && ascii_letter(line[i - 1]))) return false;
   size_t j = i + 1;
   while (j < line.size() && line[j] == '0') ++j;
-  if (j == i + 1 || (j < line.size() && is_digit(line[j]))) return false;
+  if (j == i + 1 || (j < line.size() && ascii_digit(line[j]))) return false;
   *word = std::string(line.substr(i, j - i));
   return true;
 }
@@ -29,14 +34,14 @@ bool has_unchecked_word(std::string_view line) {
     if (line[i] != 'G' || !free_position(line, i)) continue;
     std::string_view code = line.substr(i + 1, 2);
     if (code != "53" && code != "28" && code != "30" && code != "91") continue;
-    if (i + 3 < line.size() && is_digit(line[i + 3])) continue;
+    if (i + 3 < line.size() && ascii_digit(line[i + 3])) continue;
     return true;
   }
   return false;
 }
 
 bool address_boundary(std::string_view line, size_t i) {
-  return i == 0 || !(is_letter(line[i - 1]) || is_digit(line[i - 1]) || line[i - 1] == '.');
+  return i == 0 || !(ascii_letter(line[i - 1]) || ascii_digit(line[i - 1]) || line[i - 1] == '.');
 }
 
 // Reads the number of a Z word at i (after the letter and white space):
@@ -45,14 +50,14 @@ bool read_header_number(std::string_view line, size_t i, double* value) {
   std::string text;
   if (i < line.size() && (line[i] == '-' || line[i] == '+')) text += line[i++];
   size_t digits = 0;
-  while (i < line.size() && is_digit(line[i])) {
+  while (i < line.size() && ascii_digit(line[i])) {
     text += line[i++];
     ++digits;
   }
-  if (i + 1 < line.size() && (line[i] == '.' || line[i] == ',') && is_digit(line[i + 1])) {
+  if (i + 1 < line.size() && (line[i] == '.' || line[i] == ',') && ascii_digit(line[i + 1])) {
     text += '.';
     ++i;
-    while (i < line.size() && is_digit(line[i])) {
+    while (i < line.size() && ascii_digit(line[i])) {
       text += line[i++];
       ++digits;
     }
@@ -73,10 +78,10 @@ bool first_z_word(std::string_view line, double* value) {
 
 bool has_xy(std::string_view line) {
   for (size_t i = 0; i < line.size(); ++i) {
-    char c = to_upper(line[i]);
+    char c = ascii_upper(line[i]);
     if ((c != 'X' && c != 'Y') || !address_boundary(line, i)) continue;
     size_t j = skip_spaces(line, i + 1);
-    if (j < line.size() && (line[j] == '-' || line[j] == '+' || line[j] == '.' || is_digit(line[j])))
+    if (j < line.size() && (line[j] == '-' || line[j] == '+' || line[j] == '.' || ascii_digit(line[j])))
       return true;
   }
   return false;
@@ -91,31 +96,22 @@ void set_job_variables(GcodeJob& job) {
   for (const StringVar& v : job.post.string_vars) strings[upper_cased(v.name)] = v.value;
 
   const JobSettings& s = job.settings;
-  for (const char* name :
-       {"MC", "IN", "OUT", "NSH", "NEST_SPLIT_SET", "CHANGE", "DRILL", "RT", "LRB", "FRA"})
-    numbers[name] = 0.0;
-  numbers["COUNT25"] = 1.0;
-  numbers["PROGNUM"] = 1.0;
-  numbers["ZS"] = s.safe_z;
-  numbers["SAFE_Z"] = s.safe_z;
-  numbers["ZM"] = s.zm;
-  numbers["ZB"] = s.zb;
-  numbers["ZR"] = s.zm;
-  numbers["ZP"] = s.zp;
-  numbers["DW"] = 0.0;
-  numbers["G83_F"] = s.g83_feed;
-  numbers["OX"] = 0.0;
-  numbers["OY"] = 0.0;
-  numbers["T"] = s.tool_number;
-  numbers["OFS"] = s.tool_number;
-  numbers["H"] = s.tool_number;
-  numbers["S"] = s.spindle_speed;
-  numbers["F"] = s.feed_rate;
+  const std::pair<const char*, double> fixed[] = {
+      {"MC", 0.0},         {"IN", 0.0},           {"OUT", 0.0},    {"NSH", 0.0},
+      {"NEST_SPLIT_SET", 0.0}, {"CHANGE", 0.0},   {"DRILL", 0.0},  {"RT", 0.0},
+      {"LRB", 0.0},        {"FRA", 0.0},          {"COUNT25", 1.0}, {"PROGNUM", 1.0},
+      {"ZS", s.safe_z},    {"SAFE_Z", s.safe_z},  {"ZM", s.zm},    {"ZB", s.zb},
+      {"ZR", s.zm},        {"ZP", s.zp},          {"DW", 0.0},     {"G83_F", s.g83_feed},
+      {"OX", 0.0},         {"OY", 0.0},           {"T", s.tool_number},
+      {"OFS", s.tool_number}, {"H", s.tool_number}, {"S", s.spindle_speed},
+      {"F", s.feed_rate},
+  };
+  for (const auto& [name, value] : fixed) numbers[name] = value;
   if (strings.find("TC") == strings.end()) strings["TC"] = std::string();
 }
 
 std::string find_rapid_word(const PostDefinition& post) {
-  for (int32_t section : {25, 20, 21}) {
+  for (int32_t section : {kRetractSection, kRapidSection, kRapidSecondSection}) {
     auto it = post.sections.find(section);
     if (it == post.sections.end()) continue;
     for (const std::string& raw : it->second) {
@@ -129,7 +125,7 @@ std::string find_rapid_word(const PostDefinition& post) {
   return "G0";
 }
 
-double check_program_header(GcodeJob& job) {
+double check_header_and_remove_low_lines(GcodeJob& job) {
   double header_z = std::numeric_limits<double>::quiet_NaN();
   const double safe_z = job.settings.safe_z;
   std::vector<char> remove(job.lines.size(), 0);

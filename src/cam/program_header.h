@@ -15,9 +15,9 @@ void set_job_variables(GcodeJob& job);
 // 20 and 21; "G0" when none of them writes one.
 std::string find_rapid_word(const PostDefinition& post);
 
-// Removes header lines that plunge below safe Z without XY, raises the
-// header messages and returns the Z the header leaves the tool at (NaN when
-// it names none).
-double check_program_header(GcodeJob& job);
+// Checks the lines written so far (the program header) for moves below safe
+// Z: removes those without XY, raises the header messages and returns the Z
+// the header leaves the tool at (NaN when it names none).
+double check_header_and_remove_low_lines(GcodeJob& job);
 
 }  // namespace mt

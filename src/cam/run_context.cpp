@@ -1,3 +1,5 @@
+// The variables and messages of section runs: the message about a name the
+// library does not support, raised once per name.
 #include "cam/run_context.h"
 
 #include "post/post_text.h"

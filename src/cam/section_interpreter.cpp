@@ -1,3 +1,5 @@
+// The section interpreter: runs one section as a small script of
+// statements ("$" lines) and output templates.
 #include "cam/section_interpreter.h"
 
 #include <algorithm>
@@ -15,19 +17,19 @@ namespace {
 
 // What a line is, decided once per run from its statement view.
 enum class LineKind : uint8_t {
-  blank,      // empty statement view
-  output,     // template line
-  block_if,   // $IF condition, opening a frame
-  jump_if,    // $IF condition GOTO n
-  else_if,    // $ELSEIF condition
-  else_line,  // $ELSE
-  end_if,     // $ENDIF
-  let,        // $LET, well formed
-  jump,       // $GOTO n, well formed
-  label,      // keyword LL (a label definition when it has the label form)
-  message,    // $MSG
-  exit,       // $EXIT
-  ignored,    // any other statement, malformed $LET and $GOTO included
+  kBlank,     // empty statement view
+  kOutput,    // template line
+  kBlockIf,   // $IF condition, opening a frame
+  kJumpIf,    // $IF condition GOTO n
+  kElseIf,    // $ELSEIF condition
+  kElseLine,  // $ELSE
+  kEndIf,     // $ENDIF
+  kLet,       // $LET, well formed
+  kJump,      // $GOTO n, well formed
+  kLabel,     // keyword LL (a label definition when it has the label form)
+  kMessage,   // $MSG
+  kExit,      // $EXIT
+  kIgnored,   // any other statement, malformed $LET and $GOTO included
 };
 
 // A label number as written in a jump: its value when it fits an int32, and
@@ -42,7 +44,7 @@ struct LabelRef {
 // a step never re-reads text: loops stay linear in the steps taken.
 struct PreparedLine {
   std::string_view view;  // cut at the comment, trimmed
-  LineKind kind = LineKind::blank;
+  LineKind kind = LineKind::kBlank;
   int32_t expression = -1;  // index of the tokens of a condition or LET value
   std::string let_name;     // upper-cased
   LabelRef label;           // jump and jump_if: the label jumped to
@@ -88,9 +90,7 @@ std::optional<LabelRef> read_label(std::string_view s) {
 // $LL, read after a prefix of `skip` bytes.
 std::optional<LabelRef> label_after(std::string_view view, size_t skip) {
   if (view.size() <= skip || !ascii_space(view[skip])) return std::nullopt;
-  size_t pos = skip;
-  while (pos < view.size() && ascii_space(view[pos])) ++pos;
-  return read_label(view.substr(pos));
+  return read_label(view.substr(skip_spaces(view, skip)));
 }
 
 // Where the GOTO of a jump condition starts in a trimmed condition text:
@@ -102,7 +102,7 @@ std::optional<size_t> jump_goto_position(std::string_view cond) {
     if (p > 0 && name_char(cond[p - 1])) continue;
     size_t q = p + 4;
     if (q >= cond.size() || !ascii_space(cond[q])) continue;
-    while (q < cond.size() && ascii_space(cond[q])) ++q;
+    q = skip_spaces(cond, q);
     const size_t digits = q;
     while (q < cond.size() && ascii_digit(cond[q])) ++q;
     if (q == digits) continue;
@@ -115,15 +115,14 @@ std::optional<size_t> jump_goto_position(std::string_view cond) {
 bool parse_let(std::string_view view, std::string_view& name, std::string_view& expression) {
   size_t pos = 4;
   if (pos >= view.size() || !ascii_space(view[pos])) return false;
-  while (pos < view.size() && ascii_space(view[pos])) ++pos;
+  pos = skip_spaces(view, pos);
   if (pos >= view.size() || !name_start(view[pos])) return false;
   const size_t name_begin = pos;
   while (pos < view.size() && name_char(view[pos])) ++pos;
   name = view.substr(name_begin, pos - name_begin);
-  while (pos < view.size() && ascii_space(view[pos])) ++pos;
+  pos = skip_spaces(view, pos);
   if (pos >= view.size() || view[pos] != '=') return false;
-  ++pos;
-  while (pos < view.size() && ascii_space(view[pos])) ++pos;
+  pos = skip_spaces(view, pos + 1);
   expression = view.substr(pos);
   return !expression.empty();
 }
@@ -159,49 +158,49 @@ PreparedSection prepare_section(const std::vector<std::string>& raw) {
     const std::string_view view = line.view;
     if (view.empty()) continue;
     if (view[0] != '$') {
-      line.kind = LineKind::output;
+      line.kind = LineKind::kOutput;
       continue;
     }
     const std::string keyword = keyword_of(view);
-    line.kind = LineKind::ignored;
+    line.kind = LineKind::kIgnored;
     if (keyword == "IF") {
       const std::string_view cond = trim(view.substr(3));
       if (const auto p = jump_goto_position(cond)) {
-        line.kind = LineKind::jump_if;
+        line.kind = LineKind::kJumpIf;
         line.expression = add_expression(trim(cond.substr(0, *p)));
         line.label = *label_after(cond, *p + 4);
       } else {
-        line.kind = LineKind::block_if;
+        line.kind = LineKind::kBlockIf;
         line.expression = add_expression(cond);
       }
     } else if (keyword == "ELSEIF") {
-      line.kind = LineKind::else_if;
+      line.kind = LineKind::kElseIf;
       line.expression = add_expression(trim(view.substr(7)));
     } else if (keyword == "ELSE") {
-      line.kind = LineKind::else_line;
+      line.kind = LineKind::kElseLine;
     } else if (keyword == "ENDIF") {
-      line.kind = LineKind::end_if;
+      line.kind = LineKind::kEndIf;
     } else if (keyword == "LET") {
       std::string_view name;
       std::string_view expression;
       if (parse_let(view, name, expression)) {
-        line.kind = LineKind::let;
+        line.kind = LineKind::kLet;
         line.let_name = upper_cased(name);
         line.expression = add_expression(expression);
       }
     } else if (keyword == "GOTO") {
       if (const auto ref = label_after(view, 5)) {
-        line.kind = LineKind::jump;
+        line.kind = LineKind::kJump;
         line.label = *ref;
       }
     } else if (keyword == "LL") {
-      line.kind = LineKind::label;
+      line.kind = LineKind::kLabel;
       const auto ref = label_after(view, 3);
       if (ref && ref->in_range) labels[ref->number] = static_cast<int32_t>(i);
     } else if (keyword == "MSG") {
-      line.kind = LineKind::message;
+      line.kind = LineKind::kMessage;
     } else if (keyword == "EXIT") {
-      line.kind = LineKind::exit;
+      line.kind = LineKind::kExit;
     }
   }
 
@@ -209,9 +208,9 @@ PreparedSection prepare_section(const std::vector<std::string>& raw) {
   std::vector<int32_t> open_ifs;
   for (size_t i = 0; i < count; ++i) {
     PreparedLine& line = section.lines[i];
-    if (line.kind == LineKind::block_if) {
+    if (line.kind == LineKind::kBlockIf) {
       open_ifs.push_back(static_cast<int32_t>(i));
-    } else if (line.kind == LineKind::end_if && !open_ifs.empty()) {
+    } else if (line.kind == LineKind::kEndIf && !open_ifs.empty()) {
       section.lines[static_cast<size_t>(open_ifs.back())].matching_end = static_cast<int32_t>(i);
       open_ifs.pop_back();
     }
@@ -225,20 +224,20 @@ PreparedSection prepare_section(const std::vector<std::string>& raw) {
   for (size_t k = count; k-- > 0;) {
     PreparedLine& line = section.lines[k];
     const auto index = static_cast<int32_t>(k);
-    if (line.kind == LineKind::block_if) {
+    if (line.kind == LineKind::kBlockIf) {
       line.bound_end = next_bound;
       line.resume = next_non_blank < 0 ? static_cast<int32_t>(count) : next_non_blank + 1;
     }
-    if (line.kind == LineKind::message) line.close = next_close;
+    if (line.kind == LineKind::kMessage) line.close = next_close;
     line.next_text = next_text;
-    if (line.kind == LineKind::end_if || line.kind == LineKind::label) next_bound = index;
-    if (line.kind != LineKind::blank) next_non_blank = index;
+    if (line.kind == LineKind::kEndIf || line.kind == LineKind::kLabel) next_bound = index;
+    if (line.kind != LineKind::kBlank) next_non_blank = index;
     if (closes_message(line.view)) next_close = index;
     if (!trim(raw[k]).empty()) next_text = index;
   }
 
   for (PreparedLine& line : section.lines) {
-    if ((line.kind == LineKind::jump || line.kind == LineKind::jump_if) && line.label.in_range) {
+    if ((line.kind == LineKind::kJump || line.kind == LineKind::kJumpIf) && line.label.in_range) {
       const auto found = labels.find(line.label.number);
       if (found != labels.end()) line.target = found->second;
     }
@@ -305,11 +304,11 @@ void run_section(const PostDefinition& def, int32_t section_number, RunContext& 
     int32_t next = current + 1;
 
     switch (line.kind) {
-      case LineKind::blank:
-      case LineKind::label:
-      case LineKind::ignored:
+      case LineKind::kBlank:
+      case LineKind::kLabel:
+      case LineKind::kIgnored:
         break;
-      case LineKind::output:
+      case LineKind::kOutput:
         if (active) {
           std::string text = expand_line(line.view, def, ctx);
           size_t end = text.size();
@@ -320,9 +319,9 @@ void run_section(const PostDefinition& def, int32_t section_number, RunContext& 
           }
         }
         break;
-      case LineKind::jump_if:
-      case LineKind::jump:
-        if (active && (line.kind == LineKind::jump || evaluate(line))) {
+      case LineKind::kJumpIf:
+      case LineKind::kJump:
+        if (active && (line.kind == LineKind::kJump || evaluate(line))) {
           if (line.target >= 0) {
             next = line.target;
           } else {
@@ -330,7 +329,7 @@ void run_section(const PostDefinition& def, int32_t section_number, RunContext& 
           }
         }
         break;
-      case LineKind::block_if: {
+      case LineKind::kBlockIf: {
         const bool value = active && evaluate(line);
         IfFrame frame{active, value, value, 0, false};
         if (line.matching_end >= 0) {
@@ -345,7 +344,7 @@ void run_section(const PostDefinition& def, int32_t section_number, RunContext& 
         }
         break;
       }
-      case LineKind::else_if:
+      case LineKind::kElseIf:
         if (!frames.empty()) {
           IfFrame& top = frames.back();
           if (top.outer_active && !top.taken) {
@@ -356,23 +355,23 @@ void run_section(const PostDefinition& def, int32_t section_number, RunContext& 
           }
         }
         break;
-      case LineKind::else_line:
+      case LineKind::kElseLine:
         if (!frames.empty()) {
           IfFrame& top = frames.back();
           top.active = top.outer_active && !top.taken;
           top.taken = true;
         }
         break;
-      case LineKind::end_if:
+      case LineKind::kEndIf:
         if (!frames.empty()) frames.pop_back();
         break;
-      case LineKind::let:
+      case LineKind::kLet:
         if (active) {
           ctx.numbers[line.let_name] = evaluate_expression(
               section.expressions[static_cast<size_t>(line.expression)], ctx.numbers);
         }
         break;
-      case LineKind::message:
+      case LineKind::kMessage:
         if (active) {
           std::string text = message_text(section, static_cast<size_t>(current));
           if (!text.empty()) ctx.messages.push_back(std::move(text));
@@ -380,7 +379,7 @@ void run_section(const PostDefinition& def, int32_t section_number, RunContext& 
         if (line.close < 0) return;  // a block without its closing line ends the section
         next = line.close;  // the closing line runs next as a statement
         break;
-      case LineKind::exit:
+      case LineKind::kExit:
         if (active) return;
         break;
     }

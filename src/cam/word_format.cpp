@@ -1,3 +1,5 @@
+// The word formatters of the post language: coordinates, feed and spindle
+// rates, integers.
 #include "cam/word_format.h"
 
 #include <charconv>

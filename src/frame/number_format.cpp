@@ -1,3 +1,5 @@
+// format_fixed and the shortest round-trip digits it rounds on, and the
+// locale-independent reading of numbers.
 #include "frame/number_format.h"
 
 #include <algorithm>
@@ -14,8 +16,8 @@
 namespace mt {
 namespace {
 
-// Intermediate texts are bounded at 39 characters, as a 40-byte buffer holds;
-// longer ones are written in full since std::string has room for them.
+// Significant digits that always give a double back exactly: the last
+// precision the search for the shortest round-trip text tries.
 constexpr int kMaxPrecision = 17;
 
 // Digit counts that posts may ask for are clamped here: more than this many

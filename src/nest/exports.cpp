@@ -241,3 +241,60 @@ MT_API int32_t mt_nest_selftest(int32_t which, int64_t* out) {
 }
 
 }  // extern "C"
+
+// The optimising nest, after the packer's exports.
+#include <cmath>
+
+#include "nest/optimiser.h"
+
+extern "C" {
+
+MT_API int32_t mt_nest_optimise(mt_nest* nest, const int32_t* candidates, const int32_t* starts,
+                                const int32_t* counts, int32_t n, double seconds,
+                                int64_t max_evaluations, int64_t seed, int32_t threads,
+                                mt_nest_progress_fn progress, void* user, int32_t* out_part,
+                                int32_t* out_sheet, int64_t* out_x, int64_t* out_y,
+                                int32_t* out_placed, int32_t* out_sheets) {
+  if (nest == nullptr || out_part == nullptr || out_sheet == nullptr || out_x == nullptr ||
+      out_y == nullptr || out_placed == nullptr || out_sheets == nullptr || n < 0)
+    return MT_EBADARGS;
+  if (n > 0 && (candidates == nullptr || starts == nullptr || counts == nullptr))
+    return MT_EBADARGS;
+  // A search without a time budget, an evaluation budget or a progress
+  // function to stop it would never end.
+  if (std::isnan(seconds) || seconds < 0 || max_evaluations < 0 || threads < 0 ||
+      threads > MT_NEST_MAX_THREADS)
+    return MT_EBADARGS;
+  if (seconds == 0 && max_evaluations == 0 && progress == nullptr) return MT_EBADARGS;
+  const mt::PieceList pieces{candidates, starts, counts, n};
+  if (!pieces_ok(nest->context, pieces)) return MT_EBADARGS;
+  return mt::guarded([&]() -> int32_t {
+    mt::OptimiseOptions options;
+    options.seconds = seconds;
+    options.max_evaluations = max_evaluations;
+    options.seed = static_cast<uint64_t>(seed);
+    options.threads = threads;
+    if (progress != nullptr) {
+      options.progress = [&](const mt::OptimiseProgress& p) {
+        const mt::PackResult& best = *p.best;
+        // Only the placed pieces' entries mean something; the arrays are
+        // the library's and valid during the call only.
+        return progress(user, p.evaluations, p.seconds, p.size.sheets, p.size.last_length, n,
+                        best.part.data(), best.sheet.data(), best.x.data(), best.y.data()) != 0;
+      };
+    }
+    const mt::PackResult r = mt::optimise_layout(nest->context, pieces, options);
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+      out_part[i] = r.part[i];
+      if (r.part[i] < 0) continue;
+      out_sheet[i] = r.sheet[i];
+      out_x[i] = r.x[i];
+      out_y[i] = r.y[i];
+    }
+    *out_placed = r.placed;
+    *out_sheets = r.sheets;
+    return r.placed;
+  });
+}
+
+}  // extern "C"

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "nest/nest_context.h"
+#include "nest/nfp_outline.h"
 #include "nest/polygon.h"
 
 namespace mt {
@@ -11,7 +12,18 @@ namespace mt {
 // NFP of moving outline b around stationary outline a: the solid region of
 // translations of b that are blocked by a (boundary = touching). Holes of the
 // Minkowski union are dropped, so every path has an area of zero or more.
+// Throws std::range_error when a point of a or b, or a difference of two
+// of their points, lies beyond polygon_coordinate_limit.
 Paths64 compute_nfp(const Path64& a, const Path64& b);
+
+// compute_nfp of outlines a and b with their prepared forms pa and pb.
+Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64& b,
+                        const PreparedOutline& pb);
+
+// The same region from the polygon library's Minkowski difference: the
+// boundaries swept along each other as n x m quads, united twice, holes
+// dropped. Used for outlines the faster methods do not take.
+Paths64 boundary_sweep_nfp(const Path64& a, const Path64& b);
 
 // NFP(a, b) of two context parts, computed on first use and cached. The
 // reference stays valid for the life of the context. Safe to call from

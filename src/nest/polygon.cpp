@@ -1,3 +1,5 @@
+// The adapter to the polygon clipper, with the exact area sign and the
+// coordinate range checks that guard every operation.
 #include "nest/polygon.h"
 
 #include <algorithm>
@@ -10,10 +12,8 @@ namespace mt {
 
 namespace {
 
-static_assert(polygon_coordinate_limit == ClipperLib::hiRange);
+static_assert(polygon_coordinate_limit <= ClipperLib::loRange);
 
-// The clipper's own range test negates coordinates and so lets INT64_MIN
-// through; every coordinate is checked here before it is handed over.
 bool in_range(int64_t v) { return v >= -polygon_coordinate_limit && v <= polygon_coordinate_limit; }
 
 [[noreturn]] void out_of_range() {
@@ -58,11 +58,57 @@ struct ClipperDeleter {
   }
 };
 
-std::unique_ptr<ClipperLib::Clipper, ClipperDeleter> make_clipper() {
+std::unique_ptr<ClipperLib::Clipper, ClipperDeleter> make_clipper(bool keep_collinear = true) {
   std::unique_ptr<ClipperLib::Clipper, ClipperDeleter> clipper(new ClipperLib::Clipper());
-  clipper->PreserveCollinear(true);
+  clipper->PreserveCollinear(keep_collinear);
   return clipper;
 }
+
+// A signed 192-bit integer in two's complement, three 64-bit limbs from the
+// lowest: wide enough for the sum of 2^63 products of two 64-bit integers.
+struct Wide {
+  uint64_t limb[3] = {0, 0, 0};
+
+  void add(uint64_t lo, uint64_t mid, uint64_t hi) {
+    const uint64_t l = limb[0] + lo;
+    const uint64_t c0 = l < lo ? 1 : 0;
+    const uint64_t m1 = limb[1] + mid;
+    const uint64_t c1 = m1 < mid ? 1 : 0;
+    const uint64_t m = m1 + c0;
+    const uint64_t c2 = m < c0 ? 1 : 0;
+    limb[0] = l;
+    limb[1] = m;
+    limb[2] += hi + c1 + c2;
+  }
+
+  // Adds (or with negate, subtracts) a * b.
+  void add_product(int64_t a, int64_t b, bool negate) {
+    const bool negative = (a < 0) != (b < 0);
+    const uint64_t ua = a < 0 ? 0 - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
+    const uint64_t ub = b < 0 ? 0 - static_cast<uint64_t>(b) : static_cast<uint64_t>(b);
+    // The 128-bit product of the magnitudes from 32-bit halves.
+    const uint64_t a0 = ua & 0xFFFFFFFFu, a1 = ua >> 32;
+    const uint64_t b0 = ub & 0xFFFFFFFFu, b1 = ub >> 32;
+    const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    uint64_t lo = (middle << 32) | (p00 & 0xFFFFFFFFu);
+    uint64_t hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+    uint64_t top = 0;
+    if (negative != negate) {  // two's complement of (0, hi, lo)
+      lo = ~lo;
+      hi = ~hi;
+      top = ~top;
+      lo += 1;
+      if (lo == 0 && ++hi == 0) ++top;
+    }
+    add(lo, hi, top);
+  }
+
+  int sign() const {
+    if ((limb[2] >> 63) != 0) return -1;
+    return (limb[0] | limb[1] | limb[2]) != 0 ? 1 : 0;
+  }
+};
 
 struct Extent {
   int64_t min_x, min_y, max_x, max_y;
@@ -92,6 +138,49 @@ double signed_area(const Path64& path) {
            (static_cast<double>(a.x) - static_cast<double>(b.x));
   }
   return sum * 0.5;
+}
+
+namespace {
+
+// Adds (or subtracts) twice the signed area of path to sum.
+void add_twice_area(Wide& sum, const Path64& path, bool negate) {
+  const size_t n = path.size();
+  if (n < 3) return;
+  for (size_t i = 0; i < n; ++i) {
+    const Point64& a = path[i];
+    const Point64& b = path[i + 1 == n ? 0 : i + 1];
+    sum.add_product(a.x, b.y, negate);
+    sum.add_product(b.x, a.y, !negate);
+  }
+}
+
+}  // namespace
+
+int area_sign(const Path64& path) {
+  Wide twice_area;
+  add_twice_area(twice_area, path, false);
+  return twice_area.sign();
+}
+
+bool fills_once(const Path64& path) {
+  Wide difference;
+  add_twice_area(difference, path, false);
+  for (const Path64& ring : Union({path})) add_twice_area(difference, ring, true);
+  return difference.sign() == 0;
+}
+
+void check_polygon_range(const Paths64& paths) {
+  for (const Path64& path : paths)
+    for (const Point64& p : path)
+      if (!in_range(p.x) || !in_range(p.y)) out_of_range();
+}
+
+Paths64 union_dropping_collinear(const Paths64& paths) {
+  const auto clipper = make_clipper(false);
+  clipper->AddPaths(to_clipper(paths), ClipperLib::ptSubject, true);
+  ClipperLib::Paths solution;
+  clipper->Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  return from_clipper(solution);
 }
 
 Paths64 Union(const Paths64& paths) {
@@ -138,9 +227,9 @@ Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance) 
   };
   const uint64_t reach = magnitude(delta);
   for (const Point64& p : path)
-    if (reach >= static_cast<uint64_t>(offset_coordinate_limit) ||
-        magnitude(p.x) >= static_cast<uint64_t>(offset_coordinate_limit) - reach ||
-        magnitude(p.y) >= static_cast<uint64_t>(offset_coordinate_limit) - reach)
+    if (reach > static_cast<uint64_t>(polygon_coordinate_limit) ||
+        magnitude(p.x) > static_cast<uint64_t>(polygon_coordinate_limit) - reach ||
+        magnitude(p.y) > static_cast<uint64_t>(polygon_coordinate_limit) - reach)
       out_of_range();
   const double finest = static_cast<double>(reach) * 3e-7;
   const double tolerance = std::max(arc_tolerance > 0 ? arc_tolerance : 0.25, finest);

@@ -19,13 +19,35 @@ using Path64 = std::vector<Point64>;
 // A region: the non-zero fill of its paths.
 using Paths64 = std::vector<Path64>;
 
-// Largest coordinate magnitude the clipper accepts. Operations given a
-// point beyond it throw std::range_error instead of computing.
-inline constexpr int64_t polygon_coordinate_limit = 0x3FFFFFFFFFFFFFFFLL;
+// Largest coordinate magnitude the polygon operations work on. Within it
+// the clipper's floating-point steps are exact: every difference of two
+// coordinates is below 2^26, so each product of two differences (the
+// point-in-polygon and orientation tests) is an integer below 2^53. Beyond
+// it the clipper's answers can be wrong without notice (orientations,
+// whole regions), so every operation checks its points on entry and
+// throws std::range_error instead of computing.
+inline constexpr int64_t polygon_coordinate_limit = int64_t{1} << 25;
+
+// Largest magnitude of the caller's outline coordinates and sheet sizes for
+// which every nesting call stays inside polygon_coordinate_limit: an NFP
+// vertex is the difference of two outline points (up to twice this), and
+// packing moves it by a position on the sheet (once more).
+inline constexpr int64_t nest_coordinate_limit = polygon_coordinate_limit / 4;
 
 // Half the shoelace sum, positive for counter-clockwise paths (y up);
 // 0 for fewer than three points.
 double signed_area(const Path64& path);
+
+// Sign of the signed area (-1, 0 or 1), exact for any 64-bit coordinates.
+int area_sign(const Path64& path);
+
+// Whether the non-zero fill of path covers every point at most once: its
+// exact area equals that of its union.
+bool fills_once(const Path64& path);
+
+// Throws std::range_error unless every coordinate of paths lies within
+// polygon_coordinate_limit.
+void check_polygon_range(const Paths64& paths);
 
 // Non-zero union of closed paths; outer boundaries come back with positive
 // area, holes with negative area, collinear vertices kept.
@@ -34,21 +56,21 @@ Paths64 Union(const Paths64& paths);
 // Non-zero difference subject minus clip, same conventions as Union.
 Paths64 Difference(const Paths64& subject, const Paths64& clip);
 
+// Non-zero union that also drops vertices lying on a straight run, as the
+// clipper's own Minkowski operation returns its result.
+Paths64 union_dropping_collinear(const Paths64& paths);
+
 // Minkowski difference of the closed polygons: every s - p with s on the
 // boundary of `path` and p on the boundary of `pattern`, swept into quads and
 // united with the non-zero rule.
 Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path);
-
-// Largest |coordinate| + |delta| of offset_outline, which computes in double
-// precision: below it every vertex is rounded once to the nearest integer.
-inline constexpr int64_t offset_coordinate_limit = int64_t{1} << 52;
 
 // The closed outline grown by delta (shrunk when negative) with round joins,
 // each arc within arc_tolerance of the true offset (0.25 when <= 0; never
 // finer than |delta| * 3e-7, about 4000 vertices to a full turn). Outer
 // boundaries come back with positive area, holes with negative area; the
 // outline's own orientation does not matter. Throws std::range_error when a
-// coordinate plus |delta| reaches offset_coordinate_limit.
+// coordinate plus |delta| leaves polygon_coordinate_limit.
 Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance);
 
 }  // namespace mt

@@ -1,3 +1,4 @@
+// The drill cycle table and the tool-length flag, read from section texts.
 #include "post/drill_cycles.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The expression evaluator: tokens and a forgiving recursive descent that
+// turns any text into a double.
 #include "post/expression.h"
 
 #include <cmath>
@@ -11,16 +13,16 @@ namespace {
 constexpr double kEqualTolerance = 1e-9;
 constexpr double kDivisorFloor = 1e-12;
 
-enum class Compare { none, equal, not_equal, less, greater, less_equal, greater_equal };
+enum class Compare { kNone, kEqual, kNotEqual, kLess, kGreater, kLessEqual, kGreaterEqual };
 
 Compare compare_operator(const std::string& token) {
-  if (token == "=") return Compare::equal;
-  if (token == "<>") return Compare::not_equal;
-  if (token == "<") return Compare::less;
-  if (token == ">") return Compare::greater;
-  if (token == "<=") return Compare::less_equal;
-  if (token == ">=") return Compare::greater_equal;
-  return Compare::none;
+  if (token == "=") return Compare::kEqual;
+  if (token == "<>") return Compare::kNotEqual;
+  if (token == "<") return Compare::kLess;
+  if (token == ">") return Compare::kGreater;
+  if (token == "<=") return Compare::kLessEqual;
+  if (token == ">=") return Compare::kGreaterEqual;
+  return Compare::kNone;
 }
 
 // Every comparison with a NaN operand is false; the plain operators give
@@ -30,15 +32,15 @@ Compare compare_operator(const std::string& token) {
 double compare(double left, Compare op, double right) {
   bool result = false;
   switch (op) {
-    case Compare::equal:
+    case Compare::kEqual:
       result = left == right || std::fabs(left - right) < kEqualTolerance;
       break;
-    case Compare::not_equal: result = std::fabs(left - right) >= kEqualTolerance; break;
-    case Compare::less: result = left < right; break;
-    case Compare::greater: result = left > right; break;
-    case Compare::less_equal: result = left <= right; break;
-    case Compare::greater_equal: result = left >= right; break;
-    case Compare::none: break;
+    case Compare::kNotEqual: result = std::fabs(left - right) >= kEqualTolerance; break;
+    case Compare::kLess: result = left < right; break;
+    case Compare::kGreater: result = left > right; break;
+    case Compare::kLessEqual: result = left <= right; break;
+    case Compare::kGreaterEqual: result = left >= right; break;
+    case Compare::kNone: break;
   }
   return result ? 1.0 : 0.0;
 }
@@ -63,7 +65,7 @@ double primary_value(const std::string& token, const NumberTable& table) {
 // deeply nested input cannot exhaust the call stack.
 struct Level {
   double compare_left = 0.0;
-  Compare compare_op = Compare::none;
+  Compare compare_op = Compare::kNone;
   double sum = 0.0;
   char add_op = 0;  // pending '+' or '-' before the current term, or 0
   double product = 0.0;
@@ -155,16 +157,16 @@ double evaluate_expression(const std::vector<std::string>& tokens, const NumberT
         break;
       }
       level.add_op = 0;
-      if (level.compare_op == Compare::none && pos < tokens.size()) {
+      if (level.compare_op == Compare::kNone && pos < tokens.size()) {
         const Compare op = compare_operator(tokens[pos]);
-        if (op != Compare::none) {
+        if (op != Compare::kNone) {
           ++pos;
           level.compare_left = value;
           level.compare_op = op;
           break;
         }
       }
-      if (level.compare_op != Compare::none) value = compare(level.compare_left, level.compare_op, value);
+      if (level.compare_op != Compare::kNone) value = compare(level.compare_left, level.compare_op, value);
 
       if (levels.size() == 1) return value;
       if (next_is(")")) ++pos;

@@ -1,3 +1,5 @@
+// The post parser: lines, sections, numbered settings and word sets of a
+// post text, and the section readers built on them.
 #include "post/post_definition.h"
 
 #include <utility>
@@ -9,7 +11,8 @@
 namespace mt {
 namespace {
 
-// Calls emit(line) for each line of text; see split_post_lines.
+// Calls emit(line) for each line of text: LF, CR and CR LF end a line; a
+// last line without a line end counts when it is not empty.
 template <typename Emit>
 void for_each_line(std::string_view text, Emit&& emit) {
   size_t begin = 0;
@@ -28,21 +31,20 @@ void for_each_line(std::string_view text, Emit&& emit) {
   if (begin < text.size()) emit(text.substr(begin));
 }
 
-enum class LineKind { header, section_end, other };
+enum class LineKind { kHeader, kSectionEnd, kOther };
 
 // Classifies a line; for a header, *number receives its section number.
 LineKind classify_line(std::string_view line, int32_t* number) {
-  size_t p = 0;
-  while (p < line.size() && ascii_space(line[p])) ++p;
-  if (p >= line.size() || line[p] != '$') return LineKind::other;
+  size_t p = skip_spaces(line, 0);
+  if (p >= line.size() || line[p] != '$') return LineKind::kOther;
   ++p;
-  if (p < line.size() && (line[p] == '-' || line[p] == '=')) return LineKind::section_end;
+  if (p < line.size() && (line[p] == '-' || line[p] == '=')) return LineKind::kSectionEnd;
   const size_t digits = p;
   while (p < line.size() && ascii_digit(line[p])) ++p;
-  if (p == digits) return LineKind::other;
-  if (p < line.size() && name_char(line[p])) return LineKind::other;
+  if (p == digits) return LineKind::kOther;
+  if (p < line.size() && name_char(line[p])) return LineKind::kOther;
   *number = *first_integer(line.substr(digits, p - digits));
-  return LineKind::header;
+  return LineKind::kHeader;
 }
 
 const std::vector<std::string>* section_lines(const PostDefinition& def, int32_t n) {
@@ -93,12 +95,6 @@ void read_settings(PostDefinition& def) {
 
 }  // namespace
 
-std::vector<std::string> split_post_lines(std::string_view text) {
-  std::vector<std::string> lines;
-  for_each_line(text, [&](std::string_view line) { lines.emplace_back(line); });
-  return lines;
-}
-
 bool is_content_line(std::string_view line) {
   const std::string_view view = content_view(line);
   return !view.empty() && view.front() != '$';
@@ -139,16 +135,18 @@ std::string section_text(const PostDefinition& def, int32_t n) {
 PostDefinition parse_post_definition(std::string_view text) {
   PostDefinition def;
   std::vector<std::string>* current = nullptr;
-  for_each_line(text, [&](std::string_view line) {
+  // Editors on Windows may save the text with a UTF-8 byte order mark; it
+  // would otherwise hide a header on the first line.
+  for_each_line(without_byte_order_mark(text), [&](std::string_view line) {
     int32_t number = 0;
     switch (classify_line(line, &number)) {
-      case LineKind::header:
+      case LineKind::kHeader:
         current = &def.sections[number];
         break;
-      case LineKind::section_end:
+      case LineKind::kSectionEnd:
         current = nullptr;
         break;
-      case LineKind::other:
+      case LineKind::kOther:
         if (current != nullptr) current->emplace_back(line);
         break;
     }

@@ -68,12 +68,10 @@ struct PostDefinition {
 };
 
 // Parses a whole post text. Never fails: unknown content is ignored and
-// every setting has a default.
+// every setting has a default. A UTF-8 byte order mark at the very start is
+// skipped.
 PostDefinition parse_post_definition(std::string_view text);
 
-// The lines of a text: LF, CR and CR LF end a line; a last line without a
-// line end counts when it is not empty.
-std::vector<std::string> split_post_lines(std::string_view text);
 
 // A line of a section that, cut at its comment and trimmed, is not empty and
 // does not start with "$".

@@ -1,3 +1,4 @@
+// The variable declarations of section 1000: names, kinds and values.
 #include "post/post_variables.h"
 
 #include <optional>
@@ -10,15 +11,10 @@
 namespace mt {
 namespace {
 
-size_t skip_space(std::string_view s, size_t p) {
-  while (p < s.size() && ascii_space(s[p])) ++p;
-  return p;
-}
-
 // A string declaration has "(" whose next non-blank byte is a double quote.
 bool declares_string(std::string_view line) {
   for (size_t p = line.find('('); p != std::string_view::npos; p = line.find('(', p + 1)) {
-    const size_t q = skip_space(line, p + 1);
+    const size_t q = skip_spaces(line, p + 1);
     if (q < line.size() && line[q] == '"') return true;
   }
   return false;
@@ -31,7 +27,7 @@ std::optional<std::string_view> value_text(std::string_view line) {
   // one can have one either, so the last quote of the line decides.
   const size_t last_quote = line.rfind('"');
   for (size_t e = line.find('='); e != std::string_view::npos; e = line.find('=', e + 1)) {
-    const size_t q = skip_space(line, e + 1);
+    const size_t q = skip_spaces(line, e + 1);
     if (q < line.size() && line[q] == '"' && last_quote != std::string_view::npos &&
         last_quote > q) {
       const size_t close = line.find('"', q + 1);
@@ -39,7 +35,7 @@ std::optional<std::string_view> value_text(std::string_view line) {
     }
   }
   for (size_t e = line.find('='); e != std::string_view::npos; e = line.find('=', e + 1)) {
-    if (const auto token = number_token(line, skip_space(line, e + 1), false)) return token;
+    if (const auto token = number_token(line, skip_spaces(line, e + 1), false)) return token;
   }
   // Likewise only the first "<" can reach a ">" when any "<" does.
   const size_t open = line.find('<');
@@ -79,7 +75,7 @@ void read_post_variables(PostDefinition& def) {
   std::unordered_map<std::string, size_t> number_index;
   for (const std::string& raw : section->second) {
     const std::string_view line = strip_comment(raw);
-    const size_t begin = skip_space(line, 0);
+    const size_t begin = skip_spaces(line, 0);
     if (begin >= line.size() || !name_start(line[begin])) continue;
     size_t end = begin;
     while (end < line.size() && name_char(line[end])) ++end;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace mt {
@@ -17,28 +18,64 @@ struct VectricVarFormat {
   int32_t min_int_digits = 1;   // leading zeros up to this many integer digits
   int32_t decimals = 0;         // fraction digits; a negative count writes as 0
   bool force_sign = false;      // '+' in front of values that are not below zero
+  double scale = 1.0;           // the value is multiplied by this before it is written
+};
+
+// SPINDLE_SPEED_RANGE: spindle speeds from low_speed to high_speed are
+// written as low_output to high_output, in proportion.
+struct VectricSpeedRange {
+  double low_output = 0.0;
+  double high_output = 0.0;
+  double low_speed = 0.0;
+  double high_speed = 0.0;
+};
+
+// Settings a post may state; a derived post replaces only those it states.
+enum VectricSettingBit : uint32_t {
+  kSettingLineEnding = 1u << 0,
+  kSettingFirstLineNumber = 1u << 1,
+  kSettingLineNumberIncrement = 1u << 2,
+  kSettingSubstitute = 1u << 3,
+  kSettingSpeedRange = 1u << 4,
 };
 
 struct VectricPost {
   std::string line_ending = "\r\n";
   int32_t first_line_number = 0;
   int32_t line_number_increment = 10;
+  // SUBSTITUTE: characters of caller-supplied text replaced on output.
+  std::vector<std::pair<char, char>> substitutions;
+  bool has_speed_range = false;
+  VectricSpeedRange speed_range;
+  // POST_BASE: the file name of the post this one builds on; empty when none.
+  std::string base_name;
+  uint32_t settings_given = 0;  // VectricSettingBit of the settings the text states
   // Keyed by upper-cased names; only ever looked up by exact key.
   std::unordered_map<std::string, VectricVarFormat> var_formats;
   std::unordered_map<std::string, std::vector<std::string>> blocks;
 };
 
 // Reads a whole post file. Never fails: unreadable lines are skipped and an
-// empty text gives the defaults and no blocks.
+// empty text gives the defaults and no blocks. A leading UTF-8 byte order
+// mark is skipped.
 VectricPost parse_vectric_post(std::string_view text);
 
 // One KEY = value line read before the first block start.
 void apply_post_setting(VectricPost& post, std::string_view key, std::string_view value);
 
-// The text between the brackets of a VAR line: name|mode|prefix|format[|...].
-void parse_var_spec(VectricPost& post, std::string_view bracket_text);
+// The text between the brackets of a VAR line: name|mode|prefix|format[|scale].
+void parse_var_format(VectricPost& post, std::string_view bracket_text);
 
 // A LINE_ENDING value such as "[13][10]" as bytes; CR LF when it gives none.
 std::string decode_line_ending(std::string_view value);
+
+// A SUBSTITUTE value: pairs of an original character and its replacement,
+// each a plain character or a bracketed character code such as [91].
+std::vector<std::pair<char, char>> decode_substitutions(std::string_view value);
+
+// The post that a derived post and its base make together: the base's
+// settings, VAR formats and blocks, each replaced by the derived post's own
+// where it states one (a block is replaced whole). The result names no base.
+VectricPost merge_base_post(VectricPost base, const VectricPost& derived);
 
 }  // namespace mt

@@ -1,12 +1,16 @@
+// Writing a program with a Vectric-format post: which block each move takes,
+// how its template lines are filled, and what the machine is left doing.
 #include "vectric/vectric_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "frame/number_format.h"
-#include "moltracore.h"
-#include "vectric/vectric_text.h"
+#include "vectric/vectric_arc.h"
+#include "frame/text.h"
+#include "vectric/vectric_integer.h"
 
 namespace mt {
 namespace {
@@ -16,11 +20,19 @@ namespace {
 constexpr size_t kMaxText = static_cast<size_t>(INT32_MAX) - 1;
 
 constexpr std::string_view kBlockNames[kBlockCount] = {
-    "HEADER",      "TOOLCHANGE",        "RAPID_MOVE", "FIRST_FEED_MOVE",    "FEED_MOVE",
-    "FIRST_CW_ARC_MOVE", "CW_ARC_MOVE", "FIRST_CCW_ARC_MOVE", "CCW_ARC_MOVE", "FOOTER"};
+    "HEADER", "TOOLCHANGE", "RAPID_MOVE", "FIRST_FEED_MOVE", "FEED_MOVE",
+    "FIRST_CW_ARC_MOVE", "CW_ARC_MOVE", "FIRST_CCW_ARC_MOVE", "CCW_ARC_MOVE", "FOOTER",
+    "FIRST_PLUNGE_MOVE", "PLUNGE_MOVE", "RETRACT_MOVE", "CW_HELICAL_ARC_MOVE",
+    "CCW_HELICAL_ARC_MOVE", "NEW_SEGMENT", "SPINDLE_ON", "JET_TOOL_ON", "JET_TOOL_OFF",
+    "JET_TOOL_POWER", "DWELL_MOVE", "FEED_RATE_CHANGE"};
 
-constexpr std::string_view kSlotNames[kSlotCount] = {"S", "T", "H", "SAFEZ", "ZH", "XH", "YH",
-                                                     "X", "Y", "Z", "F", "I", "J", "N"};
+constexpr std::string_view kSlotNames[kSlotCount] = {
+    "S", "T", "H", "SAFEZ", "ZH", "XH", "YH", "X", "Y", "Z", "F", "I", "J", "N",
+    "FC", "FP", "P", "RADIUS", "DWELL", "TP"};
+
+// The feed words share one register on the controller: writing one of them
+// makes the others' remembered texts stale.
+constexpr int32_t kFeedSlots[] = {kSlotF, kSlotFC, kSlotFP};
 
 // Upper bound of what append_number writes, so that a program that would
 // outgrow a 32-bit length is refused before it is built. The text of zero
@@ -62,7 +74,7 @@ VectricTemplate compile_template(VectricWriter& w, std::string_view tmpl) {
       break;
     }
     literal.append(tmpl.substr(i, open - i));
-    const int32_t slot = slot_for(w, vectric_upper(tmpl.substr(open + 1, close - open - 1)));
+    const int32_t slot = slot_for(w, upper_cased(tmpl.substr(open + 1, close - open - 1)));
     out.pieces.push_back(VectricPiece{std::move(literal), slot});
     literal.clear();
     i = close + 1;
@@ -77,24 +89,47 @@ const VectricBlock* compiled_block(VectricWriter& w, std::string upper_name) {
   auto source = w.post.blocks.find(upper_name);
   if (source == w.post.blocks.end()) return nullptr;
   VectricBlock block;
-  block.reserve(source->second.size());
-  for (const std::string& tmpl : source->second) block.push_back(compile_template(w, tmpl));
+  block.lines.reserve(source->second.size());
+  for (const std::string& tmpl : source->second) {
+    block.lines.push_back(compile_template(w, tmpl));
+    for (const VectricPiece& piece : block.lines.back().pieces) {
+      if (piece.slot >= 0 && piece.slot < kSlotCount) block.own_fields |= 1u << piece.slot;
+    }
+  }
   return &w.compiled.emplace(std::move(upper_name), std::move(block)).first->second;
 }
 
-bool has_lines(const VectricBlock* block) { return block != nullptr && !block->empty(); }
-
-// Ties go to the even integer; the current rounding mode plays no part.
-double round_half_even(double v) {
-  const double r = std::round(v);
-  if (std::fabs(v - std::trunc(v)) == 0.5) return 2.0 * std::round(v / 2.0);
-  return r;
-}
+bool has_lines(const VectricBlock* block) { return block != nullptr && !block->lines.empty(); }
 
 void append_number(const VectricVarFormat& format, double value, std::string& out) {
+  value *= format.scale;
   out += format.prefix;
   if (format.force_sign && value >= 0.0) out.push_back('+');  // NaN is not >= 0
   out += format_fixed(value, format.min_int_digits, format.decimals);
+}
+
+bool is_feed_slot(int32_t index) {
+  return std::find(std::begin(kFeedSlots), std::end(kFeedSlots), index) != std::end(kFeedSlots);
+}
+
+uint32_t feed_bit(int32_t index) {
+  return index == kSlotF ? 1u : index == kSlotFC ? 2u : index == kSlotFP ? 4u : 0u;
+}
+
+void forget_feeds(VectricWriter& w) {
+  for (int32_t index : kFeedSlots) w.slots[static_cast<size_t>(index)].has_last_output = false;
+}
+
+std::string substituted(const VectricPost& post, std::string text) {
+  for (char& c : text) {
+    for (const auto& [from, to] : post.substitutions) {
+      if (c == from) {
+        c = to;
+        break;
+      }
+    }
+  }
+  return text;
 }
 
 
@@ -117,6 +152,15 @@ const std::string& slot_text(VectricSlot& slot, double value) {
 void append_field(VectricWriter& w, int32_t index, std::string& out, size_t base) {
   VectricSlot& slot = w.slots[static_cast<size_t>(index)];
   if (!slot.has_value) return;
+  if (slot.is_text) {
+    if (base + out.size() + slot.text_value.size() > kMaxText) {
+      w.too_long = true;
+      return;
+    }
+    out += slot.text_value;
+    return;
+  }
+  w.line_feeds |= feed_bit(index);
   if (!slot.has_format) {
     if (std::isfinite(slot.value)) out += format_fixed(round_half_even(slot.value), 1, 0);
     return;
@@ -133,6 +177,11 @@ void append_field(VectricWriter& w, int32_t index, std::string& out, size_t base
     slot.has_last_output = true;
   }
   out += text;
+  if (is_feed_slot(index)) {
+    for (int32_t other : kFeedSlots) {
+      if (other != index) w.slots[static_cast<size_t>(other)].has_last_output = false;
+    }
+  }
 }
 
 void append_line(VectricWriter& w, const VectricTemplate& tmpl, std::string& out, size_t base) {
@@ -142,16 +191,34 @@ void append_line(VectricWriter& w, const VectricTemplate& tmpl, std::string& out
   }
 }
 
+VectricFeedRegister feed_register(const VectricWriter& w, int32_t index) {
+  return VectricFeedRegister{true, index, w.slots[static_cast<size_t>(index)].value};
+}
+
+void note_line_feeds(VectricWriter& w) {
+  const uint32_t bits = w.line_feeds;
+  if (bits == 0) return;
+  if ((bits & 6u) == 6u) {
+    w.cut_feed = feed_register(w, kSlotFC);
+    w.plunge_feed = feed_register(w, kSlotFP);
+    return;
+  }
+  const int32_t index = (bits & 1u) ? kSlotF : (bits & 2u) ? kSlotFC : kSlotFP;
+  w.cut_feed = w.plunge_feed = feed_register(w, index);
+}
+
 void emit_compiled(VectricWriter& w, const VectricBlock* block) {
   if (block == nullptr) return;
-  for (const VectricTemplate& tmpl : *block) {
+  for (const VectricTemplate& tmpl : block->lines) {
     if (tmpl.numbered) {
       VectricSlot& n = w.slots[kSlotN];
       n.value = static_cast<double>(w.line_number);
       n.has_value = true;
       w.line_number += w.line_step;
     }
+    w.line_feeds = 0;
     append_line(w, tmpl, w.text, 0);
+    note_line_feeds(w);
     w.text += w.post.line_ending;
     ++w.line_count;
     if (w.text.size() > kMaxText) w.too_long = true;
@@ -159,19 +226,21 @@ void emit_compiled(VectricWriter& w, const VectricBlock* block) {
   }
 }
 
-// A post that defines only one of a move's two blocks (FEED_MOVE without
-// FIRST_FEED_MOVE is common) would otherwise lose every move that asks for
-// the other one, so the defined block stands in for the missing or empty one.
-void emit_move(VectricWriter& w, VectricBlockId first, VectricBlockId plain, bool is_first) {
-  const VectricBlock* chosen = w.known[is_first ? first : plain];
-  if (!has_lines(chosen)) chosen = w.known[is_first ? plain : first];
-  emit_compiled(w, chosen);
-}
-
 void set_slot(VectricWriter& w, int32_t index, double value) {
   VectricSlot& slot = w.slots[static_cast<size_t>(index)];
   slot.value = value;
   slot.has_value = true;
+  slot.is_text = false;
+}
+
+// SPINDLE_SPEED_RANGE maps the speed range of the spindle onto the range
+// the controller takes, in proportion; speeds beyond it are held at its ends.
+double spindle_output(const VectricPost& post, double speed) {
+  if (!post.has_speed_range || !std::isfinite(speed)) return speed;
+  const VectricSpeedRange& r = post.speed_range;
+  const double t = (speed - r.low_speed) / (r.high_speed - r.low_speed);
+  const double out = r.low_output + std::clamp(t, 0.0, 1.0) * (r.high_output - r.low_output);
+  return std::isfinite(out) ? out : speed;
 }
 
 }  // namespace
@@ -185,12 +254,18 @@ VectricWriter make_vectric_writer(VectricPost post, double safe_z) {
   for (std::string_view name : kSlotNames) slot_for(w, std::string(name));
   for (int b = 0; b < kBlockCount; ++b) {
     w.known[b] = compiled_block(w, std::string(kBlockNames[b]));
+    if (w.known[b] == nullptr) continue;
+    if ((w.known[b]->own_fields & (1u << kSlotF | 1u << kSlotFC | 1u << kSlotFP)) != 0) {
+      w.writes_feeds = true;
+    }
   }
   return w;
 }
 
 void set_tool_values(VectricWriter& w, double spindle_speed, double tool_number) {
-  set_slot(w, kSlotS, spindle_speed);
+  w.spindle_speed = spindle_speed;
+  w.tool = tool_number;
+  set_slot(w, kSlotS, spindle_output(w.post, spindle_speed));
   set_slot(w, kSlotT, tool_number);
   set_slot(w, kSlotH, tool_number);
   set_slot(w, kSlotZH, w.safe_z);
@@ -200,11 +275,11 @@ void set_tool_values(VectricWriter& w, double spindle_speed, double tool_number)
 }
 
 void set_variable(VectricWriter& w, std::string_view name, double value) {
-  set_slot(w, slot_for(w, vectric_upper(name)), value);
+  set_slot(w, slot_for(w, upper_cased(name)), value);
 }
 
 void emit_block(VectricWriter& w, std::string_view name) {
-  emit_compiled(w, compiled_block(w, vectric_upper(name)));
+  emit_compiled(w, compiled_block(w, upper_cased(name)));
 }
 
 std::string expand_template_line(VectricWriter& w, std::string_view tmpl) {
@@ -215,12 +290,12 @@ std::string expand_template_line(VectricWriter& w, std::string_view tmpl) {
 
 std::string expand_variable(VectricWriter& w, std::string_view name) {
   std::string out;
-  append_field(w, slot_for(w, vectric_upper(name)), out, w.text.size());
+  append_field(w, slot_for(w, upper_cased(name)), out, w.text.size());
   return out;
 }
 
 std::string variable_text(const VectricWriter& w, std::string_view name, double value) {
-  auto format = w.post.var_formats.find(vectric_upper(name));
+  auto format = w.post.var_formats.find(upper_cased(name));
   std::string out;
   if (format != w.post.var_formats.end()) append_number(format->second, value, out);
   return out;
@@ -236,76 +311,442 @@ bool feed_changed(const VectricWriter& w, double feed) {
   return text != f.last_output;
 }
 
-bool write_vectric_move(VectricWriter& w, int32_t kind, const double* r) {
-  switch (kind) {
-    case 0:
-      set_tool_values(w, r[0], r[1]);
-      for (int32_t index : w.remembered) w.slots[static_cast<size_t>(index)].has_last_output = false;
-      w.remembered.clear();
-      w.last_motion = VectricMotion::none;
-      emit_compiled(w, w.known[kBlockToolChange]);
-      return true;
-    case 1:
-      set_slot(w, kSlotX, r[0]);
-      set_slot(w, kSlotY, r[1]);
-      set_slot(w, kSlotZ, r[2]);
-      emit_compiled(w, w.known[kBlockRapid]);
-      w.last_motion = VectricMotion::rapid;
-      w.slots[kSlotF].has_last_output = false;
-      return true;
-    case 2: {
-      set_slot(w, kSlotX, r[0]);
-      set_slot(w, kSlotY, r[1]);
-      set_slot(w, kSlotZ, r[2]);
-      set_slot(w, kSlotF, r[3]);
-      const bool first = feed_changed(w, r[3]) || w.last_motion != VectricMotion::feed;
-      emit_move(w, kBlockFirstFeed, kBlockFeed, first);
-      w.last_motion = VectricMotion::feed;
-      return true;
-    }
-    case 3: {
-      set_slot(w, kSlotX, r[0]);
-      set_slot(w, kSlotY, r[1]);
-      set_slot(w, kSlotZ, r[2]);
-      set_slot(w, kSlotI, r[3]);
-      set_slot(w, kSlotJ, r[4]);
-      set_slot(w, kSlotF, r[5]);
-      const VectricMotion direction = r[6] == 0.0 ? VectricMotion::ccw : VectricMotion::cw;
-      const bool first = feed_changed(w, r[5]) || w.last_motion != direction;
-      if (direction == VectricMotion::ccw) {
-        emit_move(w, kBlockFirstCcw, kBlockCcw, first);
-      } else {
-        emit_move(w, kBlockFirstCw, kBlockCw, first);
-      }
-      w.last_motion = direction;
-      return true;
-    }
-    default:
-      return false;
+namespace {
+
+const double* record_at(const VectricJob& job, int32_t i) {
+  return job.moves + kVectricRecordDoubles * static_cast<size_t>(i);
+}
+
+// Equal, or both NaN: a tool number or feed that is not a number is still
+// the same one when it comes again.
+bool same_number(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool block_has_slot(const VectricBlock* block, int32_t slot) {
+  return block != nullptr && (block->own_fields >> slot & 1u) != 0;
+}
+
+bool block_writes_feed(const VectricBlock* block) {
+  return block_has_slot(block, kSlotF) || block_has_slot(block, kSlotFC) ||
+         block_has_slot(block, kSlotFP);
+}
+
+// Whether the controller holds `feed`: the same value, or a value whose
+// text under the field's format is the same.
+bool register_holds(const VectricWriter& w, const VectricFeedRegister& r, double feed) {
+  if (!r.known) return false;
+  if (same_number(r.value, feed)) return true;
+  const VectricSlot& slot = w.slots[static_cast<size_t>(r.slot)];
+  if (!slot.has_format || slot.text_bound > kMaxText) return false;
+  std::string held, wanted;
+  append_number(slot.format, r.value, held);
+  append_number(slot.format, feed, wanted);
+  return held == wanted;
+}
+
+// A block that writes no coordinate replaces the move by the post's own
+// action (a plasma post fires its torch instead of plunging): no feed to
+// hold then.
+bool block_moves(const VectricBlock* block) {
+  return block_has_slot(block, kSlotX) || block_has_slot(block, kSlotY) ||
+         block_has_slot(block, kSlotZ);
+}
+
+// Before a move's block: a block without a feed field leaves the feed in
+// force, so a different feed goes out through FEED_RATE_CHANGE.
+void prepare_feed(VectricWriter& w, const VectricBlock* block, bool plunge, double feed) {
+  if (!w.writes_feeds || !block_moves(block) || block_writes_feed(block)) return;
+  if (register_holds(w, plunge ? w.plunge_feed : w.cut_feed, feed)) return;
+  emit_compiled(w, w.known[kBlockFeedRateChange]);
+}
+
+// After it: a feed the controller does not hold is one the post could not
+// write.
+void check_feed(VectricWriter& w, const VectricBlock* block, bool plunge, double feed) {
+  if (!w.writes_feeds || !block_moves(block) || w.status != VectricStatus::ok) return;
+  if (!register_holds(w, plunge ? w.plunge_feed : w.cut_feed, feed)) {
+    w.status = VectricStatus::unwritable_feed;
   }
 }
 
-VectricProgram generate_vectric_program(std::string_view pp_text, const int32_t* kinds,
-                                        const double* moves, int32_t count,
-                                        double spindle_speed, double tool_number,
-                                        double safe_z) {
+bool defined(const VectricWriter& w, VectricBlockId id) { return has_lines(w.known[id]); }
+
+// Which of a pair of blocks a move writes: the one asked for, or the other
+// when the one asked for is missing or empty. Null when both are.
+const VectricBlock* pick(const VectricWriter& w, VectricBlockId first, VectricBlockId plain,
+                         bool is_first) {
+  const VectricBlock* chosen = w.known[is_first ? first : plain];
+  if (!has_lines(chosen)) chosen = w.known[is_first ? plain : first];
+  return has_lines(chosen) ? chosen : nullptr;
+}
+
+void forget_remembered(VectricWriter& w) {
+  for (int32_t index : w.remembered) w.slots[static_cast<size_t>(index)].has_last_output = false;
+  w.remembered.clear();
+}
+
+void set_point(VectricWriter& w, double x, double y, double z) {
+  set_slot(w, kSlotX, x);
+  set_slot(w, kSlotY, y);
+  set_slot(w, kSlotZ, z);
+}
+
+void move_to(VectricWriter& w, double x, double y, double z) {
+  w.x = x;
+  w.y = y;
+  w.z = z;
+  w.position_known = true;
+}
+
+// A job field's value: a number where the post formats the field and the
+// text reads whole as a finite number, otherwise the text itself.
+void set_job_field(VectricWriter& w, const VectricJobField& field) {
+  VectricSlot& slot = w.slots[static_cast<size_t>(slot_for(w, field.name))];
+  size_t used = 0;
+  const double number = parse_double(field.value.data(), field.value.size(), &used);
+  slot.has_value = true;
+  if (slot.has_format && !field.value.empty() && used == field.value.size() &&
+      std::isfinite(number)) {
+    slot.is_text = false;
+    slot.value = number;
+  } else {
+    slot.is_text = true;
+    slot.text_value = substituted(w.post, field.value);
+  }
+}
+
+// The fields given for some tools: the plain value (or none) unless the
+// job gives one for this tool.
+void set_tool_fields(VectricWriter& w, double tool) {
+  for (const VectricJobField& field : w.job_fields) {
+    if (!field.for_tool) continue;
+    w.slots[static_cast<size_t>(slot_for(w, field.name))].has_value = false;
+    for (const VectricJobField& plain : w.job_fields) {
+      if (!plain.for_tool && plain.name == field.name) set_job_field(w, plain);
+    }
+  }
+  for (const VectricJobField& field : w.job_fields) {
+    if (field.for_tool && field.tool == tool) set_job_field(w, field);
+  }
+}
+
+// The cut and plunge feeds a segment of the toolpath starts with, so that a
+// header, tool change or new segment that names [FC] or [FP] writes the
+// feeds that follow it.
+void set_segment_feeds(VectricWriter& w, const VectricJob& job, int32_t from) {
+  bool cut = false;
+  bool plunge = false;
+  bool known = w.position_known;
+  double x = w.x, y = w.y, z = w.z;
+  for (int32_t i = from; i < job.count && !(cut && plunge); ++i) {
+    const double* r = record_at(job, i);
+    const auto kind = static_cast<VectricMoveKind>(job.kinds[i]);
+    if (kind == VectricMoveKind::tool_change) break;
+    if (kind == VectricMoveKind::feed) {
+      const bool down = known && r[0] == x && r[1] == y && r[2] < z;
+      if (down && !plunge) {
+        set_slot(w, kSlotFP, r[3]);
+        plunge = true;
+      } else if (!down && !cut) {
+        set_slot(w, kSlotFC, r[3]);
+        cut = true;
+      }
+    } else if (kind == VectricMoveKind::arc && !cut) {
+      set_slot(w, kSlotFC, r[5]);
+      cut = true;
+    }
+    if (kind == VectricMoveKind::rapid || kind == VectricMoveKind::feed ||
+        kind == VectricMoveKind::arc) {
+      x = r[0];
+      y = r[1];
+      z = r[2];
+      known = true;
+    }
+  }
+}
+
+// SPINDLE_ON follows the header and each change of tool, just before the
+// next move; laser toolpaths and negative speeds skip it.
+void start_spindle(VectricWriter& w) {
+  if (!w.spindle_due) return;
+  w.spindle_due = false;
+  if (w.power > 0.0 || !(w.spindle_speed >= 0.0)) return;
+  emit_compiled(w, w.known[kBlockSpindleOn]);
+}
+
+void jet_on(VectricWriter& w) {
+  if (w.jet_on || !(w.power > 0.0)) return;
+  emit_compiled(w, w.known[kBlockJetOn]);
+  w.jet_on = true;
+}
+
+void jet_off(VectricWriter& w) {
+  if (!w.jet_on) return;
+  emit_compiled(w, w.known[kBlockJetOff]);
+  w.jet_on = false;
+}
+
+void write_rapid(VectricWriter& w, const double* r) {
+  start_spindle(w);
+  jet_off(w);
+  const bool cutting = w.last_motion == VectricMotion::feed ||
+                       w.last_motion == VectricMotion::plunge ||
+                       w.last_motion == VectricMotion::cw || w.last_motion == VectricMotion::ccw;
+  const bool retract = cutting && w.position_known && r[0] == w.x && r[1] == w.y && r[2] > w.z;
+  set_point(w, r[0], r[1], r[2]);
+  emit_compiled(w, retract && defined(w, kBlockRetract) ? w.known[kBlockRetract]
+                                                        : w.known[kBlockRapid]);
+  w.last_motion = VectricMotion::rapid;
+  forget_feeds(w);
+  move_to(w, r[0], r[1], r[2]);
+}
+
+// A straight feed move to (x, y, z). A move straight down is a plunge: it
+// takes the plunge blocks where the post has them and [FP] is its feed;
+// otherwise it takes the feed blocks, and [FC] is its feed.
+void write_feed(VectricWriter& w, double x, double y, double z, double feed) {
+  start_spindle(w);
+  jet_on(w);
+  const bool down = w.position_known && x == w.x && y == w.y && z < w.z;
+  const bool plunge_blocks = defined(w, kBlockFirstPlunge) || defined(w, kBlockPlunge);
+  set_point(w, x, y, z);
+  set_slot(w, kSlotF, feed);
+  const VectricBlock* block = nullptr;
+  if (down && plunge_blocks) {
+    set_slot(w, kSlotFP, feed);
+    const bool first = feed_changed(w, feed) || w.last_motion != VectricMotion::plunge;
+    block = pick(w, kBlockFirstPlunge, kBlockPlunge, first);
+    w.last_motion = VectricMotion::plunge;
+  } else {
+    if (down) set_slot(w, kSlotFP, feed);
+    set_slot(w, kSlotFC, feed);
+    const bool first = feed_changed(w, feed) || w.last_motion != VectricMotion::feed;
+    block = pick(w, kBlockFirstFeed, kBlockFeed, first);
+    w.last_motion = VectricMotion::feed;
+  }
+  prepare_feed(w, block, down, feed);
+  emit_compiled(w, block);
+  check_feed(w, block, down, feed);
+  w.has_cut = true;
+  move_to(w, x, y, z);
+}
+
+void write_arc_block(VectricWriter& w, const VectricBlock* block, VectricMotion direction,
+                     double x, double y, double z, double i, double j, double feed) {
+  set_point(w, x, y, z);
+  set_slot(w, kSlotI, i);
+  set_slot(w, kSlotJ, j);
+  set_slot(w, kSlotRadius, std::hypot(i, j));
+  set_slot(w, kSlotF, feed);
+  set_slot(w, kSlotFC, feed);
+  prepare_feed(w, block, false, feed);
+  emit_compiled(w, block);
+  check_feed(w, block, false, feed);
+  w.last_motion = direction;
+  w.has_cut = true;
+  move_to(w, x, y, z);
+}
+
+// An arc move. Posts without arc blocks for its direction get it as chords
+// (feed moves along the arc); so does a helical arc when the post has no
+// helical block and its arc block does not write Z. Arc blocks that give a
+// radius instead of a centre get the arc in pieces of at most a quarter
+// turn, which a radius describes without doubt.
+void write_arc(VectricWriter& w, const double* r) {
+  start_spindle(w);
+  jet_on(w);
+  const double feed = r[5];
+  const bool clockwise = r[6] != 0.0;
+  const VectricMotion direction = clockwise ? VectricMotion::cw : VectricMotion::ccw;
+  const bool first = feed_changed(w, feed) || w.last_motion != direction;
+  const VectricBlock* block = clockwise ? pick(w, kBlockFirstCw, kBlockCw, first)
+                                        : pick(w, kBlockFirstCcw, kBlockCcw, first);
+  if (!w.position_known) {
+    // Without a start there is no centre to follow: the arc's own words are
+    // all that can be written.
+    if (block != nullptr) {
+      write_arc_block(w, block, direction, r[0], r[1], r[2], r[3], r[4], feed);
+    } else {
+      write_feed(w, r[0], r[1], r[2], feed);
+    }
+    return;
+  }
+  const ArcGeometry arc{{w.x, w.y, w.z}, {r[0], r[1], r[2]}, w.x + r[3], w.y + r[4], clockwise};
+  if (r[2] != w.z && block != nullptr) {
+    const VectricBlock* helical = w.known[clockwise ? kBlockCwHelical : kBlockCcwHelical];
+    if (has_lines(helical)) {
+      block = helical;
+    } else if (!block_has_slot(block, kSlotZ)) {
+      block = nullptr;
+    }
+  }
+  if (block == nullptr) {
+    for (const ArcPoint& p : arc_points(arc, chord_count(arc))) {
+      write_feed(w, p.x, p.y, p.z, feed);
+      if (w.too_long || w.status != VectricStatus::ok) return;
+    }
+    return;
+  }
+  const bool by_radius = block_has_slot(block, kSlotRadius) && !block_has_slot(block, kSlotI) &&
+                         !block_has_slot(block, kSlotJ);
+  if (!by_radius) {
+    write_arc_block(w, block, direction, r[0], r[1], r[2], r[3], r[4], feed);
+    return;
+  }
+  bool piece_first = first;
+  for (const ArcPoint& p : arc_points(arc, quarter_count(arc))) {
+    const VectricBlock* piece = block;
+    if (piece != w.known[kBlockCwHelical] && piece != w.known[kBlockCcwHelical]) {
+      piece_first = piece_first || feed_changed(w, feed) || w.last_motion != direction;
+      piece = clockwise ? pick(w, kBlockFirstCw, kBlockCw, piece_first)
+                        : pick(w, kBlockFirstCcw, kBlockCcw, piece_first);
+    }
+    write_arc_block(w, piece, direction, p.x, p.y, p.z, arc.cx - w.x, arc.cy - w.y, feed);
+    piece_first = false;
+    if (w.too_long || w.status != VectricStatus::ok) return;
+  }
+}
+
+// A tool change record. Before the first cut it sets the tool silently
+// (with TOOLCHANGE where the post has it). Afterwards another tool needs the
+// TOOLCHANGE block; the same tool starts a new segment (NEW_SEGMENT, else
+// TOOLCHANGE), and a change of speed needs one of those or SPINDLE_ON.
+// `job` and `next` give the moves that follow, for the feeds of the new
+// segment; a lone record has none.
+bool write_tool_change(VectricWriter& w, const double* r, bool extended, const VectricJob* job,
+                       int32_t next) {
+  const double power = extended && std::isfinite(r[2]) ? r[2] : 0.0;
+  const bool same_tool = same_number(r[1], w.tool);
+  const VectricBlock* block = w.known[kBlockToolChange];
+  if (w.has_cut) {
+    if (!same_tool) {
+      if (!has_lines(block)) {
+        w.status = VectricStatus::unwritable_tool_change;
+        return false;
+      }
+    } else {
+      if (defined(w, kBlockNewSegment)) block = w.known[kBlockNewSegment];
+      const bool speed_kept = same_number(r[0], w.spindle_speed);
+      if (!has_lines(block) && !speed_kept && !defined(w, kBlockSpindleOn)) {
+        w.status = VectricStatus::unwritable_tool_change;
+        return false;
+      }
+    }
+  }
+  const bool keep_jet = w.jet_on && same_tool && power > 0.0;
+  if (!keep_jet) jet_off(w);
+  set_slot(w, kSlotTP, w.tool);
+  set_tool_values(w, r[0], r[1]);
+  set_tool_fields(w, r[1]);
+  const double old_power = w.power;
+  w.power = power;
+  if (power > 0.0) set_slot(w, kSlotP, power);
+  if (job != nullptr) set_segment_feeds(w, *job, next);
+  forget_remembered(w);
+  w.last_motion = VectricMotion::none;
+  // The change block may set feeds of its own (probing, say).
+  w.cut_feed = w.plunge_feed = VectricFeedRegister{};
+  emit_compiled(w, block);
+  forget_feeds(w);  // as after the header
+  if (keep_jet && power != old_power) emit_compiled(w, w.known[kBlockJetPower]);
+  w.spindle_due = true;
+  return true;
+}
+
+void write_dwell(VectricWriter& w, const double* r) {
+  start_spindle(w);
+  set_slot(w, kSlotDwell, r[0]);
+  emit_compiled(w, w.known[kBlockDwell]);
+}
+
+void set_extent_fields(VectricWriter& w, const VectricJob& job) {
+  const VectricExtents e = toolpath_extents(job.kinds, job.moves, job.count);
+  if (!e.found) return;
+  static constexpr std::string_view kAxes[3] = {"X", "Y", "Z"};
+  for (int axis = 0; axis < 3; ++axis) {
+    const std::string name(kAxes[axis]);
+    set_variable(w, name + "MIN", e.min[axis]);
+    set_variable(w, name + "MAX", e.max[axis]);
+    set_variable(w, name + "LENGTH", e.max[axis] - e.min[axis]);
+  }
+}
+
+}  // namespace
+
+bool write_vectric_move(VectricWriter& w, VectricMoveKind kind, const double* r, bool extended) {
+  switch (kind) {
+    case VectricMoveKind::tool_change:
+      return write_tool_change(w, r, extended, nullptr, 0);
+    case VectricMoveKind::rapid:
+      write_rapid(w, r);
+      return true;
+    case VectricMoveKind::feed:
+      write_feed(w, r[0], r[1], r[2], r[3]);
+      return true;
+    case VectricMoveKind::arc:
+      write_arc(w, r);
+      return true;
+    case VectricMoveKind::dwell:
+      if (!extended) break;
+      write_dwell(w, r);
+      return true;
+  }
+  w.status = VectricStatus::unknown_kind;
+  return false;
+}
+
+VectricProgram generate_vectric_program(const VectricJob& job) {
   VectricProgram program;
   // An unknown kind fails the whole call, so look for one before any work.
-  for (int32_t i = 0; i < count; ++i) {
-    if (kinds[i] < 0 || kinds[i] > 3) {
-      program.status = MT_EKIND;
+  const int32_t last_kind = job.extended ? kLastExtendedKind : kLastPlainKind;
+  for (int32_t i = 0; i < job.count; ++i) {
+    if (job.kinds[i] < 0 || job.kinds[i] > last_kind) {
+      program.status = VectricStatus::unknown_kind;
       return program;
     }
   }
-  VectricWriter w = make_vectric_writer(parse_vectric_post(pp_text), safe_z);
-  set_tool_values(w, spindle_speed, tool_number);
-  emit_compiled(w, w.known[kBlockHeader]);
-  for (int32_t i = 0; i < count && !w.too_long; ++i) {
-    write_vectric_move(w, kinds[i], moves + 8 * static_cast<size_t>(i));
+  VectricPost post = parse_vectric_post(job.post_text);
+  if (!post.base_name.empty()) {
+    if (!job.base_text) {
+      program.status = VectricStatus::missing_base;
+      return program;
+    }
+    VectricPost base = parse_vectric_post(*job.base_text);
+    // A base that names a base of its own cannot be completed from here.
+    if (!base.base_name.empty()) {
+      program.status = VectricStatus::missing_base;
+      return program;
+    }
+    post = merge_base_post(std::move(base), post);
   }
+  VectricWriter w = make_vectric_writer(std::move(post), job.safe_z);
+  set_tool_values(w, job.spindle_speed, job.tool_number);
+  if (job.extended) {
+    set_extent_fields(w, job);
+    w.job_fields = parse_job_fields(job.job_info);
+    for (const VectricJobField& field : w.job_fields) {
+      if (!field.for_tool) set_job_field(w, field);
+    }
+    set_tool_fields(w, job.tool_number);
+  }
+  set_segment_feeds(w, job, 0);
+  emit_compiled(w, w.known[kBlockHeader]);
+  // Headers often name the feeds in comments; the first move writes its feed
+  // whatever the header did.
+  forget_feeds(w);
+  for (int32_t i = 0; i < job.count && !w.too_long; ++i) {
+    const auto kind = static_cast<VectricMoveKind>(job.kinds[i]);
+    const bool written = kind == VectricMoveKind::tool_change
+                             ? write_tool_change(w, record_at(job, i), job.extended, &job, i + 1)
+                             : write_vectric_move(w, kind, record_at(job, i), job.extended);
+    if (!written || w.status != VectricStatus::ok) {
+      program.status = w.status;
+      return program;
+    }
+  }
+  if (!w.too_long) jet_off(w);
   if (!w.too_long) emit_compiled(w, w.known[kBlockFooter]);
   if (w.too_long) {
-    program.status = MT_EINTERNAL;
+    program.status = VectricStatus::too_long;
     return program;
   }
   program.text = std::move(w.text);

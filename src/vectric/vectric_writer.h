@@ -3,23 +3,29 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "vectric/vectric_job.h"
+#include "vectric/vectric_moves.h"
 #include "vectric/vectric_post.h"
 
 namespace mt {
 
-// A variable of one generation: its current value, its format (when the post
-// declares one) and, for formats of mode C, the text last written for it.
+// A variable of one generation: its current value (a number, or a text from
+// the job information), its format (when the post declares one) and, for
+// formats of mode C, the text last written for it.
 struct VectricSlot {
   bool has_format = false;
   VectricVarFormat format;
   size_t text_bound = 0;  // most bytes the format can write for any value
   bool has_value = false;
   double value = 0.0;
+  bool is_text = false;  // the value is text_value, written as it stands
+  std::string text_value;
   bool has_last_output = false;
   std::string last_output;
   // The text of the value formatted last, reused while the value keeps the
@@ -42,21 +48,49 @@ struct VectricTemplate {
   std::vector<VectricPiece> pieces;
 };
 
-using VectricBlock = std::vector<VectricTemplate>;
+// A block's template lines, and which of the writer's own variables they
+// name (bit i for slot i), so that a move can ask what a block writes.
+struct VectricBlock {
+  std::vector<VectricTemplate> lines;
+  uint32_t own_fields = 0;
+};
 
-enum class VectricMotion { none, rapid, feed, cw, ccw };
+enum class VectricMotion { none, rapid, feed, plunge, cw, ccw };
 
 // The blocks the writer chooses by move; indexes of VectricWriter::known.
 enum VectricBlockId : int {
   kBlockHeader, kBlockToolChange, kBlockRapid, kBlockFirstFeed, kBlockFeed,
-  kBlockFirstCw, kBlockCw, kBlockFirstCcw, kBlockCcw, kBlockFooter, kBlockCount
+  kBlockFirstCw, kBlockCw, kBlockFirstCcw, kBlockCcw, kBlockFooter,
+  kBlockFirstPlunge, kBlockPlunge, kBlockRetract, kBlockCwHelical, kBlockCcwHelical,
+  kBlockNewSegment, kBlockSpindleOn, kBlockJetOn, kBlockJetOff, kBlockJetPower,
+  kBlockDwell, kBlockFeedRateChange, kBlockCount
 };
 
 // Slots of the variables the writer sets itself; indexes of
 // VectricWriter::slots.
 enum VectricSlotId : int32_t {
   kSlotS, kSlotT, kSlotH, kSlotSafeZ, kSlotZH, kSlotXH, kSlotYH,
-  kSlotX, kSlotY, kSlotZ, kSlotF, kSlotI, kSlotJ, kSlotN, kSlotCount
+  kSlotX, kSlotY, kSlotZ, kSlotF, kSlotI, kSlotJ, kSlotN,
+  kSlotFC, kSlotFP, kSlotP, kSlotRadius, kSlotDwell, kSlotTP, kSlotCount
+};
+static_assert(kSlotCount <= 32);  // VectricBlock::own_fields has a bit per slot
+
+// Why a generation stopped without a program.
+enum class VectricStatus {
+  ok,
+  unknown_kind,           // a record of a kind the call does not accept
+  unwritable_tool_change, // another tool after the first cut, and no block to change it
+  unwritable_feed,        // a feed the post has no field to write at that move
+  missing_base,           // the post names a base post and none was given
+  too_long,               // the text would outgrow a 32-bit length
+};
+
+// A feed the controller holds: set by the feed field written last (F, FC or
+// FP, its slot), unknown until one is written.
+struct VectricFeedRegister {
+  bool known = false;
+  int32_t slot = 0;
+  double value = 0.0;
 };
 
 // The state of one generation. Not copyable: `known` points into `compiled`.
@@ -82,6 +116,24 @@ struct VectricWriter {
   int64_t line_step = 10;
   VectricMotion last_motion = VectricMotion::none;
   bool too_long = false;  // the program would not fit a 32-bit length
+  VectricStatus status = VectricStatus::ok;
+
+  // The machine as the program leaves it.
+  bool position_known = false;
+  double x = 0.0, y = 0.0, z = 0.0;
+  double tool = 0.0;
+  double spindle_speed = 0.0;
+  double power = 0.0;        // laser power; above 0 for a laser toolpath
+  bool has_cut = false;      // a feed or arc move has been written
+  bool spindle_due = true;   // SPINDLE_ON goes before the next move
+  bool jet_on = false;       // JET_TOOL_ON written, JET_TOOL_OFF not yet
+  std::vector<VectricJobField> job_fields;
+  // Feeds in force: a line that writes both FC and FP sets the two apart
+  // (a controller with its own plunge speed), any other feed field both.
+  bool writes_feeds = false;  // some block of the post has a feed field
+  VectricFeedRegister cut_feed;
+  VectricFeedRegister plunge_feed;
+  uint32_t line_feeds = 0;  // feed slots written (or unchanged) in the current line
 };
 
 VectricWriter make_vectric_writer(VectricPost post, double safe_z);
@@ -108,19 +160,33 @@ std::string variable_text(const VectricWriter& w, std::string_view name, double 
 // Whether feed would write a different F text than the one last written.
 bool feed_changed(const VectricWriter& w, double feed);
 
-// One move record (8 doubles); false for a kind other than 0 to 3.
-bool write_vectric_move(VectricWriter& w, int32_t kind, const double* record);
+// One move record (8 doubles). Sets w.status and returns false when the
+// record cannot be written.
+bool write_vectric_move(VectricWriter& w, VectricMoveKind kind, const double* record,
+                        bool extended);
+
+// What a generation is asked to do.
+struct VectricJob {
+  std::string_view post_text;
+  std::optional<std::string_view> base_text;  // the post named by POST_BASE
+  std::string_view job_info;                  // NAME=VALUE lines
+  const int32_t* kinds = nullptr;
+  const double* moves = nullptr;
+  int32_t count = 0;
+  double spindle_speed = 0.0;
+  double tool_number = 0.0;
+  double safe_z = 0.0;
+  // Extended calls read dwell records, laser power and job information.
+  bool extended = false;
+};
 
 struct VectricProgram {
-  int32_t status = 0;  // 0, MT_EKIND or MT_EINTERNAL (text beyond 32-bit lengths)
+  VectricStatus status = VectricStatus::ok;
   std::string text;
   int32_t line_count = 0;
 };
 
-// The whole generation behind mt_gcode_vectric, arguments already checked.
-VectricProgram generate_vectric_program(std::string_view pp_text, const int32_t* kinds,
-                                        const double* moves, int32_t count,
-                                        double spindle_speed, double tool_number,
-                                        double safe_z);
+// The whole generation, arguments already checked.
+VectricProgram generate_vectric_program(const VectricJob& job);
 
 }  // namespace mt

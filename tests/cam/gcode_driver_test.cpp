@@ -164,6 +164,12 @@ TEST(GcodeDriver, HeaderLinesAroundARemovedLineStay) {
   }
 }
 
+TEST(GcodeDriver, ByteOrderMarkBeforeTheFirstSectionIsSkipped) {
+  const Generated g = generate("\xEF\xBB\xBF" + kStartEndPost);
+  EXPECT_EQ(g.program, generate(kStartEndPost).program);
+  EXPECT_EQ(g.program.substr(0, 8), "(START)\n");
+}
+
 TEST(GcodeDriver, JobVariablesOverridePostVariables) {
   const std::string post =
       "$1000\nF = 123\nNOTE = \"post\" (\"text\")\nTC = \"mine\" (\"text\")\nKEEP = 7\n"

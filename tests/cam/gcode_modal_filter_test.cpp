@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "cam/gcode_job.h"
 #include "cam/modal_filter.h"
 #include "gcode_test_support.h"
 
@@ -22,13 +21,13 @@ struct FilterCase {
 
 std::vector<std::string> filter(const std::vector<std::string>& lines,
                                 const std::vector<size_t>& cycle_lines = {}) {
-  mt::GcodeJob job;
-  job.post.motion_words = {"G0", "G1", "G2", "G3"};
-  job.post.abs_words = {"A", "F", "X", "Y", "Z"};
-  job.post.incr_words = {"I", "J"};
-  job.lines = lines;
-  job.cycle_lines = cycle_lines;
-  return mt::modal_filter(job);
+  mt::PostDefinition post;
+  post.motion_words = {"G0", "G1", "G2", "G3"};
+  post.abs_words = {"A", "F", "X", "Y", "Z"};
+  post.incr_words = {"I", "J"};
+  std::vector<std::string> filtered = lines;
+  mt::filter_modal_words(post, filtered, cycle_lines);
+  return filtered;
 }
 
 TEST(GcodeModalFilter, Cases) {

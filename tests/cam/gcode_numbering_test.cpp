@@ -11,6 +11,20 @@ namespace {
 
 using namespace gcode_test;
 
+// The numbered program of the lines, split back into its lines.
+std::vector<std::string> numbered(const mt::PostDefinition& post,
+                                  const std::vector<std::string>& lines) {
+  const std::string text = mt::numbered_program(post, lines);
+  std::vector<std::string> out;
+  size_t begin = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', begin)) {
+    out.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  EXPECT_EQ(begin, text.size()) << "every line ends with a line feed";
+  return out;
+}
+
 struct NumberingCase {
   const char* name;
   int32_t numbering, digits, start, step;
@@ -44,7 +58,7 @@ TEST(GcodeNumbering, Cases) {
     post.line_number_digits = c.digits;
     post.line_number_start = c.start;
     post.line_number_step = c.step;
-    EXPECT_EQ(mt::number_lines(post, c.lines), c.expected) << c.name;
+    EXPECT_EQ(numbered(post, c.lines), c.expected) << c.name;
   }
 }
 

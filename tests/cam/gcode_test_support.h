@@ -17,11 +17,11 @@ namespace gcode_test {
 
 struct Record {
   int32_t type;
-  std::vector<double> d;  // up to 12 values, the rest are 0
+  std::vector<double> d;  // up to MT_LEGACY_RECORD_DOUBLES values, the rest are 0
 };
 
 // safe_z, zm, zb, zp, tool_number, spindle_speed, feed_rate, g83_feed
-using Settings = std::array<double, 8>;
+using Settings = std::array<double, MT_LEGACY_SETTING_COUNT>;
 inline constexpr Settings kSettings = {5, 1, -10, 2, 1, 10000, 1000, 200};
 
 struct Generated {
@@ -35,7 +35,8 @@ inline void flatten(const std::vector<Record>& records, std::vector<int32_t>& ty
                     std::vector<double>& data) {
   for (const Record& r : records) {
     types.push_back(r.type);
-    for (size_t i = 0; i < 12; ++i) data.push_back(i < r.d.size() ? r.d[i] : 0.0);
+    for (size_t i = 0; i < MT_LEGACY_RECORD_DOUBLES; ++i)
+      data.push_back(i < r.d.size() ? r.d[i] : 0.0);
   }
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "cam/section_runner.h"
 #include "moltracore.h"
 
 namespace {
@@ -56,6 +55,12 @@ TEST(RunSectionExport, RunsSectionsInOrderWithNumbers) {
   EXPECT_EQ(out.result, static_cast<int32_t>(out.text.size()));
   EXPECT_EQ(out.length, out.result);
   EXPECT_EQ(out.lines, 3);
+}
+
+TEST(RunSectionExport, ByteOrderMarkBeforeTheFirstSectionIsSkipped) {
+  const Output out = run("\xEF\xBB\xBF$10\n%\n$12\nM30\n", {10, 12});
+  EXPECT_EQ(out.text, "%\nM30");
+  EXPECT_EQ(out.lines, 2);
 }
 
 TEST(RunSectionExport, RepeatedSectionsAndSharedVariables) {
@@ -125,29 +130,31 @@ TEST(RunSectionExport, TrailingLineFeedGivesAnEmptyName) {
   vars.text_values = "1\n2\n3";
   vars.text_count = 3;
   EXPECT_EQ(run(post, {1}, vars).text, "A1 B2");
-
-  std::vector<std::string_view> pieces = mt::split_pieces("A\nB\n", 3);
-  ASSERT_EQ(pieces.size(), 3u);
-  EXPECT_EQ(pieces[2], "");
 }
 
-TEST(RunSectionExport, SplitPieces) {
+TEST(RunSectionExport, NumberNamesAreTheFirstLinesOfTheNameText) {
+  const char* post = "$1\nA[A] B[B] C[C]\n";
   const struct {
-    const char* text;
+    const char* names;
     int32_t count;
-    std::vector<std::string_view> pieces;
+    const char* text;
   } cases[] = {
-      {"A\nB\nC", 2, {"A", "B"}},
-      {"A", 3, {"A"}},
-      {"", 2, {""}},
-      {"\n", 5, {"", ""}},
-      {"A\r\nB", 5, {"A\r", "B"}},
-      {"A\nB", 0, {}},
-      {"A\nB", -1, {}},
-      {nullptr, 3, {}},
+      {"A\nB\nC", 2, "A1 B2 C"},
+      {"A", 3, "A1 B C"},
+      {"\nB", 2, "A B2 C"},  // an empty first name
+      {"A\r\nB", 2, "A B2 C"},  // the carriage return stays in the first name
+      {"A\nB", 0, "A B C"},
+      {"A\nB", -1, "A B C"},
+      {nullptr, 3, "A B C"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(mt::split_pieces(cases[i].text, cases[i].count), cases[i].pieces) << "row " << i;
+    Variables vars;
+    vars.num_names = cases[i].names;
+    vars.num_values = {1.0, 2.0, 3.0};
+    vars.num_count = cases[i].count;
+    const Output out = run(post, {1}, vars);
+    EXPECT_EQ(out.result, static_cast<int32_t>(out.text.size())) << "row " << i;
+    EXPECT_EQ(out.text, cases[i].text) << "row " << i;
   }
 }
 

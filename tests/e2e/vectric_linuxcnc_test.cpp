@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ struct VectricToolpath {
 
 // Every move kind: rapids at safe height, plunges and cuts, arcs both ways
 // (I, J relative to the start), a feed after an arc, a change of feed and a
-// tool change, all scaled by `s` so inch posts get inch-sized values.
+// new segment with the same tool at another speed (these posts have no
+// tool change block), all scaled by `s` so inch posts get inch-sized values.
 VectricToolpath sample_toolpath(double s, double safe_z) {
   VectricToolpath t;
   t.add(1, {10 * s, 10 * s, safe_z});
@@ -48,7 +50,7 @@ VectricToolpath sample_toolpath(double s, double safe_z) {
   t.add(3, {20 * s, 40 * s, -2 * s, 10 * s, 0, 500, -0.0});  // -0.0: counter-clockwise
   t.add(3, {30 * s, 30 * s, -2 * s, 0, -10 * s, 500, NAN});  // NaN: clockwise
   t.add(1, {30 * s, 30 * s, safe_z});
-  t.add(0, {15000, 2});
+  t.add(0, {12000, 1});
   t.add(1, {60 * s, 60 * s, safe_z});
   t.add(2, {60 * s, 60 * s, -2 * s, 200});
   t.add(2, {80 * s, 60 * s, -2 * s, 200});
@@ -125,6 +127,81 @@ TEST_P(VectricLinuxcnc, ControllerReadsTheToolpath) {
   EXPECT_EQ(run.exit_status, 0) << program;
   e2e::check_motions(e2e::motions(run.commands), expected_moves(t), pc.safe_z, pc.tolerance,
                      program);
+}
+
+// A full circle the post writes as one arc, then a helical full circle that
+// its arc blocks (without Z) cannot write, so it comes as feed moves along
+// the circle while Z goes down.
+TEST_P(VectricLinuxcnc, ControllerCutsFullAndHelicalCircles) {
+  const PostCase& pc = GetParam();
+  ASSERT_FALSE(e2e::rs274_path().empty()) << "rs274 not installed (package linuxcnc-uspace)";
+  const std::string post = read_post(pc.file);
+  const double s = pc.scale;
+  VectricToolpath t;
+  t.add(1, {70 * s, 20 * s, pc.safe_z});
+  t.add(2, {70 * s, 20 * s, -2 * s, 250});
+  t.add(3, {70 * s, 20 * s, -2 * s, -5 * s, 0, 800, 1});
+  t.add(3, {70 * s, 20 * s, -3 * s, -5 * s, 0, 800, 0});
+  t.add(1, {70 * s, 20 * s, pc.safe_z});
+  const auto count = static_cast<int32_t>(t.kinds.size());
+  int32_t len = -1, lines = -1;
+  ASSERT_EQ(mt_gcode_vectric_job(post.c_str(), nullptr, nullptr, t.kinds.data(), t.moves.data(),
+                                 count, 15000, 1, pc.safe_z, nullptr, 0, &len, &lines),
+            MT_EBUFS);
+  std::string program(static_cast<size_t>(len) + 1, '\0');
+  ASSERT_EQ(mt_gcode_vectric_job(post.c_str(), nullptr, nullptr, t.kinds.data(), t.moves.data(),
+                                 count, 15000, 1, pc.safe_z, program.data(), len + 1, &len,
+                                 &lines),
+            len);
+  program.resize(static_cast<size_t>(len));
+  const e2e::Rs274Run run = e2e::run_rs274(program, "vectric_circles");
+  ASSERT_TRUE(run.found);
+  EXPECT_EQ(run.errors, "") << program;
+  EXPECT_EQ(run.exit_status, 0) << program;
+
+  const std::vector<e2e::Motion> all = e2e::motions(run.commands);
+  size_t i = 0;
+  while (i < all.size() && all[i].kind != e2e::Motion::Arc) ++i;
+  ASSERT_LT(i, all.size()) << "no arc\n" << program;
+  const e2e::Motion& circle = all[i];
+  EXPECT_NEAR(circle.cx, 65 * s, pc.tolerance) << program;
+  EXPECT_NEAR(circle.cy, 20 * s, pc.tolerance) << program;
+  EXPECT_LT(circle.rotation, 0) << program;
+  EXPECT_NEAR(circle.x, 70 * s, pc.tolerance) << program;
+  EXPECT_NEAR(circle.z, -2 * s, pc.tolerance) << program;
+  // Then feeds on the circle, counter-clockwise, down to Z -3.
+  double turned = 0;
+  size_t feeds = 0;
+  for (++i; i < all.size() && all[i].kind == e2e::Motion::Feed; ++i, ++feeds) {
+    const e2e::Motion& m = all[i];
+    EXPECT_NEAR(std::hypot(m.x - 65 * s, m.y - 20 * s), 5 * s, pc.tolerance) << program;
+    double step = std::atan2(m.y - 20 * s, m.x - 65 * s) -
+                  std::atan2(m.start_y - 20 * s, m.start_x - 65 * s);
+    if (step < -1e-9) step += 2 * std::numbers::pi;
+    turned += step;
+    EXPECT_NEAR(m.feed, 800, 1e-6) << program;
+  }
+  ASSERT_GT(feeds, 10u) << program;
+  EXPECT_NEAR(turned, 2 * std::numbers::pi, 1e-3) << program;
+  EXPECT_NEAR(all[i - 1].x, 70 * s, pc.tolerance) << program;
+  EXPECT_NEAR(all[i - 1].z, -3 * s, pc.tolerance) << program;
+}
+
+TEST_P(VectricLinuxcnc, AnotherToolIsRefusedNotCutWithTheFirst) {
+  const PostCase& pc = GetParam();
+  const std::string post = read_post(pc.file);
+  ASSERT_FALSE(post.empty()) << pc.file;
+  VectricToolpath t = sample_toolpath(pc.scale, pc.safe_z);
+  for (size_t i = 0; i < t.kinds.size(); ++i) {
+    if (t.kinds[i] == 0) t.moves[8 * i + 1] = 2;
+  }
+  int32_t len = -1, lines = -1;
+  EXPECT_EQ(mt_gcode_vectric(post.c_str(), t.kinds.data(), t.moves.data(),
+                             static_cast<int32_t>(t.kinds.size()), 15000, 1, pc.safe_z, nullptr,
+                             0, &len, &lines),
+            MT_ETOOLCHANGE);
+  EXPECT_EQ(len, -1);
+  EXPECT_EQ(lines, -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -37,6 +37,10 @@ int main(void) {
   if (mt_gcode_fmt(-0.0005, 1, 3, buf, (int32_t)sizeof buf) != 6 || strcmp(buf, "-0.001") != 0)
     ++failures;
   if (mt_gcode_fmt(1.0, 1, 3, NULL, 8) != MT_EBADARGS) ++failures;
+  /* The record widths a caller sizes its arrays by. */
+  if (MT_LEGACY_RECORD_DOUBLES != 12 || MT_LEGACY_SETTING_COUNT != 8 ||
+      MT_VECTRIC_RECORD_DOUBLES != 8)
+    ++failures;
   mt_nest_destroy(NULL);
   if (failures != 0) {
     fprintf(stderr, "%d checks failed\n", failures);

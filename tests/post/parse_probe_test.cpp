@@ -156,6 +156,34 @@ TEST(ParseProbe, SummaryLines) {
   EXPECT_EQ(words.probe[19], 3.0);
 }
 
+// A text saved by an editor that writes a UTF-8 byte order mark first.
+TEST(ParseProbe, ByteOrderMarkBeforeTheFirstSectionIsSkipped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Row {
+    const char* name;
+    std::string post;
+    const char* summary;
+  };
+  const Row rows[] = {
+      {"mark before the first header", bom + "$10\n%\n$722\n4\n",
+       "SEC=10,722\nMOTION=\nABS=\nINCR=\nSVAR=\nNVAR=\nDRILL="},
+      {"mark before a carriage-return line end", bom + "$10\r\n%\r\n",
+       "SEC=10\nMOTION=\nABS=\nINCR=\nSVAR=\nNVAR=\nDRILL="},
+      {"mark alone", bom, "SEC=\nMOTION=\nABS=\nINCR=\nSVAR=\nNVAR=\nDRILL="},
+      // Only the very first bytes are a mark; elsewhere the bytes are text.
+      {"mark on a later line", "$10\n%\n" + bom + "$20\nG0\n",
+       "SEC=10\nMOTION=\nABS=\nINCR=\nSVAR=\nNVAR=\nDRILL="},
+      {"two marks", bom + bom + "$10\n%\n",
+       "SEC=\nMOTION=\nABS=\nINCR=\nSVAR=\nNVAR=\nDRILL="},
+  };
+  for (const auto& row : rows) {
+    const ProbeResult result = parse_probe(row.post);
+    EXPECT_EQ(result.rc, 25) << row.name;
+    EXPECT_EQ(result.summary, row.summary) << row.name;
+  }
+  EXPECT_EQ(parse_probe(bom + "$722\n4\n").probe[1], 4.0);
+}
+
 TEST(ParseProbe, SummaryAgreesWithTheInternalBuilder) {
   const std::string post = "$10\nG0\n$500\nG0 G1\n$1000\nx = 1\n$70\nG81 Z[z] G99\n";
   EXPECT_EQ(parse_probe(post).summary,

@@ -14,6 +14,7 @@ using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 using Sections = std::map<int32_t, Lines>;
 
+// The lines of a text, as the section a header before them collects them.
 TEST(PostLines, LineEndsAndTheLastLine) {
   struct Row {
     std::string text;
@@ -32,7 +33,9 @@ TEST(PostLines, LineEndsAndTheLastLine) {
       {"x\0y\nz"s, {"x\0y"s, "z"}},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
-    EXPECT_EQ(mt::split_post_lines(rows[i].text), rows[i].lines) << "row " << i;
+    const mt::PostDefinition def = mt::parse_post_definition("$1\n" + rows[i].text);
+    ASSERT_EQ(def.sections.count(1), 1u) << "row " << i;
+    EXPECT_EQ(def.sections.at(1), rows[i].lines) << "row " << i;
   }
 }
 

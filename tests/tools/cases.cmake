@@ -3,6 +3,22 @@ set(D @DATA@)
 set(CHECK_NEST ${CMAKE_CURRENT_LIST_DIR}/check_nest.py)
 find_package(Python3 COMPONENTS Interpreter)
 
+# Renders a nest picture in a headless browser and compares it with a
+# reviewed reference (check_picture.py; a reference is made with
+# --write-reference after looking at the picture).
+find_program(MOLTRA_CHROMIUM NAMES chromium chromium-browser)
+if(NOT MOLTRA_CHROMIUM)
+  set(MOLTRA_CHROMIUM chromium)  # the test then fails, saying it is missing
+endif()
+function(moltra_check_picture name fixture svg json reference)
+  if(NOT Python3_Interpreter_FOUND)
+    return()
+  endif()
+  add_test(NAME moltra_${name} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_picture.py
+    ${MOLTRA_CHROMIUM} ${svg} ${json} ${MOLTRA_GOLDEN}/${reference})
+  set_tests_properties(moltra_${name} PROPERTIES LABELS moltra FIXTURES_REQUIRED ${fixture} TIMEOUT 180)
+endfunction()
+
 # Runs check_nest.py on the outputs of a nest case.
 function(moltra_check_nest name fixture json svg)
   if(NOT Python3_Interpreter_FOUND)
@@ -15,6 +31,33 @@ set(OUT_ROOT ${CMAKE_CURRENT_BINARY_DIR}/moltra_out)
 
 # ------------------------------------------------------------ command line
 moltra_case(help STATUS 0 ARGS help STDOUT "^usage: moltra COMMAND")
+# The general help names every command with all its options and every status.
+moltra_case(help_complete STATUS 0 ARGS --help
+  STDOUT "nest JOB.json \\[--mode N\\] \\[--compact PASSES\\] \\[--svg OUT.svg\\] \\[--out OUT.json\\].*\\[--sheet-width W\\] \\[--sheet-height H\\] \\[--scale S\\] \\[--order area\\|input\\].*\\[--time SECONDS \\[--seed N\\] \\[--threads T\\]\\].*gcode --post FILE --toolpath FILE.csv \\[--safe-z Z\\] \\[--zm Z\\] \\[--zb Z\\] \\[--zp Z\\].*\\[--tool T\\] \\[--spindle S\\] \\[--feed F\\] \\[--g83-feed F\\] \\[-o OUT.nc\\].*vectric --post FILE.pp --toolpath FILE.csv \\[--spindle S\\] \\[--tool T\\] \\[--safe-z Z\\] \\[-o OUT\\].*post-info FILE.*findspot JOB.json \\[--mode N\\] \\[--only-item I\\] \\[--out OUT.json\\].*eval EXPR.*'--' ends the options.*'-' is read from standard input.*4 \\(nest\\) some pieces were not placed")
+# Every command answers --help with its options, whatever else is given.
+moltra_case(help_nest STATUS 0 ARGS nest --help
+  STDOUT "^usage: moltra nest JOB.json.*--mode N.*--compact PASSES.*--out OUT.json.*--svg OUT.svg.*--sheet-width W.*--sheet-height H.*--scale S.*--order area\\|input.*--time SECONDS.*--seed N.*--threads T.*-h, --help")
+moltra_case(help_gcode STATUS 0 ARGS gcode --post nothere.post -h
+  STDOUT "^usage: moltra gcode .*--post FILE.*--toolpath FILE.csv.*--safe-z Z.*--zm Z.*--zb Z.*--zp Z.*--tool T.*--spindle S.*--feed F.*--g83-feed F.*-o, --out OUT.nc.*-h, --help")
+moltra_case(help_vectric STATUS 0 ARGS vectric --help
+  STDOUT "^usage: moltra vectric .*--post FILE.pp.*--toolpath FILE.csv.*--spindle S.*--tool T.*--safe-z Z.*-o, --out OUT.*-h, --help")
+moltra_case(help_post_info STATUS 0 ARGS post-info --help STDOUT "^usage: moltra post-info FILE\n")
+moltra_case(help_findspot STATUS 0 ARGS findspot --help
+  STDOUT "^usage: moltra findspot JOB.json.*--mode N.*--only-item I.*--out OUT.json.*-h, --help")
+moltra_case(help_eval STATUS 0 ARGS eval --help STDOUT "^usage: moltra eval EXPR")
+moltra_case(help_of_command STATUS 0 ARGS help nest STDOUT "^usage: moltra nest JOB.json")
+moltra_case(help_of_unknown_command STATUS 2 ARGS help frobnicate STDERR "help: unknown command 'frobnicate'")
+# "--" ends the options; "-" reads standard input.
+moltra_case(options_end STATUS 0 ARGS post-info -- ${D}/tiny.post STDOUT "  0 sections            6 ")
+moltra_case(eval_after_options_end STATUS 0 ARGS eval -- -2*3 STDOUT "^-6\n$")
+moltra_case(help_after_options_end STATUS 1 ARGS post-info -- --help STDERR "--help: cannot read")
+moltra_case(nest_job_from_stdin STATUS 0 ARGS nest - --out @OUT@/nest.json STDIN ${D}/small_job.json
+  STDOUT "pieces placed: 3 of 3\n")
+moltra_case(gcode_toolpath_from_stdin STATUS 0 ARGS gcode --post ${D}/tiny.post --toolpath - STDIN ${D}/tiny.csv
+  STDOUT "^\\(START\\)\n")
+moltra_case(post_info_from_stdin STATUS 0 ARGS post-info - STDIN ${D}/tiny.post STDOUT "^post: -\n  0 sections            6 ")
+moltra_case(stdin_twice STATUS 2 ARGS gcode --post - --toolpath - STDIN ${D}/tiny.post
+  STDERR "standard input \\('-'\\) can be read only once")
 moltra_case(no_command STATUS 2 STDERR "no command given")
 moltra_case(unknown_command STATUS 2 ARGS frobnicate STDERR "unknown command 'frobnicate'")
 moltra_case(unknown_option STATUS 2 ARGS nest examples/nest/job.json --colour red
@@ -34,12 +77,25 @@ moltra_case(eval_comparison STATUS 0 ARGS eval "0.1+0.2 = 0.3" STDOUT "^1\n$")
 moltra_case(eval_bad_value STATUS 2 ARGS eval x*2 x=abc STDERR "eval: x: not a number: 'abc'")
 moltra_case(eval_bad_pair STATUS 2 ARGS eval x*2 x STDERR "must be written NAME=VALUE")
 moltra_case(eval_no_expression STATUS 2 ARGS eval STDERR "usage: moltra eval")
+# What the lenient evaluator leaves out is named (the value is still printed).
+moltra_case(eval_unread_rest STATUS 0 ARGS eval "3 # 4" STDOUT "^3\n$"
+  STDERR "^moltra: eval: warning: not read: '# 4' \\(the value is of '3'\\)\n$")
+moltra_case(eval_unread_function STATUS 0 ARGS eval "sqrt(4)" STDOUT "^0\n$"
+  STDERR "not read: '\\(4\\)' \\(the value is of 'sqrt'\\)")
+moltra_case(eval_unread_exponent STATUS 0 ARGS eval 1e3 STDOUT "^1\n$" STDERR "not read: 'e3'")
+moltra_case(eval_unread_second_comparison STATUS 0 ARGS eval "1 < 2 < 0" STDOUT "^1\n$"
+  STDERR "not read: '< 0' \\(the value is of '1 < 2'\\)")
+moltra_case(eval_skipped_bytes STATUS 0 ARGS eval "(2+3]*4" STDOUT "^14\n$"
+  STDERR "^moltra: eval: warning: skipped, not part of the expression: '\\]'\n$")
+moltra_case(eval_read_whole STATUS 0 ARGS eval "2*(3+x)" x=1 STDOUT "^8\n$" STDERR "^$")
 moltra_case(eval_library_failure STATUS 3 ARGS eval 1 FAKE fail
   STDERR "mt_cam_eval failed: internal failure \\(-4\\)")
 
 # -------------------------------------------------------------- post-info
 moltra_case(post_info_empty STATUS 0 ARGS post-info tests/tools/data/empty.post GOLDEN post_info_empty.txt
-  GOLDEN_OF stdout)
+  GOLDEN_OF stdout STDERR "^moltra: post-info: warning: tests/tools/data/empty.post holds no sections \\(a section starts with a line such as \\$10\\)")
+moltra_case(post_info_vectric_post STATUS 0 ARGS post-info ${D}/example.pp STDERR "example.pp holds no sections")
+moltra_case(post_info_sections_no_warning STATUS 0 ARGS post-info ${D}/tiny.post STDERR "^$")
 moltra_case(post_info_sections STATUS 0 ARGS post-info ${D}/tiny.post
   STDOUT "  0 sections            6 .*\nsummary:\nSEC=10,12,15,17,25,80\n")
 moltra_case(post_info_missing_file STATUS 1 ARGS post-info ${D}/nothere.post
@@ -133,9 +189,20 @@ moltra_case(vectric_options_override STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/ex
   --spindle 12000 --tool 3 --safe-z 8 STDOUT "N20 T3 M6\r\nN30 G0 Z8.000\r\nN40 S12000 M3\r\n")
 set(SHARED_GRBL ${MOLTRA_SHARED_DATA}/vectric-posts/superama-grbl__Grbl_CNC_mm.pp)
 if(EXISTS ${SHARED_GRBL})
-  moltra_case(vectric_examples_profile STATUS 0 ARGS vectric --post ${SHARED_GRBL}
-    --toolpath examples/vectric/toolpath.csv -o @OUT@/profile.nc STDERR "wrote .*profile.nc: [1-9][0-9]* lines")
+  # The example changes tools; this post has no block for that.
+  moltra_case(vectric_examples_profile STATUS 1 ARGS vectric --post ${SHARED_GRBL}
+    --toolpath examples/vectric/toolpath.csv -o @OUT@/profile.nc ABSENT @OUT@/profile.nc
+    STDERR "Grbl_CNC_mm.pp: the post has no TOOLCHANGE block, so it cannot change tools")
 endif()
+set(DERIVED ${PROJECT_SOURCE_DIR}/tests/vectric/data/derived)
+moltra_case(vectric_base_post_and_job STATUS 0 ARGS vectric --post ${DERIVED}/derived_mm.pp
+  --toolpath ${DERIVED}/moves.csv --job TP_FILENAME=part.nc "--job=TOOLNAME=6 mm end mill"
+  STDOUT "^\\(part.nc, 6 mm end mill\\)\n\\(0..20\\)\nM3S12000\nG0X0.000Y0.000Z5.000\n")
+moltra_case(vectric_base_post_missing STATUS 1 ARGS vectric --post ${DERIVED}/missing_base_mm.pp
+  --toolpath ${DERIVED}/moves.csv -o @OUT@/none.nc ABSENT @OUT@/none.nc
+  STDERR "missing_base_mm.pp: its base post absent_mm.pp is not next to it")
+moltra_case(vectric_job_without_value STATUS 2 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv
+  --job DATE STDERR "vectric: --job takes NAME=VALUE on one line, not 'DATE'")
 moltra_case(vectric_unknown_kind STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/bad_kind.csv
   STDERR "bad_kind.csv:3: unknown record type 'plunge' \\(expected toolchange, rapid, feed, arc or 0 to 3\\)")
 moltra_case(vectric_kind_number_out_of_range STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/bad_kind_number.csv
@@ -149,7 +216,7 @@ moltra_case(vectric_protocol STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/example_mo
 moltra_case(vectric_unwritable_output STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv
   -o @OUT@ FAKE ok STDERR "cannot write: is a directory")
 moltra_case(vectric_library_failure STATUS 3 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv FAKE fail
-  STDERR "mt_gcode_vectric failed: internal failure \\(-4\\)")
+  STDERR "mt_gcode_vectric_job failed: internal failure \\(-4\\)")
 
 # ------------------------------------------------------------------- nest
 moltra_case(nest_example STATUS 0 ARGS nest examples/nest/job.json --out @OUT@/nest.json --svg @OUT@/nest.svg
@@ -164,10 +231,41 @@ moltra_case(nest_shelves STATUS 0 ARGS nest examples/nest/job.json --mode 4
   --out @OUT@/nest.json --svg @OUT@/nest.svg SETUP nest_shelves)
 moltra_check_nest(nest_shelves_check nest_shelves ${OUT_ROOT}/nest_shelves/nest.json
   ${OUT_ROOT}/nest_shelves/nest.svg --placed 12)
-moltra_case(nest_mirrored STATUS 0 ARGS nest ${D}/mirrored_job.json --out @OUT@/nest.json --svg @OUT@/nest.svg
-  STDOUT "pieces placed: 4 of 5\n.*not placed: 1 " SETUP nest_mirrored)
+# A piece left unplaced: its own exit status, the outputs still written,
+# the piece listed with the reason.
+moltra_case(nest_mirrored STATUS 4 ARGS nest ${D}/mirrored_job.json --out @OUT@/nest.json --svg @OUT@/nest.svg
+  STDOUT "pieces placed: 4 of 5\n.*not placed: 1\n  too big: 1 of 1, larger than the sheet\n"
+  STDERR "^moltra: nest: 1 of 5 pieces not placed\n$" SETUP nest_mirrored)
 moltra_check_nest(nest_mirrored_check nest_mirrored ${OUT_ROOT}/nest_mirrored/nest.json
-  ${OUT_ROOT}/nest_mirrored/nest.svg --pieces 5 --placed 4)
+  ${OUT_ROOT}/nest_mirrored/nest.svg --pieces 5 --placed 4 --job ${MOLTRA_TEST_DATA}/mirrored_job.json)
+moltra_check_picture(picture_unplaced nest_mirrored ${OUT_ROOT}/nest_mirrored/nest.svg
+  ${OUT_ROOT}/nest_mirrored/nest.json picture_unplaced.png)
+moltra_check_picture(picture_example nest_example ${OUT_ROOT}/nest_example/nest.svg
+  ${OUT_ROOT}/nest_example/nest.json picture_example.png)
+# More part types than a fixed palette holds, each in its own colour.
+moltra_case(nest_many_parts STATUS 0 ARGS nest ${D}/many_parts.json --out @OUT@/nest.json --svg @OUT@/nest.svg
+  STDOUT "pieces placed: 25 of 25\n" SETUP nest_many_parts)
+moltra_check_nest(nest_many_parts_check nest_many_parts ${OUT_ROOT}/nest_many_parts/nest.json
+  ${OUT_ROOT}/nest_many_parts/nest.svg --placed 25)
+moltra_check_picture(picture_many_parts nest_many_parts ${OUT_ROOT}/nest_many_parts/nest.svg
+  ${OUT_ROOT}/nest_many_parts/nest.json picture_many_parts.png)
+# Hundreds of part types still get a colour each (the hues come back near
+# themselves after 233 steps).
+moltra_case(nest_300_parts STATUS 0 ARGS nest ${D}/300_parts.json --out @OUT@/nest.json --svg @OUT@/nest.svg
+  STDOUT "pieces placed: 300 of 300\n" SETUP nest_300_parts)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME moltra_picture_300_colours COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_picture.py
+    - ${OUT_ROOT}/nest_300_parts/nest.svg ${OUT_ROOT}/nest_300_parts/nest.json -)
+  set_tests_properties(moltra_picture_300_colours PROPERTIES LABELS moltra FIXTURES_REQUIRED nest_300_parts)
+endif()
+# Nothing fits: no sheet is used, and the picture still shows every piece.
+moltra_case(nest_all_unplaced STATUS 4 ARGS nest ${D}/all_unplaced.json --out @OUT@/nest.json --svg @OUT@/nest.svg
+  STDOUT "pieces placed: 0 of 3\nsheets: 0\nnot placed: 3\n  panel: 2 of 2, larger than the sheet in every allowed rotation\n  strip: 1 of 1, larger than the sheet\n"
+  STDERR "^moltra: nest: 3 of 3 pieces not placed\n$" SETUP nest_all_unplaced)
+moltra_check_picture(picture_all_unplaced nest_all_unplaced ${OUT_ROOT}/nest_all_unplaced/nest.svg
+  ${OUT_ROOT}/nest_all_unplaced/nest.json picture_all_unplaced.png)
+moltra_check_nest(nest_example_transforms nest_example ${OUT_ROOT}/nest_example/nest.json
+  ${OUT_ROOT}/nest_example/nest.svg --job ${PROJECT_SOURCE_DIR}/examples/nest/job.json)
 moltra_case(nest_benchmark_small STATUS 0 ARGS nest ${D}/benchmark_small.json --out @OUT@/nest.json
   --svg @OUT@/nest.svg STDOUT "pieces placed: 7 of 7\nsheets: 1\nsheet 1: 7 pieces, utilisation [0-9.]+%, length used [0-9.]+\n" SETUP nest_benchmark_small)
 moltra_check_nest(nest_benchmark_small_check nest_benchmark_small ${OUT_ROOT}/nest_benchmark_small/nest.json
@@ -181,6 +279,20 @@ foreach(instance shapes0 fu)
       ${OUT_ROOT}/nest_benchmark_${instance}/nest.json ${OUT_ROOT}/nest_benchmark_${instance}/nest.svg)
   endif()
 endforeach()
+moltra_case(nest_optimised STATUS 0 ARGS nest ${D}/benchmark_small.json --time 0.3 --seed 3
+  --threads 2 --out @OUT@/nest.json --svg @OUT@/nest.svg
+  STDOUT "pieces placed: 7 of 7\nsheets: 1\nsheet 1: 7 pieces, utilisation [0-9.]+%, length used [0-9.]+\n"
+  SETUP nest_optimised)
+moltra_check_nest(nest_optimised_check nest_optimised ${OUT_ROOT}/nest_optimised/nest.json
+  ${OUT_ROOT}/nest_optimised/nest.svg --pieces 7 --placed 7 --sheets 1)
+moltra_case(nest_optimised_through_library STATUS 0 ARGS nest ${D}/small_job.json --time 5 FAKE ok
+  STDOUT "pieces placed: 3 of 3\nsheets: 3\n")
+moltra_case(nest_seed_without_time STATUS 2 ARGS nest ${D}/small_job.json --seed 4
+  STDERR "nest: --seed and --threads need --time")
+moltra_case(nest_time_not_positive STATUS 2 ARGS nest ${D}/small_job.json --time 0
+  STDERR "nest: --time must be above 0")
+moltra_case(nest_negative_threads STATUS 2 ARGS nest ${D}/small_job.json --time 1 --threads -1
+  STDERR "nest: --threads must be 0 to 256")
 moltra_case(nest_outputs_through_library STATUS 0 ARGS nest ${D}/small_job.json --out @OUT@/nest.json
   --svg @OUT@/nest.svg --compact 2 FAKE ok STDOUT "pieces placed: 3 of 3\nsheets: 3\n" SETUP nest_fake)
 moltra_check_nest(nest_outputs_check nest_fake ${OUT_ROOT}/nest_outputs_through_library/nest.json
@@ -203,7 +315,33 @@ moltra_case(nest_sheet_option STATUS 3 ARGS nest ${D}/no_sheet.json --sheet-widt
 moltra_case(nest_flat_outline STATUS 1 ARGS nest ${D}/flat_outline.json
   STDERR "parts\\[0\\]\\.outline: encloses no area")
 moltra_case(nest_missing_file STATUS 1 ARGS nest ${D}/nothere.json STDERR "nothere.json: cannot read")
-moltra_case(nest_bad_mode STATUS 2 ARGS nest ${D}/small_job.json --mode 9 STDERR "mode must be 0 to 5")
+moltra_case(nest_bad_mode STATUS 2 ARGS nest ${D}/small_job.json --mode 9
+  STDERR "^moltra: nest: --mode must be 0 to 5, not 9\n$")
+moltra_case(nest_bad_compact_option STATUS 2 ARGS nest ${D}/small_job.json --compact 5000
+  STDERR "^moltra: nest: --compact must be 0 to 1000 passes, not 5000\n$")
+# Bad values inside a job are bad input (1) and name the file, the place and the field.
+moltra_case(nest_job_bad_mode STATUS 1 ARGS nest ${D}/job_bad_mode.json
+  STDERR "^moltra: [^\n]*job_bad_mode.json: mode: must be 0 to 5, not 7\n$")
+moltra_case(nest_job_bad_compact STATUS 1 ARGS nest ${D}/job_bad_compact.json
+  STDERR "^moltra: [^\n]*job_bad_compact.json: compact: must be 0 to 1000 passes, not -1\n$")
+moltra_case(nest_job_overflowing_number STATUS 1 ARGS nest ${D}/job_overflowing_number.json
+  STDERR "^moltra: [^\n]*job_overflowing_number.json:3:24: malformed JSON: number out of range: 1e400\n$")
+moltra_case(nest_job_nul_byte STATUS 1 ARGS nest ${D}/job_nul_byte.json
+  STDERR "^moltra: [^\n]*job_nul_byte.json:5:1: malformed JSON: a NUL byte\n$")
+# A key nobody reads is an error naming it and its place: a typo must not
+# nest one piece where twenty were asked for.
+moltra_case(nest_job_misspelt_key STATUS 1 ARGS nest ${D}/job_misspelt_key.json
+  STDERR "^moltra: [^\n]*job_misspelt_key.json: parts\\[1\\]: unknown key \"quantiy\" \\(did you mean \"quantity\"\\?\\)\n$")
+moltra_case(nest_job_unknown_sheet_key STATUS 1 ARGS nest ${D}/job_unknown_sheet_key.json
+  STDERR "job_unknown_sheet_key.json: sheet: unknown key \"margin_x\"\n$")
+moltra_case(nest_job_unknown_top_key STATUS 1 ARGS nest ${D}/job_unknown_top_key.json
+  STDERR "job_unknown_top_key.json: top level: unknown key \"shuffle\"\n$")
+moltra_case(nest_benchmark_unknown_key STATUS 1 ARGS nest ${D}/benchmark_unknown_key.json
+  STDERR "benchmark_unknown_key.json: items\\[0\\].shape: unknown key \"closed\"\n$")
+moltra_case(findspot_unknown_key STATUS 1 ARGS findspot ${D}/findspot_unknown_key.json
+  STDERR "findspot_unknown_key.json: boxes\\[0\\]: unknown key \"wieght\"\n$")
+moltra_case(nest_job_huge_quantity STATUS 1 ARGS nest ${D}/job_huge_quantity.json
+  STDERR "parts\\[0\\].quantity: is too large: 10000000000000000000")
 moltra_case(nest_benchmark_unknown_shape STATUS 1 ARGS nest ${D}/benchmark_circle.json
   STDERR "items\\[0\\]\\.shape\\.type: \"circle\" is not supported")
 moltra_case(nest_benchmark_negative_demand STATUS 1 ARGS nest ${D}/benchmark_negative_demand.json
@@ -230,7 +368,18 @@ moltra_case(findspot_no_container STATUS 1 ARGS findspot ${D}/findspot_no_contai
 moltra_case(findspot_bad_box STATUS 1 ARGS findspot ${D}/findspot_bad_box.json
   STDERR "boxes\\[0\\]: must hold 6 to 8 numbers, not 5")
 moltra_case(findspot_only_item_out_of_range STATUS 2 ARGS findspot examples/findspot/job.json --only-item 5
-  STDERR "only_item 5 is not below the 2 item sizes")
+  STDERR "^moltra: findspot: --only-item 5 is not below the 2 item sizes\n$")
+moltra_case(findspot_bad_mode_option STATUS 2 ARGS findspot examples/findspot/job.json --mode 3
+  STDERR "^moltra: findspot: --mode must be 0, 1 or 2, not 3\n$")
+# A bad value in a job is bad input (1), naming the file and the field.
+moltra_case(findspot_job_bad_mode STATUS 1 ARGS findspot ${D}/findspot_bad_mode.json
+  STDERR "^moltra: [^\n]*findspot_bad_mode.json: mode: must be 0, 1 or 2, not 3\n$")
+moltra_case(findspot_job_bad_only_item STATUS 1 ARGS findspot ${D}/findspot_bad_only_item.json
+  STDERR "^moltra: [^\n]*findspot_bad_only_item.json: only_item: 2 is not below the 2 item sizes\n$")
+moltra_case(findspot_flat_item STATUS 1 ARGS findspot ${D}/findspot_flat_item.json
+  STDERR "findspot_flat_item.json: items\\[0\\].size_y: must be above 0")
+moltra_case(findspot_negative_weight STATUS 1 ARGS findspot ${D}/findspot_negative_weight.json
+  STDERR "findspot_negative_weight.json: weight: must not be negative")
 moltra_case(findspot_library_failure STATUS 3 ARGS findspot examples/findspot/job.json FAKE fail
   STDERR "mt_findspot failed: internal failure \\(-4\\)")
 
@@ -247,9 +396,21 @@ moltra_case(vectric_example_profile_golden STATUS 0 ARGS vectric
 # Outputs that are FIFOs, links or kept files, and a standard output that
 # cannot be written, all in a temporary folder (check_outputs.py).
 if(Python3_Interpreter_FOUND AND UNIX)
-  foreach(case fifo fifo_failed_run nest_fifo_and_file link dangling_link permissions stdout_closed)
+  foreach(case fifo fifo_failed_run nest_fifo_and_file link dangling_link permissions stdout_closed
+      interrupt_while_writing)
     add_test(NAME moltra_outputs_${case} COMMAND ${Python3_EXECUTABLE}
       ${CMAKE_CURRENT_LIST_DIR}/check_outputs.py $<TARGET_FILE:moltra> ${PROJECT_SOURCE_DIR} ${case})
     set_tests_properties(moltra_outputs_${case} PROPERTIES LABELS moltra TIMEOUT 120)
+  endforeach()
+endif()
+
+# A long run on a terminal and interrupted (check_terminal.py, with the
+# stand-in library's slow packing).
+if(Python3_Interpreter_FOUND AND MOLTRA_FAKE_LIBRARY)
+  foreach(case progress_on_terminal no_progress_off_terminal interrupt)
+    add_test(NAME moltra_terminal_${case} COMMAND ${Python3_EXECUTABLE}
+      ${CMAKE_CURRENT_LIST_DIR}/check_terminal.py $<TARGET_FILE:moltra> ${MOLTRA_FAKE_LIBRARY}
+      ${PROJECT_SOURCE_DIR} ${case})
+    set_tests_properties(moltra_terminal_${case} PROPERTIES LABELS moltra TIMEOUT 120)
   endforeach()
 endif()

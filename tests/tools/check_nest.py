@@ -4,6 +4,11 @@ every placed part lies on its sheet, no two parts on a sheet overlap, and the
 SVG picture is well-formed XML with one group per sheet holding its parts.
 
 usage: check_nest.py RESULT.json PICTURE.svg [--pieces N] [--placed N] [--sheets N]
+                     [--job JOB.json]
+
+With --job (a job of the tool's own format), every placement's transform
+must take the part's outline from the job onto the placed outline, and the
+part's id and the job's unit must be passed through.
 """
 import json
 import sys
@@ -69,15 +74,49 @@ def overlap(a, b, tolerance, samples=41):
     return False
 
 
+def job_outline(part):
+    if "outline" in part:
+        return [tuple(p) if isinstance(p, list) else (p["x"], p["y"]) for p in part["outline"]]
+    w, h = part["width"], part["height"]
+    return [(0, 0), (w, 0), (w, h), (0, h)]
+
+
+def check_against_job(result, job):
+    """The transform maps the job outline onto the placed one, up to the
+    rounding of the outline to engine units."""
+    if result.get("units") != job.get("units"):
+        fail(f"units {result.get('units')!r}, the job says {job.get('units')!r}")
+    parts = {p.get("name", f"part{i + 1}"): p for i, p in enumerate(job["parts"])}
+    tolerance = 0.5 / result["scale"] * 1.5 + 1e-9
+    for n, p in enumerate(result["placements"] + result["unplaced"]):
+        part = parts[p["part"]]
+        if p.get("id") != part.get("id"):
+            fail(f"placement {n}: id {p.get('id')!r}, the job says {part.get('id')!r}")
+    for n, p in enumerate(result["placements"]):
+        (a, b, tx), (c, d, ty) = p["transform"]
+        mapped = [(a * x + b * y + tx, c * x + d * y + ty) for x, y in job_outline(parts[p["part"]])]
+        for q in p["outline"]:
+            if min(abs(q[0] - m[0]) + abs(q[1] - m[1]) for m in mapped) > 2 * tolerance:
+                fail(f"placement {n}: transform does not take the part onto {q}")
+        for m in mapped:
+            if min(abs(q[0] - m[0]) + abs(q[1] - m[1]) for q in p["outline"]) > 2 * tolerance:
+                fail(f"placement {n}: transform puts a corner at {m}, off the placed outline")
+
+
 def main():
     args = sys.argv[1:]
     if len(args) < 2:
         fail(__doc__)
     json_path, svg_path = args[0], args[1]
     expect = {}
+    job = None
     rest = args[2:]
     while rest:
-        expect[rest[0].lstrip("-")] = int(rest[1])
+        if rest[0] == "--job":
+            with open(rest[1], encoding="utf-8") as f:
+                job = json.load(f)
+        else:
+            expect[rest[0].lstrip("-")] = int(rest[1])
         rest = rest[2:]
 
     with open(json_path, encoding="utf-8") as f:
@@ -115,6 +154,9 @@ def main():
             for j in range(i + 1, len(items)):
                 if overlap(items[i][1], items[j][1], tolerance):
                     fail(f"sheet {s}: placements {items[i][0]} and {items[j][0]} overlap")
+
+    if job is not None:
+        check_against_job(result, job)
 
     try:
         root = ET.parse(svg_path).getroot()

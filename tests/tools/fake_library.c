@@ -6,9 +6,11 @@
  *   bufs             text exports always answer "does not fit"
  *   ok               small fixed successes: one G-code line, every piece on
  *                    a sheet of its own at (0, 0)
+ *   slow             as ok, but packing takes two seconds (a long run)
  */
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include "moltracore.h"
 
@@ -17,7 +19,10 @@ static const char* fake_mode(void) {
   return m != NULL ? m : "fail";
 }
 
-static int is_mode(const char* name) { return strcmp(fake_mode(), name) == 0; }
+static int is_mode(const char* name) {
+  if (strcmp(name, "ok") == 0 && strcmp(fake_mode(), "slow") == 0) return 1;
+  return strcmp(fake_mode(), name) == 0;
+}
 
 static int32_t deliver(const char* text, char* buf, int32_t cap, int32_t* out_len) {
   int32_t len = (int32_t)strlen(text);
@@ -94,6 +99,15 @@ int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const double
   return MT_EINTERNAL;
 }
 
+int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text, const char* job_info,
+                             const int32_t* kinds, const double* moves, int32_t count,
+                             double spindle_speed, double tool_number, double safe_z, char* buf,
+                             int32_t cap, int32_t* out_len, int32_t* out_lines) {
+  (void)base_text; (void)job_info;
+  return mt_gcode_vectric(pp_text, kinds, moves, count, spindle_speed, tool_number, safe_z, buf,
+                          cap, out_len, out_lines);
+}
+
 mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets, const int32_t* counts,
                         const int64_t* widths, const int64_t* heights, int32_t n,
                         int64_t sheet_width, int64_t sheet_height) {
@@ -111,6 +125,11 @@ int32_t mt_nest_pack(mt_nest* nest, const int32_t* candidates, const int32_t* st
                      int32_t* out_sheets) {
   (void)nest; (void)counts; (void)mode;
   if (!is_mode("ok")) return MT_EINTERNAL;
+  if (strcmp(fake_mode(), "slow") == 0) {
+    struct timespec pause = {2, 0};
+    while (nanosleep(&pause, &pause) != 0) {
+    }
+  }
   for (int32_t i = 0; i < n; ++i) {
     out_part[i] = candidates[starts[i]];
     out_sheet[i] = i;
@@ -120,6 +139,16 @@ int32_t mt_nest_pack(mt_nest* nest, const int32_t* candidates, const int32_t* st
   *out_placed = n;
   *out_sheets = n;
   return n;
+}
+
+int32_t mt_nest_optimise(mt_nest* nest, const int32_t* candidates, const int32_t* starts,
+                         const int32_t* counts, int32_t n, double seconds, int64_t max_evaluations,
+                         int64_t seed, int32_t threads, mt_nest_progress_fn progress, void* user,
+                         int32_t* out_part, int32_t* out_sheet, int64_t* out_x, int64_t* out_y,
+                         int32_t* out_placed, int32_t* out_sheets) {
+  (void)seconds; (void)max_evaluations; (void)seed; (void)threads; (void)progress; (void)user;
+  return mt_nest_pack(nest, candidates, starts, counts, n, 0, out_part, out_sheet, out_x, out_y,
+                      out_placed, out_sheets);
 }
 
 int32_t mt_nest_compact(mt_nest* nest, const int32_t* parts, const int32_t* sheets,

@@ -10,6 +10,7 @@
 #   ABSENT     files that must not exist afterwards
 #   KEEP       a file created before the run that must be unchanged after it
 #   PRELOAD    a library loaded in front of the real one; FAKE its mode
+#   STDIN      file that standard input reads (default: an empty input)
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
 file(STRINGS "${CASE}/args.txt" args ENCODING UTF-8)
@@ -26,7 +27,11 @@ endif()
 # Standard output goes to a file so that its bytes (CR LF line ends
 # included) reach the comparisons unchanged.
 set(stdout_file "${OUT}/stdout.txt")
-execute_process(COMMAND ${command} WORKING_DIRECTORY "${WORKDIR}"
+if(NOT STDIN)
+  set(STDIN "${OUT}/no_input.txt")
+  file(WRITE "${STDIN}" "")
+endif()
+execute_process(COMMAND ${command} WORKING_DIRECTORY "${WORKDIR}" INPUT_FILE "${STDIN}"
   RESULT_VARIABLE rc OUTPUT_FILE "${stdout_file}" ERROR_VARIABLE err)
 file(READ "${stdout_file}" out)
 

@@ -25,11 +25,12 @@ endif()
 
 # moltra_case(NAME STATUS n ARGS ... [STDOUT re] [STDERR re] [GOLDEN file]
 #             [GOLDEN_OF stdout|path] [ABSENT files...] [KEEP path]
-#             [FAKE mode] [SETUP fixture] [REQUIRES fixture])
+#             [FAKE mode] [SETUP fixture] [REQUIRES fixture] [STDIN file])
 # In arguments and paths, @OUT@ is the case's output folder and @DATA@ the
 # test data folder. FAKE runs the tool with the stand-in library in that mode.
+# STDIN gives the file standard input reads (default: none).
 function(moltra_case name)
-  cmake_parse_arguments(C "" "STATUS;STDOUT;STDERR;GOLDEN;GOLDEN_OF;KEEP;FAKE;SETUP;REQUIRES"
+  cmake_parse_arguments(C "" "STATUS;STDOUT;STDERR;GOLDEN;GOLDEN_OF;KEEP;FAKE;SETUP;REQUIRES;STDIN"
     "ARGS;ABSENT" ${ARGN})
   set(case_dir ${MOLTRA_CASES}/${name})
   set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/moltra_out/${name})
@@ -48,6 +49,7 @@ function(moltra_case name)
       file(REMOVE ${case_dir}/${file}.txt)
     endif()
   endforeach()
+  string(REPLACE "@DATA@" "${MOLTRA_TEST_DATA}" C_STDIN "${C_STDIN}")
   foreach(var GOLDEN_OF KEEP ABSENT)
     string(REPLACE "@OUT@" "${out_dir}" C_${var} "${C_${var}}")
   endforeach()
@@ -65,7 +67,7 @@ function(moltra_case name)
     COMMAND ${CMAKE_COMMAND} -DMOLTRA=$<TARGET_FILE:moltra> -DCASE=${case_dir} -DOUT=${out_dir}
       -DWORKDIR=${PROJECT_SOURCE_DIR} -DSTATUS=${C_STATUS} -DGOLDEN=${C_GOLDEN}
       -DGOLDEN_OF=${C_GOLDEN_OF} "-DABSENT=${C_ABSENT}" -DKEEP=${C_KEEP}
-      -DPRELOAD=${preload} -DFAKE=${C_FAKE}
+      -DPRELOAD=${preload} -DFAKE=${C_FAKE} -DSTDIN=${C_STDIN}
       -P ${CMAKE_CURRENT_LIST_DIR}/run_case.cmake)
   set_tests_properties(moltra_${name} PROPERTIES LABELS moltra TIMEOUT 120)
   if(C_SETUP)

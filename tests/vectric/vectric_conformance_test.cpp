@@ -146,7 +146,7 @@ TEST(VectricConformance, ReadsFormatFields) {
   };
   for (const Case& c : cases) {
     VectricPost post;
-    mt::parse_var_spec(post, c.bracket);
+    mt::parse_var_format(post, c.bracket);
     ASSERT_EQ(post.var_formats.count("X"), 1u) << c.bracket;
     const mt::VectricVarFormat& f = post.var_formats.at("X");
     EXPECT_EQ(f.min_int_digits, c.min_int_digits) << c.bracket;

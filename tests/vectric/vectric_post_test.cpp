@@ -1,3 +1,5 @@
+// Reading Vectric post texts: settings, line endings, blocks, VAR formats
+// and the odd lines real files hold.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -182,7 +184,7 @@ TEST(VectricPost, ReadsVarBracketFields) {
   };
   for (const Case& c : cases) {
     VectricPost post;
-    mt::parse_var_spec(post, c.bracket);
+    mt::parse_var_format(post, c.bracket);
     if (c.name == nullptr) {
       EXPECT_TRUE(post.var_formats.empty()) << "bracket " << c.bracket;
       continue;

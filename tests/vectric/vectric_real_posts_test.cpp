@@ -1,3 +1,5 @@
+// The shared real posts and the committed fixtures: what each writes for one
+// job, and whole golden programs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,117 +30,126 @@ bool has_line(const std::string& text, const std::string& ending, const std::str
          text.find(framed) != std::string::npos;
 }
 
-// What each public post must write for job_toolpath(): its line ending, the
-// line of the long cutting move at X 42.345 and the line of the first
-// (counter-clockwise) arc; nullptr where the post has no block for it.
+// What a post does with the second tool of job_toolpath().
+enum Tools {
+  kChangesTools,  // it has a block to change tools
+  kOneTool,       // it cannot change tools: the second tool is refused
+  kNeedsBase,     // it builds on a base post, which this call does not give
+};
+
+// What each public post must write for job_toolpath() (with one tool where
+// the post cannot change tools): its line ending, the line of the long
+// cutting move at X 42.345 and the line of the first (counter-clockwise)
+// arc; nullptr where the post has no block for it.
 struct Expectation {
   const char* file;
+  Tools tools;
   const char* ending;
   const char* feed_line;
   const char* arc_line;
 };
 
 const Expectation kExpectations[] = {
-      {"c250__Holz-Her_C250_OSAI_ATC_mm_v1.pp", "\r\n",
+      {"c250__Holz-Her_C250_OSAI_ATC_mm_v1.pp", kChangesTools, "\r\n",
        "N32 G01 X42.345 Y6.789 Z-1.500 F1200",
        nullptr},
-      {"carvera-profiles__Carvera_ATC_mm.cnc.pp", "\r\n",
+      {"carvera-profiles__Carvera_ATC_mm.cnc.pp", kChangesTools, "\r\n",
        "G1X42.345F1200.0",
        "G3X52.345Y16.789I0.000J10.000"},
-      {"carvera-profiles__Carvera_Laser_mm.cnc.pp", "\r\n",
+      {"carvera-profiles__Carvera_Laser_mm.cnc.pp", kOneTool, "\r\n",
        "G1X42.345F1200.0",
        "G3X52.345Y16.789I0.000J10.000"},
-      {"carvera-profiles__Carvera_Wrap_X2A_ATC_mm.cnc.pp", "\r\n",
+      {"carvera-profiles__Carvera_Wrap_X2A_ATC_mm.cnc.pp", kChangesTools, "\r\n",
        "G1X42.345F1200.0",
        "G3X52.345Y16.789I0.000J10.000"},
-      {"crossfire-pro__Langmuir_crossfire_arc_inch.pp", "\r\n",
-       "G01 X42.3450   F1200.0",
+      {"crossfire-pro__Langmuir_crossfire_arc_inch.pp", kChangesTools, "\r\n",
+       "G01 X42.3450  Z-1.5000 F1200.0",
        "G03 X52.3450 Y16.7890 I0.0000 J10.0000 "},
-      {"domush-marlin__Marlin_Bit_Change-inch.pp", "\n",
-       "G1 X42.3450 ",
+      {"domush-marlin__Marlin_Bit_Change-inch.pp", kChangesTools, "\n",
+       "G1 X42.3450 F1200",
        "G3 X52.3450Y16.7890I0.0000J10.0000 "},
-      {"domush-marlin__Marlin_in_with_arcs_and_fan_control.pp", "\r\n",
-       "G1 X42.345   ",
-       "G3 X52.345 Y16.789 I0.000 J10.000 "},
-      {"domush-marlin__Marlin_mm_w_spindle_control.pp", "\n",
-       "G1 X42.345 ",
+      {"domush-marlin__Marlin_in_with_arcs_and_fan_control.pp", kChangesTools, "\r\n",
+       "G1 X42.345   F1200.0",
+       "G3 X52.345 Y16.789 I0.000 J10.000 F1200.0"},
+      {"domush-marlin__Marlin_mm_w_spindle_control.pp", kChangesTools, "\n",
+       "G1 X42.345 F1200",
        "G3 X52.345Y16.789I0.000J10.000 "},
-      {"eproces-marlin__Marlin_M3_support-mm.pp", "\r\n",
-       "G1 X42.345 ",
+      {"eproces-marlin__Marlin_M3_support-mm.pp", kChangesTools, "\r\n",
+       "G1 X42.345 F1200.0",
        nullptr},
-      {"fabtotum__FabTotum_NC_Inch.pp", "\r\n",
+      {"fabtotum__FabTotum_NC_Inch.pp", kOneTool, "\r\n",
        "G1 X42.3450   F1200.0",
        "G3 X52.3450 Y16.7890 I0.0000 J10.0000 "},
-      {"fabtotum__FabTotum_NC_mm.pp", "\r\n",
+      {"fabtotum__FabTotum_NC_mm.pp", kOneTool, "\r\n",
        "G1 X42.3450   F1200.0",
        "G3 X52.3450 Y16.7890 I0.0000 J10.0000 "},
-      {"fau-fraese__BZT-USB_V2.pp", "\r\n",
+      {"fau-fraese__BZT-USB_V2.pp", kChangesTools, "\r\n",
        "N65 G01 X42.35 Y6.79 Z-1.50 F1200.0",
        "N70 G03 X52.35 Y16.79 I0.00 J10.00 "},
-      {"fcch-cnc__FCCH_LinuxCNC_Arcs_inch.pp", "\r\n",
+      {"fcch-cnc__FCCH_LinuxCNC_Arcs_inch.pp", kOneTool, "\r\n",
        "G1X42.3450F1200.0",
        "G3X52.3450Y16.7890I0.0000J10.0000"},
-      {"fcch-cnc__LinuxCNC_Arcs_inch.ngc.pp", "\r\n",
+      {"fcch-cnc__LinuxCNC_Arcs_inch.ngc.pp", kOneTool, "\r\n",
        "G1X42.3450F1200.0",
        "G3X52.3450Y16.7890I0.0000J10.0000"},
-      {"fcch-cnc__LinuxCNC_Arcs_mm.ngc.pp", "\r\n",
+      {"fcch-cnc__LinuxCNC_Arcs_mm.ngc.pp", kOneTool, "\r\n",
        "G1X42.345F1200.0",
        "G3X52.345Y16.789I0.000J10.000"},
-      {"fellesverkstedet-shopbot__ShopBot_AutoHomeXYZ_Arc_MM_Spindle_Control.pp", "\r\n",
+      {"fellesverkstedet-shopbot__ShopBot_AutoHomeXYZ_Arc_MM_Spindle_Control.pp", kOneTool, "\r\n",
        "M3,42.345000,6.789000,-1.500000",
        "CG, ,52.345000,16.789000,0.000000,10.000000,T,-1"},
-      {"fellesverkstedet-shopbot__ShopBot_AutoHomeXYZ_Material_thickness_Arc_MM_Spindle_Control.pp", "\r\n",
+      {"fellesverkstedet-shopbot__ShopBot_AutoHomeXYZ_Material_thickness_Arc_MM_Spindle_Control.pp", kOneTool, "\r\n",
        "M3,42.345000,6.789000,-1.500000",
        "CG, ,52.345000,16.789000,0.000000,10.000000,T,-1"},
-      {"g2__G2Core_Arcs_inch.pp", "\r\n",
+      {"g2__G2Core_Arcs_inch.pp", kOneTool, "\r\n",
        "G1X42.3450F1200.0",
        "G3X52.3450Y16.7890I0.0000J10.0000"},
-      {"g2__G2Core_Laser_Arcs_mm.pp", "\r\n",
+      {"g2__G2Core_Laser_Arcs_mm.pp", kOneTool, "\r\n",
        "G1X42.345F1200.0",
        "G3X52.345Y16.789I0.000J10.000"},
-      {"g2__G2Core_WrapX2A_inch.pp", "\r\n",
+      {"g2__G2Core_WrapX2A_inch.pp", kOneTool, "\r\n",
        "G1X42.3450F1200.0",
        nullptr},
-      {"g2__G2Core_mm.pp", "\r\n",
+      {"g2__G2Core_mm.pp", kOneTool, "\r\n",
        "G1X42.345F1200.0",
        nullptr},
-      {"generator-laguna__Generator_Laguna_SmartShopM.pp", "\r\n",
+      {"generator-laguna__Generator_Laguna_SmartShopM.pp", kChangesTools, "\r\n",
        "N90 G01 X42.3450   F1200.0",
-       "N100 G03 X52.3450 Y16.7890  "},
-      {"generator-laguna__Generator_Laguna_SmartSmopM.pp", "\r\n",
+       "N100 G03 X52.3450 Y16.7890 R10.0000 "},
+      {"generator-laguna__Generator_Laguna_SmartSmopM.pp", kChangesTools, "\r\n",
        "N70 G1 X42.345   F1200.0",
        "N80 G3 X52.345 Y16.789 I0.000 J10.000 "},
-      {"mpcnc__MPCNC_mm.pp", "\r\n",
+      {"mpcnc__MPCNC_mm.pp", kOneTool, "\r\n",
        "G1X42.345F1200",
        "G3X52.345Y16.789I0.000J10.000F1200"},
-      {"onefinity__Onefinity_Inch.pp", "\r\n",
+      {"onefinity__Onefinity_Inch.pp", kChangesTools, "\r\n",
        "G1X42.3450F1200.0",
        "G3X52.3450Y16.7890I0.0000J10.0000"},
-      {"onefinity__Onefinity_Laser_MM.pp", "\r\n",
+      {"onefinity__Onefinity_Laser_MM.pp", kOneTool, "\r\n",
        "G1X42.3450F1200.0",
        "G3X52.3450Y16.7890I0.0000J10.0000"},
-      {"openbuilds__OpenBuilds_inch.pp", "\r\n",
+      {"openbuilds__OpenBuilds_inch.pp", kNeedsBase, "\r\n",
        nullptr,
        nullptr},
-      {"openbuilds__OpenBuilds_mm.pp", "\r\n",
+      {"openbuilds__OpenBuilds_mm.pp", kNeedsBase, "\r\n",
        nullptr,
        nullptr},
-      {"ouplan__Ouplan_NC_ARCS.pp", "\r\n",
+      {"ouplan__Ouplan_NC_ARCS.pp", kChangesTools, "\r\n",
        "N70G1X42.345F1200.0",
        "N80G3X52.345Y16.789I0.000J10.000"},
-      {"ouplan__Ouplan_NC_ARCS_G55.pp", "\r\n",
+      {"ouplan__Ouplan_NC_ARCS_G55.pp", kChangesTools, "\r\n",
        "N90G1X42.345F1200.0",
        "N100G3X52.345Y16.789I0.000J10.000"},
-      {"ouplan__Ouplan_PLT.pp", "\r\n",
-       "PD42,7;",
+      {"ouplan__Ouplan_PLT.pp", kChangesTools, "\r\n",
+       "PD1694,272;",
        nullptr},
-      {"superama-grbl__Grbl_CNC_mm.pp", "\r\n",
+      {"superama-grbl__Grbl_CNC_mm.pp", kOneTool, "\r\n",
        "G1 X42.3450   F1200.0",
        "G3 X52.3450 Y16.7890 I0.0000 J10.0000 "},
-      {"superama-grbl__Grbl_ESP32_mm.pp", "\r\n",
+      {"superama-grbl__Grbl_ESP32_mm.pp", kOneTool, "\r\n",
        "G1X42.345F1200.0",
        "G3X52.345Y16.789I0.000J10.000"},
-      {"svenphx-fluidnc__Grbl_mm.pp", "\r\n",
+      {"svenphx-fluidnc__Grbl_mm.pp", kOneTool, "\r\n",
        "G1X42.3450F1200.0",
        nullptr},
 };
@@ -174,16 +185,31 @@ TEST(VectricRealPosts, EverySharedPostWritesAProgram) {
     ++seen;
     const std::string name = entry.path().filename().string();
     const std::string post = read_file(entry.path());
-    const auto out = vectric_test::generate(post, vectric_test::job_toolpath(), 18000, 1, 5);
     auto found = expected.find(name);
-    const std::string ending = found == expected.end() ? "" : found->second->ending;
-    if (ending.empty()) {
-      // A post this table does not know: only the structure is checked.
-      ASSERT_GE(out.result, 0) << name;
+    const auto two_tools = vectric_test::generate(post, vectric_test::job_toolpath(), 18000, 1, 5);
+    if (found == expected.end()) {
+      // A post this table does not know: only the outcome is checked.
+      EXPECT_TRUE(two_tools.result >= 0 || two_tools.result == MT_ETOOLCHANGE ||
+                  two_tools.result == MT_ENOBASE)
+          << name;
       continue;
     }
-    check_program(name, out, ending);
     const Expectation& e = *found->second;
+    const std::string ending = e.ending;
+    if (e.tools == kNeedsBase) {
+      EXPECT_EQ(two_tools.result, MT_ENOBASE) << name;
+      EXPECT_EQ(two_tools.lines, -1) << name;
+      continue;
+    }
+    if (e.tools == kOneTool) {
+      EXPECT_EQ(two_tools.result, MT_ETOOLCHANGE) << name;
+      EXPECT_EQ(two_tools.lines, -1) << name;
+    }
+    const auto out = e.tools == kChangesTools
+                         ? two_tools
+                         : vectric_test::generate(post, vectric_test::job_toolpath_one_tool(),
+                                                  18000, 1, 5);
+    check_program(name, out, ending);
     if (e.feed_line != nullptr) {
       EXPECT_TRUE(has_line(out.text, ending, e.feed_line)) << name << ": no line " << e.feed_line;
     }
@@ -203,7 +229,12 @@ TEST(VectricRealPosts, SharedPostsSurviveTruncation) {
     const std::string post = read_file(entry.path());
     for (size_t cut = 0; cut < post.size(); cut += 37) {
       const auto out = vectric_test::generate(post.substr(0, cut), vectric_test::job_toolpath());
-      ASSERT_GE(out.result, 0) << entry.path().filename() << " cut at " << cut;
+      // Cut before its tool change block, a post can no longer change tools,
+      // cut before its feed fields it cannot write feeds; a post that names a
+      // base post needs it.
+      ASSERT_TRUE(out.result >= 0 || out.result == MT_ETOOLCHANGE || out.result == MT_ENOBASE ||
+                  out.result == MT_EFEED)
+          << entry.path().filename() << " cut at " << cut << ": " << out.result;
     }
   }
 }
@@ -218,7 +249,7 @@ TEST(VectricRealPosts, FixturesMatchTheirGoldenPrograms) {
   };
   const Golden goldens[] = {
       {"ouplan__Ouplan_NC_ARCS.pp", "ouplan__Ouplan_NC_ARCS.nc", 28},
-      {"c250__Holz-Her_C250_OSAI_ATC_mm_v1.pp", "c250__Holz-Her_C250_OSAI_ATC_mm_v1.xpi", 75},
+      {"c250__Holz-Her_C250_OSAI_ATC_mm_v1.pp", "c250__Holz-Her_C250_OSAI_ATC_mm_v1.xpi", 322},
   };
   for (const Golden& g : goldens) {
     const std::string post = read_file(data / g.post);

@@ -43,7 +43,11 @@ Toolpath random_toolpath(std::mt19937& rng) {
     std::vector<double> r(8);
     for (double& v : r) v = value(rng);
     if (rng() % 4 == 0) r[6] = 0.0;
-    path.add(kind(rng), r);
+    const int k = kind(rng);
+    // Mostly the same tool again, so that posts without a tool change block
+    // still write most toolpaths.
+    if (k == 0 && rng() % 4 != 0) r[1] = 1;
+    path.add(k, r);
   }
   return path;
 }
@@ -56,10 +60,15 @@ TEST(VectricRobustness, RandomDefinitionsFollowTheProtocol) {
     const Toolpath path = random_toolpath(rng);
     int32_t len = -1;
     int32_t lines = -1;
-    ASSERT_EQ(mt_gcode_vectric(post.c_str(), path.kinds.data(), path.moves.data(), path.count(),
-                               18000, 1, 5, nullptr, 0, &len, &lines),
-              MT_EBUFS)
-        << "round " << round;
+    const int32_t sizing = mt_gcode_vectric(post.c_str(), path.kinds.data(), path.moves.data(),
+                                            path.count(), 18000, 1, 5, nullptr, 0, &len, &lines);
+    if (sizing == MT_ETOOLCHANGE) {
+      // A tool the post cannot change to: refused, nothing written.
+      ASSERT_EQ(len, -1) << "round " << round;
+      ASSERT_EQ(lines, -1) << "round " << round;
+      continue;
+    }
+    ASSERT_EQ(sizing, MT_EBUFS) << "round " << round;
     ASSERT_GE(len, 0) << "round " << round;
     ASSERT_GE(lines, 0) << "round " << round;
     ASSERT_LE(lines, len) << "round " << round;

@@ -98,4 +98,17 @@ inline Toolpath job_toolpath() {
   return p;
 }
 
+// job_toolpath() for posts that cannot change tools: the second segment
+// keeps tool 1 and its speed.
+inline Toolpath job_toolpath_one_tool() {
+  Toolpath p = job_toolpath();
+  for (size_t i = 0; i < p.kinds.size(); ++i) {
+    if (p.kinds[i] == 0) {
+      p.moves[8 * i] = 18000;
+      p.moves[8 * i + 1] = 1;
+    }
+  }
+  return p;
+}
+
 }  // namespace vectric_test

@@ -68,9 +68,11 @@ static void check_double(double got, double want, const char* what) {
 #define MT_EXPORTS(X)                                                                      \
   X(mt_probe) X(mt_cam_probe) X(mt_nest_probe) X(mt_sum) X(mt_gcode_fmt) X(mt_cam_eval)    \
   X(mt_cam_parse_probe) X(mt_cam_runsection) X(mt_cam_fmtcoord) X(mt_cam_fmtfeed)          \
-  X(mt_cam_fmtint) X(mt_cam_gcode_legacy) X(mt_gcode_vectric) X(mt_nest_create)            \
+  X(mt_cam_fmtint) X(mt_cam_gcode_legacy) X(mt_gcode_vectric) X(mt_gcode_vectric_job)       \
+  X(mt_nest_create)                                                                        \
   X(mt_nest_destroy) X(mt_nest_nfp) X(mt_nest_pack) X(mt_nest_compact) X(mt_findspot)      \
-  X(mt_nest_selftest) X(mt_nest_offset) X(mt_nest_create_spaced) X(mt_version)
+  X(mt_nest_selftest) X(mt_nest_offset) X(mt_nest_create_spaced) X(mt_version)              \
+  X(mt_nest_optimise)
 
 #define DECLARE_POINTER(name) static __typeof__(&name) p_##name;
 MT_EXPORTS(DECLARE_POINTER)
@@ -380,6 +382,37 @@ static void vectric_cases(void) {
   check_int(p_mt_gcode_vectric(post, NULL, moves, 1, 18000.0, 1.0, 5.0, buf, (int32_t)sizeof buf,
                                &len, &lines),
             MT_EBADARGS, "mt_gcode_vectric NULL kinds with a count");
+
+  /* The extended export: the same program, also through a post that takes
+   * everything from the example as its base; refusals write nothing. */
+  len = -1;
+  lines = -1;
+  check_int(p_mt_gcode_vectric_job(post, NULL, "DATE=2026-12-25", kinds, moves, 7, 18000.0, 1.0,
+                                   5.0, buf, (int32_t)sizeof buf, &len, &lines),
+            259, "mt_gcode_vectric_job");
+  check_text(buf, program, "mt_gcode_vectric_job program");
+  check_int(p_mt_gcode_vectric_job("POST_BASE = \"example.pp\"\n", post, NULL, kinds, moves, 7,
+                                   18000.0, 1.0, 5.0, buf, (int32_t)sizeof buf, &len, &lines),
+            259, "mt_gcode_vectric_job with a base post");
+  check_text(buf, program, "mt_gcode_vectric_job program of the base post");
+  len = -1;
+  lines = -1;
+  check_int(p_mt_gcode_vectric_job("POST_BASE = \"example.pp\"\n", NULL, NULL, kinds, moves, 7,
+                                   18000.0, 1.0, 5.0, buf, (int32_t)sizeof buf, &len, &lines),
+            MT_ENOBASE, "mt_gcode_vectric_job without its base post");
+  check(len == -1 && lines == -1, "mt_gcode_vectric_job writes nothing without its base post");
+  {
+    static const int32_t change_kinds[4] = {1, 2, 0, 2};
+    static const double change_moves[32] = {
+        0, 0, 5, 0, 0, 0, 0, 0,     /* rapid */
+        0, 0, -1, 500, 0, 0, 0, 0,  /* feed */
+        12000, 2, 0, 0, 0, 0, 0, 0, /* another tool, and the post has no TOOLCHANGE */
+        10, 0, -1, 500, 0, 0, 0, 0, /* feed */
+    };
+    check_int(p_mt_gcode_vectric(post, change_kinds, change_moves, 4, 18000.0, 1.0, 5.0, buf,
+                                 (int32_t)sizeof buf, &len, &lines),
+              MT_ETOOLCHANGE, "mt_gcode_vectric tool change the post cannot write");
+  }
 }
 
 /* -------------------------------------------------------------- nesting */
@@ -461,6 +494,29 @@ static void nest_cases(void) {
     check_int(p_mt_nest_pack(nest, candidates, starts, piece_counts, 3, 0, part, sheet, x, y,
                              &placed, NULL),
               MT_EBADARGS, "mt_nest_pack NULL out_sheets");
+  }
+
+  {
+    /* Three 30 by 20 pieces fit side by side in the 100 by 50 sheet: the
+     * search ends at a used length of 60, on one thread and on two. */
+    static const int32_t candidates[3] = {1, 1, 1};
+    static const int32_t starts[3] = {0, 1, 2};
+    static const int32_t piece_counts[3] = {1, 1, 1};
+    int32_t part[3], sheet[3], placed = -1, sheets = -1, threads;
+    int64_t x[3], y[3], right = 0;
+    for (threads = 1; threads <= 2; ++threads) {
+      check_int(p_mt_nest_optimise(nest, candidates, starts, piece_counts, 3, 0.0, 40, 7, threads,
+                                   NULL, NULL, part, sheet, x, y, &placed, &sheets),
+                3, "mt_nest_optimise");
+      check_int(sheets, 1, "mt_nest_optimise sheets");
+      right = 0;
+      for (i = 0; i < 3; ++i)
+        if (x[i] + 30 > right) right = x[i] + 30;
+      check(right <= 60, "mt_nest_optimise used length at most 60");
+    }
+    check_int(p_mt_nest_optimise(nest, candidates, starts, piece_counts, 3, 0.0, 0, 7, 1, NULL,
+                                 NULL, part, sheet, x, y, &placed, &sheets),
+              MT_EBADARGS, "mt_nest_optimise without a budget");
   }
 
   {

@@ -14,7 +14,7 @@ cc=$(command -v x86_64-w64-mingw32-gcc-posix || command -v x86_64-w64-mingw32-gc
 [ -n "$cc" ] || { echo "run_caller: the MinGW-w64 C compiler is missing" >&2; exit 1; }
 wine=$(command -v wine64 || { [ -x /usr/lib/wine/wine64 ] && echo /usr/lib/wine/wine64; } ||
   command -v wine || true)
-[ -n "$wine" ] || { echo "run_caller: wine64 is missing (scripts/setup.sh)" >&2; exit 1; }
+[ -n "$wine" ] || { echo "run_caller: wine64 is missing (scripts/setup.sh windows)" >&2; exit 1; }
 wineserver=$(command -v wineserver || { [ -x /usr/lib/wine/wineserver ] &&
   echo /usr/lib/wine/wineserver; } || true)
 

@@ -4,6 +4,13 @@
 
 namespace moltra {
 
+std::string one_line_text(const std::string& text) {
+  std::string line(text);
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return line;
+}
+
 std::string library_code_text(int32_t code) {
   switch (code) {
     case MT_EBADARGS: return "bad arguments (-1)";

@@ -14,6 +14,7 @@ enum ExitStatus : int {
   exit_bad_input = 1,  // a file is missing, unreadable, malformed or not writable
   exit_usage = 2,      // unknown subcommand or option, missing or bad argument
   exit_library = 3,    // the library reported a failure
+  exit_unplaced = 4,   // nest: done and written, but some pieces found no place
 };
 
 struct CliError : std::runtime_error {
@@ -29,6 +30,10 @@ struct CliError : std::runtime_error {
 [[noreturn]] inline void fail_usage(const std::string& message) {
   throw CliError(exit_usage, message);
 }
+
+// A message is shown on one line: control characters from the input (line
+// ends, escapes) become '?'.
+std::string one_line_text(const std::string& text);
 
 // Describes a negative result code of the library in words.
 std::string library_code_text(int32_t code);

@@ -73,6 +73,13 @@ int run_findspot(const Words& words) {
       read_record(reader, array[i], "boxes[" + std::to_string(i) + "]", box_fields, 8, 6, defaults, boxes);
   }
   auto box_count = static_cast<int32_t>(boxes.size() / 8);
+  for (size_t b = 0; b < boxes.size(); b += 8) {
+    std::string where = "boxes[" + std::to_string(b / 8) + "].";
+    for (size_t f = 3; f < 6; ++f)
+      if (!(boxes[b + f] > 0)) reader.fail(where + box_fields[f], "must be above 0");
+    for (size_t f = 6; f < 8; ++f)
+      if (boxes[b + f] < 0) reader.fail(where + box_fields[f], "must not be negative");
+  }
 
   std::vector<double> items;
   {
@@ -83,6 +90,9 @@ int run_findspot(const Words& words) {
       read_record(reader, array[i], "items[" + std::to_string(i) + "]", size_fields, 3, 3, none, items);
   }
   auto item_count = static_cast<int32_t>(items.size() / 3);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!(items[i] > 0))
+      reader.fail("items[" + std::to_string(i / 3) + "]." + size_fields[i % 3], "must be above 0");
 
   std::vector<double> candidates;
   if (const Json* list = reader.optional_member(root, "candidates", "")) {
@@ -111,15 +121,30 @@ int run_findspot(const Words& words) {
   if (const Json* w = reader.optional_member(root, "weight", "")) weight = reader.number(*w, "weight");
   if (const Json* s = reader.optional_member(root, "min_support", ""))
     min_support = reader.number(*s, "min_support");
+  if (weight < 0) reader.fail("weight", "must not be negative");
+  if (!(min_support >= 0 && min_support <= 1)) reader.fail("min_support", "must be 0 to 1");
+  // The job's values are bad input; the same values as options a bad command line.
   int64_t mode = 0, only_item = -1;
-  if (const Json* m = reader.optional_member(root, "mode", "")) mode = reader.integer(*m, "mode");
-  if (const Json* o = reader.optional_member(root, "only_item", "")) only_item = reader.integer(*o, "only_item");
-  mode = args.integer("--mode").value_or(mode);
-  only_item = args.integer("--only-item").value_or(only_item);
-  if (mode < 0 || mode > 2) fail_usage("findspot: mode must be 0, 1 or 2, not " + std::to_string(mode));
-  if (only_item >= item_count)
-    fail_usage("findspot: only_item " + std::to_string(only_item) + " is not below the " +
-               std::to_string(item_count) + " item sizes");
+  auto item_range = [item_count](int64_t i) {
+    return std::to_string(i) + " is not below the " + std::to_string(item_count) + " item sizes";
+  };
+  if (const Json* m = reader.optional_member(root, "mode", "")) {
+    mode = reader.integer(*m, "mode");
+    if (mode < 0 || mode > 2) reader.fail("mode", "must be 0, 1 or 2, not " + std::to_string(mode));
+  }
+  if (const Json* o = reader.optional_member(root, "only_item", "")) {
+    only_item = reader.integer(*o, "only_item");
+    if (only_item >= item_count) reader.fail("only_item", item_range(only_item));
+  }
+  reader.reject_unknown_keys();
+  if (auto m = args.integer("--mode")) {
+    mode = *m;
+    if (mode < 0 || mode > 2) fail_usage("findspot: --mode must be 0, 1 or 2, not " + std::to_string(mode));
+  }
+  if (auto o = args.integer("--only-item")) {
+    only_item = *o;
+    if (only_item >= item_count) fail_usage("findspot: --only-item " + item_range(only_item));
+  }
   if (only_item < 0) only_item = -1;
 
   double out[4] = {0, 0, 0, 0};

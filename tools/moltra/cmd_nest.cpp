@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
+
 
 #include "args.h"
 #include "cli_error.h"
@@ -15,6 +18,7 @@
 #include "nest_job.h"
 #include "nest_shapes.h"
 #include "numbers.h"
+#include "progress.h"
 #include "svg_writer.h"
 
 namespace moltra {
@@ -23,7 +27,8 @@ namespace {
 
 const char* const nest_usage =
     "moltra nest JOB.json [--mode N] [--compact PASSES] [--svg OUT.svg] [--out OUT.json] "
-    "[--sheet-width W] [--sheet-height H] [--scale S] [--order area|input]";
+    "[--sheet-width W] [--sheet-height H] [--scale S] [--order area|input] "
+    "[--time SECONDS [--seed N] [--threads T]]";
 
 // One copy of a part to be placed.
 struct Piece {
@@ -53,6 +58,49 @@ struct SheetTotals {
   std::vector<double> area;
   std::vector<int64_t> length;
 };
+
+// The optimising search instead of one packing pass (--time).
+struct SearchSettings {
+  double seconds = 0;  // 0: pack once
+  int64_t seed = 0;
+  int32_t threads = 1;
+  int64_t sheet_width = 0, sheet_height = 0;  // for the utilisation on the progress line
+  const std::vector<double>* areas = nullptr;  // per variant
+  double scale = 1;
+  bool strip = false;
+  Progress* progress = nullptr;  // the progress line, which shows the best so far
+};
+
+// Set by Ctrl-C while the search runs; the search then stops and the best
+// layout so far is written as usual.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void on_interrupt(int) { interrupted = 1; }
+
+// Puts the best layout so far on the progress line (shown on a terminal
+// only) and stops the search after Ctrl-C.
+extern "C" int32_t on_progress(void* user, int64_t evaluations, double, int32_t sheets,
+                               int64_t length, int32_t n, const int32_t* part, const int32_t*,
+                               const int64_t*, const int64_t*) {
+  const auto& settings = *static_cast<const SearchSettings*>(user);
+  double area = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (part[i] >= 0) area += (*settings.areas)[static_cast<size_t>(part[i])];
+  // Material used: the full sheets before the last and the last one's length.
+  double used = static_cast<double>(settings.sheet_height) *
+                (static_cast<double>(std::max(sheets - 1, 0)) *
+                     static_cast<double>(settings.sheet_width) +
+                 static_cast<double>(length));
+  std::string best = settings.strip && sheets == 1
+                         ? "length " + shortest_text(static_cast<double>(length) / settings.scale)
+                         : std::to_string(sheets) + " sheets, the last " +
+                               shortest_text(static_cast<double>(length) / settings.scale) +
+                               " long";
+  settings.progress->stage("searching: best " + best + ", utilisation " +
+                           fixed_text(used > 0 ? 100.0 * area / used : 0.0, 1) + "%, " +
+                           std::to_string(evaluations) + " layouts tried");
+  return interrupted ? 1 : 0;
+}
 
 struct NestDestroy {
   void operator()(mt_nest* nest) const { mt_nest_destroy(nest); }
@@ -102,7 +150,7 @@ std::vector<Piece> make_pieces(const NestJob& job, const EngineParts& ep, bool b
 // Creates the context, packs, compacts when asked, and checks every answer
 // before it is used as an index.
 Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64_t sheet_w,
-                  int64_t sheet_h, int32_t mode, int32_t passes) {
+                  int64_t sheet_h, int32_t mode, int32_t passes, const SearchSettings& search) {
   std::vector<int64_t> points, widths, heights;
   std::vector<int32_t> offsets, counts;
   for (const PartVariant& v : ep.variants) {
@@ -119,6 +167,9 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
   }
 
   auto started = std::chrono::steady_clock::now();
+  // The search draws its own progress line.
+  Progress progress("nest", search.seconds <= 0);
+  progress.stage("packing " + std::to_string(pieces.size()) + " pieces");
   std::unique_ptr<mt_nest, NestDestroy> nest(
       mt_nest_create(points.data(), offsets.data(), counts.data(), widths.data(), heights.data(),
                      static_cast<int32_t>(ep.variants.size()), sheet_w, sheet_h));
@@ -136,11 +187,28 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
   layout.x.assign(n, 0);
   layout.y.assign(n, 0);
   auto count = static_cast<int32_t>(n);
-  int32_t rc = mt_nest_pack(nest.get(), ep.candidates.data(), starts.data(), alt_counts.data(),
-                            count, mode, layout.part.data(), layout.sheet.data(), layout.x.data(),
-                            layout.y.data(), &layout.placed, &layout.sheets);
-  if (rc < 0) fail_library("mt_nest_pack", rc);
+  int32_t rc = 0;
+  if (search.seconds > 0) {
+    SearchSettings settings = search;
+    settings.progress = &progress;
+    interrupted = 0;
+    auto previous = std::signal(SIGINT, on_interrupt);
+    rc = mt_nest_optimise(nest.get(), ep.candidates.data(), starts.data(), alt_counts.data(), count,
+                          search.seconds, 0, search.seed, search.threads, on_progress,
+                          &settings, layout.part.data(),
+                          layout.sheet.data(), layout.x.data(), layout.y.data(), &layout.placed,
+                          &layout.sheets);
+    std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
+    if (rc < 0) fail_library("mt_nest_optimise", rc);
+  } else {
+    rc = mt_nest_pack(nest.get(), ep.candidates.data(), starts.data(), alt_counts.data(), count,
+                      mode, layout.part.data(), layout.sheet.data(), layout.x.data(),
+                      layout.y.data(), &layout.placed, &layout.sheets);
+    if (rc < 0) fail_library("mt_nest_pack", rc);
+  }
   if (passes > 0 && n > 0) {
+    progress.stage(std::to_string(layout.placed) + " of " + std::to_string(n) + " pieces on " +
+                   std::to_string(layout.sheets) + " sheets; compacting");
     std::vector<int64_t> moved_x(n), moved_y(n);
     rc = mt_nest_compact(nest.get(), layout.part.data(), layout.sheet.data(), layout.x.data(),
                          layout.y.data(), count, passes, moved_x.data(), moved_y.data());
@@ -149,6 +217,7 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
     layout.y = std::move(moved_y);
   }
   nest.reset();
+  progress.finish();
   layout.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   int32_t placed = 0;
@@ -194,13 +263,35 @@ std::vector<std::pair<double, double>> placed_outline(const PartVariant& v, int6
 
 std::string percent(double fraction) { return fixed_text(fraction * 100.0, 1) + "%"; }
 
+// Why the engine left a piece of this job part unplaced.
+std::string unplaced_reason(const EngineParts& ep, int part, int64_t sheet_w, int64_t sheet_h) {
+  auto first = static_cast<size_t>(ep.part_start[static_cast<size_t>(part)]);
+  auto count = static_cast<size_t>(ep.part_count[static_cast<size_t>(part)]);
+  for (size_t k = first; k < first + count; ++k) {
+    const PartVariant& v = ep.variants[static_cast<size_t>(ep.candidates[k])];
+    if (v.width <= sheet_w && v.height <= sheet_h) return "no room found on any sheet";
+  }
+  return count > 1 ? "larger than the sheet in every allowed rotation" : "larger than the sheet";
+}
+
+// The 2 x 3 matrix taking job outline points of the part to sheet points:
+// [[a, b, tx], [c, d, ty]] with x' = a x + b y + tx, y' = c x + d y + ty.
+OrderedJson placement_transform(const PartVariant& v, int64_t x, int64_t y, double scale) {
+  auto entry = [](double value) { return json_number(value == 0 ? 0.0 : value); };
+  return {{entry(v.linear[0]), entry(v.linear[1]),
+           entry(static_cast<double>(x - v.shift_x) / scale)},
+          {entry(v.linear[2]), entry(v.linear[3]),
+           entry(static_cast<double>(y - v.shift_y) / scale)}};
+}
+
 }  // namespace
 
 int run_nest(const Words& words) {
   Args args = parse_args("nest", words,
                          {{"--mode", true}, {"--compact", true}, {"--svg", true}, {"--out", true},
                           {"--sheet-width", true}, {"--sheet-height", true}, {"--scale", true},
-                          {"--order", true}});
+                          {"--order", true}, {"--time", true}, {"--seed", true},
+                          {"--threads", true}});
   expect_positional(args, 1, 1, nest_usage);
 
   NestOverrides overrides;
@@ -218,14 +309,31 @@ int run_nest(const Words& words) {
   if (args.has("--out") && args.has("--svg") && *args.text("--out") == *args.text("--svg"))
     fail_usage("nest: --out and --svg name the same file");
 
+  if (auto m = args.integer("--mode"); m && (*m < 0 || *m > 5))
+    fail_usage("nest: --mode must be 0 to 5, not " + std::to_string(*m));
+  if (auto c = args.integer("--compact"); c && (*c < 0 || *c > 1000))
+    fail_usage("nest: --compact must be 0 to 1000 passes, not " + std::to_string(*c));
+
   const std::string& path = args.positional[0];
   NestJob job = read_nest_job(path, overrides);
   // A strip asks for the shortest length: leftmost-first placement suits it.
+  // The job's own values were checked where they were read.
   int64_t mode = args.integer("--mode").value_or(job.mode.value_or(job.strip ? 3 : 1));
-  if (mode < 0 || mode > 5) fail_usage("nest: mode must be 0 to 5, not " + std::to_string(mode));
   int64_t passes = args.integer("--compact").value_or(job.compact_passes.value_or(0));
-  if (passes < 0 || passes > 1000)
-    fail_usage("nest: compact passes must be 0 to 1000, not " + std::to_string(passes));
+
+  SearchSettings search;
+  search.seconds = args.number("--time").value_or(0);
+  if (args.has("--time") && !(search.seconds > 0 && search.seconds <= 1e6))
+    fail_usage("nest: --time must be above 0 and at most 1000000 seconds");
+  if ((args.has("--seed") || args.has("--threads")) && !args.has("--time"))
+    fail_usage("nest: --seed and --threads need --time");
+  search.seed = args.integer("--seed").value_or(0);
+  int64_t threads = args.integer("--threads").value_or(1);
+  if (threads < 0 || threads > MT_NEST_MAX_THREADS)
+    fail_usage("nest: --threads must be 0 to " + std::to_string(MT_NEST_MAX_THREADS) +
+               " (0: one per core), not " + std::to_string(threads));
+  if (threads == 0) threads = std::max<int64_t>(1, std::thread::hardware_concurrency());
+  search.threads = static_cast<int32_t>(threads);
 
   EngineParts ep = engine_parts(job);
   int64_t sheet_h = sheet_extent(*job.sheet_height, job.scale, "sheet height", path);
@@ -241,8 +349,15 @@ int run_nest(const Words& words) {
     sheet_w = std::max<int64_t>(1, static_cast<int64_t>(ep.side_by_side));
   }
   std::vector<Piece> pieces = make_pieces(job, ep, order == "area");
+  std::vector<double> variant_areas;
+  for (const PartVariant& v : ep.variants) variant_areas.push_back(v.area);
+  search.sheet_width = sheet_w;
+  search.sheet_height = sheet_h;
+  search.areas = &variant_areas;
+  search.scale = job.scale;
+  search.strip = by_length;
   Layout layout = run_engine(ep, pieces, sheet_w, sheet_h, static_cast<int32_t>(mode),
-                             static_cast<int32_t>(passes));
+                             static_cast<int32_t>(passes), search);
   SheetTotals totals = sheet_totals(ep, layout);
 
   double scale = job.scale;
@@ -256,24 +371,33 @@ int run_nest(const Words& words) {
   // The placements document, lengths in job units.
   OrderedJson placements = OrderedJson::array(), unplaced = OrderedJson::array(),
               sheet_summary = OrderedJson::array();
+  // Per job part: how many of its pieces found no place, and why.
+  std::vector<int64_t> unplaced_count(job.parts.size(), 0);
+  std::vector<std::string> reasons(job.parts.size());
   for (size_t i = 0; i < pieces.size(); ++i) {
-    const JobPart& part = job.parts[static_cast<size_t>(pieces[i].part)];
+    auto p = static_cast<size_t>(pieces[i].part);
+    const JobPart& part = job.parts[p];
+    OrderedJson entry = {{"part", part.name}};
+    if (!part.id.empty()) entry["id"] = OrderedJson::parse(part.id);
+    entry["copy"] = pieces[i].copy;
     if (layout.part[i] < 0) {
-      unplaced.push_back({{"part", part.name}, {"copy", pieces[i].copy}});
+      if (unplaced_count[p]++ == 0) reasons[p] = unplaced_reason(ep, pieces[i].part, sheet_w, sheet_h);
+      entry["reason"] = reasons[p];
+      unplaced.push_back(entry);
       continue;
     }
     const PartVariant& v = ep.variants[static_cast<size_t>(layout.part[i])];
     OrderedJson outline = OrderedJson::array();
     for (const auto& [x, y] : placed_outline(v, layout.x[i], layout.y[i], scale))
       outline.push_back({json_number(x), json_number(y)});
-    placements.push_back({{"part", part.name},
-                          {"copy", pieces[i].copy},
-                          {"rotation", json_number(v.rotation)},
-                          {"mirrored", v.mirrored},
-                          {"sheet", layout.sheet[i]},
-                          {"x", json_number(job_units(layout.x[i]))},
-                          {"y", json_number(job_units(layout.y[i]))},
-                          {"outline", outline}});
+    entry["rotation"] = json_number(v.rotation);
+    entry["mirrored"] = v.mirrored;
+    entry["sheet"] = layout.sheet[i];
+    entry["x"] = json_number(job_units(layout.x[i]));
+    entry["y"] = json_number(job_units(layout.y[i]));
+    entry["transform"] = placement_transform(v, layout.x[i], layout.y[i], scale);
+    entry["outline"] = outline;
+    placements.push_back(entry);
   }
   for (size_t s = 0; s < static_cast<size_t>(layout.sheets); ++s) {
     OrderedJson entry = {{"sheet", s},
@@ -283,6 +407,7 @@ int run_nest(const Words& words) {
     sheet_summary.push_back(entry);
   }
   OrderedJson result = {{"job", path},
+                        {"units", job.units.empty() ? OrderedJson() : OrderedJson(job.units)},
                         {"scale", json_number(scale)},
                         {"sheet", {{"width", json_number(job_units(sheet_w))},
                                    {"height", json_number(job_units(sheet_h))}}},
@@ -299,25 +424,43 @@ int run_nest(const Words& words) {
   std::vector<OutputFile> outputs;
   if (auto out = args.text("--out")) outputs.push_back({*out, result_text(result)});
   if (auto svg_path = args.text("--svg")) {
-    std::vector<SvgSheet> sheets(static_cast<size_t>(layout.sheets));
-    for (size_t s = 0; s < sheets.size(); ++s) {
-      sheets[s].width = job_units(by_length ? std::max<int64_t>(totals.length[s], 1) : sheet_w);
-      sheets[s].height = job_units(sheet_h);
-      sheets[s].caption = "Sheet " + std::to_string(s + 1) + ": " +
-                          std::to_string(totals.pieces[s]) + " pieces, " +
-                          percent(utilisation(s)) + " used";
+    SvgNest picture;
+    picture.title = "Nest of " + path;
+    picture.units = job.units;
+    picture.sheet_width = job_units(sheet_w);
+    picture.sheet_height = job_units(sheet_h);
+    picture.sheets.resize(static_cast<size_t>(layout.sheets));
+    for (size_t s = 0; s < picture.sheets.size(); ++s) {
+      SvgSheet& sheet = picture.sheets[s];
+      sheet.width = job_units(by_length ? std::max<int64_t>(totals.length[s], 1) : sheet_w);
+      sheet.height = job_units(sheet_h);
+      sheet.caption = "Sheet " + std::to_string(s + 1) + ": " + std::to_string(totals.pieces[s]) +
+                      (totals.pieces[s] == 1 ? " piece, " : " pieces, ") +
+                      percent(utilisation(s)) + " used";
     }
+    for (const JobPart& part : job.parts) picture.parts.push_back({part.name, 0, 0});
     for (size_t i = 0; i < pieces.size(); ++i) {
-      if (layout.part[i] < 0) continue;
+      auto p = static_cast<size_t>(pieces[i].part);
+      const JobPart& part = job.parts[p];
+      SvgPiece drawn;
+      drawn.part = pieces[i].part;
+      drawn.label = part.name + " #" + std::to_string(pieces[i].copy + 1);
+      drawn.title = drawn.label;
+      if (layout.part[i] < 0) {
+        // Drawn as the job gives it, beside the sheets.
+        picture.parts[p].unplaced += 1;
+        drawn.outline = part.outline;
+        picture.unplaced.push_back({drawn, reasons[p]});
+        continue;
+      }
+      picture.parts[p].placed += 1;
       const PartVariant& v = ep.variants[static_cast<size_t>(layout.part[i])];
-      const JobPart& part = job.parts[static_cast<size_t>(pieces[i].part)];
-      std::string label = part.name + " #" + std::to_string(pieces[i].copy + 1);
-      if (v.rotation != 0) label += ", turned " + shortest_text(v.rotation);
-      if (v.mirrored) label += ", mirrored";
-      sheets[static_cast<size_t>(layout.sheet[i])].pieces.push_back(
-          {pieces[i].part, label, placed_outline(v, layout.x[i], layout.y[i], scale)});
+      if (v.rotation != 0) drawn.title += ", turned " + shortest_text(v.rotation);
+      if (v.mirrored) drawn.title += ", mirrored";
+      drawn.outline = placed_outline(v, layout.x[i], layout.y[i], scale);
+      picture.sheets[static_cast<size_t>(layout.sheet[i])].pieces.push_back(std::move(drawn));
     }
-    outputs.push_back({*svg_path, nest_svg("Nest of " + path, sheets)});
+    outputs.push_back({*svg_path, nest_svg(picture)});
   }
   write_outputs(outputs);
 
@@ -335,11 +478,24 @@ int run_nest(const Words& words) {
       std::fprintf(report, ", length used %s", shortest_text(job_units(totals.length[s])).c_str());
     std::fprintf(report, "\n");
   }
-  if (!unplaced.empty())
-    std::fprintf(report, "not placed: %zu (too large for the sheet)\n", unplaced.size());
+  if (!unplaced.empty()) {
+    std::fprintf(report, "not placed: %zu\n", unplaced.size());
+    for (size_t p = 0; p < job.parts.size(); ++p)
+      if (unplaced_count[p] > 0)
+        std::fprintf(report, "  %s: %lld of %lld, %s\n", job.parts[p].name.c_str(),
+                     static_cast<long long>(unplaced_count[p]),
+                     static_cast<long long>(job.parts[p].quantity), reasons[p].c_str());
+  }
   std::fprintf(report, "time: %s s\n", fixed_text(layout.seconds, 3).c_str());
   for (const OutputFile& f : outputs)
     if (f.path != "-") std::fprintf(report, "wrote %s\n", f.path.c_str());
+  if (!unplaced.empty()) {
+    // Everything is written; the status tells a script that pieces are missing.
+    std::fflush(report);
+    std::fprintf(stderr, "moltra: nest: %zu of %zu pieces not placed\n", unplaced.size(),
+                 pieces.size());
+    return exit_unplaced;
+  }
   return exit_ok;
 }
 

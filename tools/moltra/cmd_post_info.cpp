@@ -74,6 +74,13 @@ int run_post_info(const Words& words) {
     std::printf("%3zu %-19s %-14s %s\n", i, probe_slots[i].name,
                 probe_value_text(i, probe[i]).c_str(), probe_slots[i].meaning);
   std::printf("summary:\n%s\n", summary.c_str());
+  // The library reads any text as a post; one without a single section is
+  // most likely not a post of this language at all.
+  if (probe[0] == 0)
+    std::fprintf(stderr,
+                 "moltra: post-info: warning: %s holds no sections (a section starts with a "
+                 "line such as $10): is it a post of the library's own language?\n",
+                 path == "-" ? "standard input" : path.c_str());
   return exit_ok;
 }
 

@@ -1,7 +1,10 @@
 // moltra vectric --post FILE.pp --toolpath FILE.csv: G-code with a
-// Vectric-format post definition (mt_gcode_vectric).
+// Vectric-format post definition (mt_gcode_vectric_job), with the base post
+// it names found next to it and job information from --job options.
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
+#include <string_view>
 
 #include "args.h"
 #include "cli_error.h"
@@ -17,7 +20,7 @@ namespace {
 
 const char* const vectric_usage =
     "moltra vectric --post FILE.pp --toolpath FILE.csv [--spindle S] [--tool T] [--safe-z Z] "
-    "[-o OUT]";
+    "[--job NAME=VALUE]... [-o OUT]";
 
 ToolpathFormat vectric_format() {
   ToolpathFormat f;
@@ -34,9 +37,88 @@ ToolpathFormat vectric_format() {
 
 const char* const setting_options[] = {"--spindle", "--tool", "--safe-z"};
 
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+// The file name a post's POST_BASE setting gives (settings stand before the
+// first block), or empty when it names none.
+std::string base_post_name(std::string_view post) {
+  if (post.substr(0, 3) == "\xEF\xBB\xBF") post.remove_prefix(3);
+  std::string name;
+  while (!post.empty()) {
+    const size_t end = post.find('\n');
+    const std::string_view line = trimmed(post.substr(0, end));
+    post.remove_prefix(end == std::string_view::npos ? post.size() : end + 1);
+    if (line.size() >= 6 && same_nocase(line.substr(0, 6), "begin ")) break;
+    const size_t eq = line.find('=');
+    if (line.empty() || line.front() == '+' || eq == std::string_view::npos) continue;
+    if (!same_nocase(trimmed(line.substr(0, eq)), "POST_BASE")) continue;
+    std::string_view value = trimmed(line.substr(eq + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+    }
+    name = std::string(trimmed(value));
+  }
+  return name;
+}
+
+// Takes every --job NAME=VALUE (or --job=NAME=VALUE) out of the words, as
+// job information lines; the option may be given any number of times.
+std::string take_job_options(std::vector<std::string>& words) {
+  std::string lines;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < words.size(); ++i) {
+    std::string value;
+    if (words[i] == "--") {
+      rest.insert(rest.end(), words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
+      break;
+    }
+    if (words[i] == "--job") {
+      if (i + 1 >= words.size()) fail_usage("vectric: --job needs a value NAME=VALUE");
+      value = words[++i];
+    } else if (words[i].rfind("--job=", 0) == 0) {
+      value = words[i].substr(6);
+    } else {
+      rest.push_back(words[i]);
+      continue;
+    }
+    const size_t eq = value.find('=');
+    if (eq == std::string::npos || trimmed(std::string_view(value).substr(0, eq)).empty() ||
+        value.find_first_of(std::string("\n\0", 2)) != std::string::npos) {
+      fail_usage("vectric: --job takes NAME=VALUE on one line, not '" + value + "'");
+    }
+    lines += value + "\n";
+  }
+  words = rest;
+  return lines;
+}
+
+std::string read_post(const std::string& path) {
+  std::string post = read_text_file(path);
+  if (post.find('\0') != std::string::npos) fail_input(path + ": holds a NUL byte; not a post text");
+  return post;
+}
+
 }  // namespace
 
-int run_vectric(const Words& words) {
+int run_vectric(const Words& given) {
+  Words words = given;
+  const std::string job_info = take_job_options(words);
   std::vector<OptionRule> rules = {{"--post", true}, {"--toolpath", true}, {"-o", true},
                                    {"--out", true}};
   for (const char* option : setting_options) rules.push_back({option, true});
@@ -50,8 +132,20 @@ int run_vectric(const Words& words) {
 
   std::vector<std::optional<double>> overrides =
       setting_overrides(args, vectric_format(), {std::begin(setting_options), std::end(setting_options)});
-  std::string post = read_text_file(*post_path);
-  if (post.find('\0') != std::string::npos) fail_input(*post_path + ": holds a NUL byte; not a post text");
+  const std::string post = read_post(*post_path);
+  // A post may build on a base post, which lies in the same folder.
+  std::string base;
+  const std::string base_name = base_post_name(post);
+  if (!base_name.empty()) {
+    const std::filesystem::path base_path =
+        std::filesystem::path(*post_path).parent_path() / base_name;
+    std::error_code ec;
+    if (!std::filesystem::exists(base_path, ec)) {
+      fail_input(*post_path + ": its base post " + base_name + " is not next to it (" +
+                 base_path.string() + ")");
+    }
+    base = read_post(base_path.string());
+  }
   Toolpath toolpath = read_toolpath_csv(*toolpath_path, vectric_format());
   double settings[3] = {0, 0, 0};
   for (size_t i = 0; i < 3; ++i) {
@@ -66,10 +160,25 @@ int run_vectric(const Words& words) {
   const double* moves = count > 0 ? toolpath.data.data() : nullptr;
   int32_t lines = 0;
   std::string text;
-  fetch_text("mt_gcode_vectric", text, [&](char* buf, int32_t cap, int32_t* out_len) {
-    return mt_gcode_vectric(post.c_str(), kinds, moves, count, settings[0], settings[1],
-                            settings[2], buf, cap, out_len, &lines);
-  });
+  auto call = [&](char* buf, int32_t cap, int32_t* out_len) {
+    return mt_gcode_vectric_job(post.c_str(), base_name.empty() ? nullptr : base.c_str(),
+                                job_info.c_str(), kinds, moves, count, settings[0], settings[1],
+                                settings[2], buf, cap, out_len, &lines);
+  };
+  int32_t len = 0;
+  const int32_t first = call(nullptr, 0, &len);
+  if (first == MT_ETOOLCHANGE) {
+    fail_input(*post_path + ": the post has no TOOLCHANGE block, so it cannot change tools "
+               "after the first cut in " + *toolpath_path);
+  }
+  if (first == MT_EFEED) {
+    fail_input(*post_path + ": the post has no feed field for a change of feed in " +
+               *toolpath_path);
+  }
+  if (first == MT_ENOBASE) {
+    fail_input(*post_path + ": its base post " + base_name + " builds on another base post");
+  }
+  fetch_text("mt_gcode_vectric_job", text, call);
   write_outputs({{out, text}});
   if (out != "-") std::fprintf(stderr, "wrote %s: %d lines\n", out.c_str(), lines);
   return exit_ok;

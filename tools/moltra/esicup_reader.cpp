@@ -10,6 +10,7 @@ NestJob read_benchmark_instance(const Json& root, const JsonReader& reader) {
   NestJob job;
   job.file = reader.file;
   job.scale = benchmark_default_scale;
+  reader.accept(root, "", {"name"});  // the instance's name, for people
   if (const Json* h = reader.optional_member(root, "strip_height", "")) {
     job.sheet_height = reader.positive_number(*h, "strip_height");
     job.strip = true;
@@ -20,10 +21,13 @@ NestJob read_benchmark_instance(const Json& root, const JsonReader& reader) {
     std::string where = "items[" + std::to_string(i) + "]";
     const Json& item = items[i];
     JobPart part;
-    if (const Json* id = reader.optional_member(item, "id", where))
+    reader.accept(item, where, {"dxf"});  // the drawing the shape came from
+    if (const Json* id = reader.optional_member(item, "id", where)) {
       part.name = "item" + reader.text(*id, where + ".id");
-    else
+      part.id = reader.id(*id, where + ".id");
+    } else {
       part.name = "item" + std::to_string(i);
+    }
     part.quantity = reader.integer(reader.member(item, "demand", where), where + ".demand");
     if (part.quantity < 0) reader.fail(where + ".demand", "must not be negative");
     if (part.quantity > 1000000) reader.fail(where + ".demand", "is too large (at most 1000000)");

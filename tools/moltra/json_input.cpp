@@ -1,5 +1,6 @@
 #include "json_input.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cli_error.h"
@@ -34,23 +35,69 @@ const char* kind_name(const Json& value) {
   }
 }
 
+// Finds where and why a text fails to parse: the DOM parser does not say
+// where a number overflowed, the event parser does.
+struct ErrorLocator : nlohmann::json_sax<Json> {
+  size_t offset = 0;
+  std::string message;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t position, const std::string& last_token,
+                   const nlohmann::detail::exception& ex) override {
+    message = ex.what();
+    // The library's text starts "[json.exception.parse_error.101] parse
+    // error at line 1, column 2: "; what follows is the reason.
+    if (auto bracket = message.find("] "); bracket != std::string::npos)
+      message = message.substr(bracket + 2);
+    if (message.rfind("parse error", 0) == 0)
+      if (auto colon = message.find(": "); colon != std::string::npos)
+        message = message.substr(colon + 2);
+    if (ex.id == 406) {
+      // An overflowing number: point at its start.
+      message = "number out of range: " + last_token;
+      offset = position >= last_token.size() ? position - last_token.size() : 0;
+    } else {
+      // The parser counts the byte it stopped at from 1.
+      offset = position > 0 ? position - 1 : 0;
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
-Json load_json_file(const std::string& path) {
-  std::string text = read_text_file(path);
+Json parse_json_text(const std::string& path, const std::string& text) {
+  // The parser would take a NUL byte for the end of the text and ignore
+  // whatever follows it.
+  if (size_t nul = text.find('\0'); nul != std::string::npos) {
+    auto [line, column] = line_and_column(text, nul);
+    fail_input(path + ":" + std::to_string(line) + ":" + std::to_string(column) +
+               ": malformed JSON: a NUL byte");
+  }
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // The parser counts the byte it stopped at from 1.
-    size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-    auto [line, column] = line_and_column(text, offset);
-    std::string what = e.what();
-    // nlohmann's text is "[json.exception.parse_error.101] parse error at
-    // line 1, column 2: syntax error ..."; keep the part after the position.
-    if (auto colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
+  } catch (const Json::exception&) {
+    ErrorLocator locator;
+    Json::sax_parse(text, &locator);
+    auto [line, column] = line_and_column(text, locator.offset);
     fail_input(path + ":" + std::to_string(line) + ":" + std::to_string(column) +
-               ": malformed JSON: " + what);
+               ": malformed JSON: " + (locator.message.empty() ? "unreadable" : locator.message));
   }
+}
+
+Json load_json_file(const std::string& path) {
+  return parse_json_text(path == "-" ? "standard input" : path, read_text_file(path));
 }
 
 void JsonReader::fail(const std::string& where, const std::string& problem) const {
@@ -64,9 +111,65 @@ const Json& JsonReader::member(const Json& object, const char* key,
   return *found;
 }
 
+void JsonReader::note_key(const Json& object, const std::string& where, const char* key) const {
+  for (SeenObject& s : seen) {
+    if (s.object == &object) {
+      s.keys.emplace_back(key);
+      return;
+    }
+  }
+  seen.push_back({&object, where, {key}});
+}
+
+void JsonReader::accept(const Json& object, const std::string& where,
+                        const std::vector<const char*>& keys) const {
+  for (const char* key : keys) note_key(object, where, key);
+}
+
+namespace {
+
+// Edit distance of two short keys, to point at the key that was meant.
+size_t distance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+void JsonReader::reject_unknown_keys() const {
+  for (const SeenObject& s : seen) {
+    for (auto it = s.object->begin(); it != s.object->end(); ++it) {
+      const std::string& key = it.key();
+      if (std::find(s.keys.begin(), s.keys.end(), key) != s.keys.end()) continue;
+      std::string hint;
+      size_t best = 3;  // only near misses are suggested
+      for (const std::string& known : s.keys) {
+        size_t d = distance(key, known);
+        if (d < best) {
+          best = d;
+          hint = " (did you mean \"" + known + "\"?)";
+        }
+      }
+      fail(s.where.empty() ? "top level" : s.where,
+           "unknown key " + Json(key).dump() + hint);
+    }
+  }
+}
+
 const Json* JsonReader::optional_member(const Json& object, const char* key,
                                         const std::string& where) const {
   if (!object.is_object()) fail(where.empty() ? "top level" : where, "must be an object");
+  note_key(object, where, key);
   auto it = object.find(key);
   if (it == object.end() || it->is_null()) return nullptr;
   return &*it;
@@ -86,6 +189,8 @@ double JsonReader::positive_number(const Json& value, const std::string& where) 
 }
 
 int64_t JsonReader::integer(const Json& value, const std::string& where) const {
+  if (value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+    fail(where, "is too large: " + value.dump());
   if (value.is_number_integer()) return value.get<int64_t>();
   if (value.is_number_float()) {
     double v = value.get<double>();
@@ -105,6 +210,12 @@ std::string JsonReader::text(const Json& value, const std::string& where) const 
   if (value.is_string()) return value.get<std::string>();
   if (value.is_number_integer()) return value.dump();
   fail(where, std::string("must be a text, not ") + kind_name(value));
+}
+
+std::string JsonReader::id(const Json& value, const std::string& where) const {
+  if (value.is_string() || value.is_number_integer()) return value.dump();
+  fail(where, std::string("must be a text or a whole number, not ") +
+                  (value.is_number() ? value.dump() : kind_name(value)));
 }
 
 const Json& JsonReader::array(const Json& value, const std::string& where) const {

@@ -7,44 +7,25 @@
 #include "cli_error.h"
 #include "commands.h"
 #include "files.h"
+#include "help.h"
 
 namespace {
-
-const char* const usage_text =
-    "usage: moltra COMMAND [ARGUMENTS]\n"
-    "\n"
-    "commands:\n"
-    "  nest JOB.json [--mode N] [--compact PASSES] [--svg OUT.svg] [--out OUT.json]\n"
-    "               [--sheet-width W] [--sheet-height H] [--scale S] [--order area|input]\n"
-    "      nest the parts of a job (or a nesting-benchmark instance) on sheets\n"
-    "  gcode --post FILE --toolpath FILE.csv [--safe-z Z] [--zm Z] [--zb Z] [--zp Z]\n"
-    "        [--tool T] [--spindle S] [--feed F] [--g83-feed F] [-o OUT.nc]\n"
-    "      write an NC program with a post of the library's own language\n"
-    "  vectric --post FILE.pp --toolpath FILE.csv [--spindle S] [--tool T] [--safe-z Z] [-o OUT]\n"
-    "      write G-code with a Vectric-format post\n"
-    "  post-info FILE\n"
-    "      show the settings and the summary of a post of the library's own language\n"
-    "  findspot JOB.json [--out OUT.json]\n"
-    "      find where one more item rests among boxes in a container\n"
-    "  eval EXPR [NAME=VALUE...]\n"
-    "      evaluate an expression of the post language\n"
-    "\n"
-    "Formats: docs/cli.md. Exit status: 0 done, 1 bad input or unwritable output,\n"
-    "2 bad command line, 3 the library reported a failure.\n";
-
-// An error is reported on one line: control characters from the input
-// (line ends, escapes) are shown as '?'.
-std::string one_line(const char* text) {
-  std::string line(text);
-  for (char& c : line)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return line;
-}
 
 int run_command(const std::string& command, const moltra::Words& words) {
   using namespace moltra;
   if (command == "help" || command == "--help" || command == "-h") {
-    std::fputs(usage_text, stdout);
+    if (words.size() > 1) fail_usage("usage: moltra help [COMMAND]");
+    if (words.empty()) {
+      write_stdout(general_help_text());
+      return exit_ok;
+    }
+    const char* text = command_help_text(words[0]);
+    if (text == nullptr) fail_usage("help: unknown command '" + words[0] + "' (try: moltra help)");
+    write_stdout(text);
+    return exit_ok;
+  }
+  if (const char* text = command_help_text(command); text != nullptr && asks_for_help(command, words)) {
+    write_stdout(text);
     return exit_ok;
   }
   if (command == "--version") {
@@ -76,13 +57,13 @@ int main(int argc, char** argv) {
     finish_stdout();
     return status;
   } catch (const CliError& e) {
-    std::fprintf(stderr, "moltra: %s\n", one_line(e.what()).c_str());
+    std::fprintf(stderr, "moltra: %s\n", one_line_text(e.what()).c_str());
     return e.status;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "moltra: %s: out of memory\n", command.c_str());
     return exit_bad_input;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "moltra: %s: %s\n", command.c_str(), one_line(e.what()).c_str());
+    std::fprintf(stderr, "moltra: %s: %s\n", command.c_str(), one_line_text(e.what()).c_str());
     return exit_bad_input;
   }
 }

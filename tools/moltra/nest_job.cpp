@@ -26,6 +26,7 @@ JobPart read_part(const Json& entry, size_t index, const JsonReader& reader) {
     part.name = reader.text(*name, where + ".name");
   else
     part.name = "part" + std::to_string(index + 1);
+  if (const Json* id = reader.optional_member(entry, "id", where)) part.id = reader.id(*id, where + ".id");
 
   const Json* outline = reader.optional_member(entry, "outline", where);
   const Json* width = reader.optional_member(entry, "width", where);
@@ -75,15 +76,22 @@ std::vector<std::pair<double, double>> clean_outline(std::vector<std::pair<doubl
 NestJob read_own_nest_job(const Json& root, const JsonReader& reader) {
   NestJob job;
   job.file = reader.file;
+  if (const Json* u = reader.optional_member(root, "units", "")) job.units = reader.text(*u, "units");
   if (const Json* s = reader.optional_member(root, "scale", "")) job.scale = reader.positive_number(*s, "scale");
   if (const Json* sheet = reader.optional_member(root, "sheet", "")) {
     job.sheet_width = reader.positive_number(reader.member(*sheet, "width", "sheet"), "sheet.width");
     job.sheet_height =
         reader.positive_number(reader.member(*sheet, "height", "sheet"), "sheet.height");
   }
-  if (const Json* m = reader.optional_member(root, "mode", "")) job.mode = reader.integer(*m, "mode");
-  if (const Json* c = reader.optional_member(root, "compact", ""))
+  if (const Json* m = reader.optional_member(root, "mode", "")) {
+    job.mode = reader.integer(*m, "mode");
+    if (*job.mode < 0 || *job.mode > 5) reader.fail("mode", "must be 0 to 5, not " + m->dump());
+  }
+  if (const Json* c = reader.optional_member(root, "compact", "")) {
     job.compact_passes = reader.integer(*c, "compact");
+    if (*job.compact_passes < 0 || *job.compact_passes > 1000)
+      reader.fail("compact", "must be 0 to 1000 passes, not " + c->dump());
+  }
   const Json& parts = reader.array(reader.member(root, "parts", ""), "parts");
   if (parts.empty()) reader.fail("parts", "lists no part");
   for (size_t i = 0; i < parts.size(); ++i) job.parts.push_back(read_part(parts[i], i, reader));
@@ -96,6 +104,7 @@ NestJob read_nest_job(const std::string& path, const NestOverrides& overrides) {
   if (!root.is_object()) reader.fail("top level", "must be an object");
   NestJob job = is_benchmark_instance(root) ? read_benchmark_instance(root, reader)
                                             : read_own_nest_job(root, reader);
+  reader.reject_unknown_keys();
   if (overrides.scale) job.scale = *overrides.scale;
   if (overrides.sheet_width) job.sheet_width = overrides.sheet_width;
   if (overrides.sheet_height) job.sheet_height = overrides.sheet_height;

@@ -14,6 +14,7 @@ namespace moltra {
 
 struct JobPart {
   std::string name;
+  std::string id;  // the job's own id of the part as JSON text ("17", "\"A-3\""); empty: none
   std::vector<std::pair<double, double>> outline;  // job units, closing point removed
   int64_t quantity = 1;
   std::vector<double> rotations{0.0};  // degrees, counter-clockwise
@@ -23,6 +24,7 @@ struct JobPart {
 struct NestJob {
   std::string file;
   double scale = 1;  // engine units per job unit
+  std::string units;  // as the job names its length unit; empty when it does not
   std::optional<double> sheet_width, sheet_height;
   bool strip = false;  // a strip of fixed height whose used length is measured
   std::optional<int64_t> mode, compact_passes;

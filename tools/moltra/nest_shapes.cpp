@@ -77,6 +77,13 @@ PartVariant make_variant(const NestJob& job, int part_index, double rotation, bo
   }
   v.width = max_x - min_x;
   v.height = max_y - min_y;
+  double m = mirrored ? -1 : 1;
+  v.linear[0] = c * m;
+  v.linear[1] = -s;
+  v.linear[2] = s * m;
+  v.linear[3] = c;
+  v.shift_x = min_x;
+  v.shift_y = min_y;
   // Start at the lowest, then leftmost vertex so that equal shapes compare equal.
   auto first = std::min_element(v.outline.begin(), v.outline.end(),
                                 [](const Point64& a, const Point64& b) {

@@ -23,6 +23,11 @@ struct PartVariant {
   std::vector<Point64> outline;  // counter-clockwise, bounding box from (0, 0)
   int64_t width = 0, height = 0;
   double area = 0;  // in engine units squared
+  // How a job outline point (x, y) becomes a point of `outline`, before the
+  // rounding to integers: linear[0] * x + linear[1] * y, linear[2] * x +
+  // linear[3] * y (mirror, then turn), times the scale, minus (shift_x, shift_y).
+  double linear[4] = {1, 0, 0, 1};
+  int64_t shift_x = 0, shift_y = 0;
 };
 
 // The distinct variants of one part (a square turned by 90 degrees is the

@@ -43,7 +43,7 @@ Settings with_safe_z(double safe_z) {
 const std::string kMoves =
     "$40\nG1 X[AX] Y[AY] Z[AZ]\n";
 
-TEST(GcodeConformance, RetractWithoutAUsableRetractSection) {
+TEST(GcodeGeneration, RetractWithoutAUsableRetractSection) {
   expect_programs({
       {"no section 25: a line for every retract, one message",
        kMoves,
@@ -69,7 +69,7 @@ TEST(GcodeConformance, RetractWithoutAUsableRetractSection) {
   });
 }
 
-TEST(GcodeConformance, HeaderHeightWithADecimalComma) {
+TEST(GcodeGeneration, HeaderHeightWithADecimalComma) {
   // Read as 4.5, Z4,5 is at a safe Z of 4.5; read as 4 it would be removed.
   expect_programs({
       {"Z4,5 at safe Z 4.5", "$10\nG0 Z4,5\n$25\nG0 Z[ZS]\n", {}, {"G0 Z4,5", "G0 Z4.500"}, {},
@@ -93,7 +93,7 @@ Record hole(double x, double y, double preference = 0) {
   return {6, {x, y, 0.5, x, y, -3, 100, preference}};
 }
 
-TEST(GcodeConformance, FeedMoveAfterACycleEndsItAndRetractsFromTheRPlane) {
+TEST(GcodeGeneration, FeedMoveAfterACycleEndsItAndRetractsFromTheRPlane) {
   expect_programs({
       {"G99 leaves the tool at the R plane",
        kCyclePost + "$100\nG99 G81 X[AX] Y[AY] Z[ZB] R[ZR]\n",
@@ -115,7 +115,7 @@ TEST(GcodeConformance, FeedMoveAfterACycleEndsItAndRetractsFromTheRPlane) {
   });
 }
 
-TEST(GcodeConformance, CycleLackingAValueIsPlungedAndNotChosenAgain) {
+TEST(GcodeGeneration, CycleLackingAValueIsPlungedAndNotChosenAgain) {
   // A cut leaves the tool low first; the failed hole retracts (25), moves
   // over the hole (20), plunges (40) and retracts (25); the next hole takes
   // G81, the next code of the peck order.
@@ -151,7 +151,7 @@ TEST(GcodeConformance, CycleLackingAValueIsPlungedAndNotChosenAgain) {
   EXPECT_EQ(ok.messages, "");
 }
 
-TEST(GcodeConformance, BlockLacksValue) {
+TEST(GcodeGeneration, BlockLacksValue) {
   struct Case {
     std::vector<std::string> lines;
     size_t first;
@@ -174,7 +174,7 @@ TEST(GcodeConformance, BlockLacksValue) {
         << c.lines.back() << " from " << c.first;
 }
 
-TEST(GcodeConformance, ChooseDrillCycle) {
+TEST(GcodeGeneration, ChooseDrillCycle) {
   auto cycle = [](int32_t section, const char* code, int32_t mode) {
     mt::DrillCycle c;
     c.section = section;
@@ -214,7 +214,7 @@ const std::string kToolLengthPost =
     "$20\nG0 G43 H[H] X[AX] Y[AY]\n"
     "$40\nG1 X[AX] Y[AY] Z[AZ] F[F]\n";
 
-TEST(GcodeConformance, AnyCutBeforeTheFirstApproachCancelsTheSkippedRetract) {
+TEST(GcodeGeneration, AnyCutBeforeTheFirstApproachCancelsTheSkippedRetract) {
   // A position record makes the next LinearFrom continue from it with a
   // feed move only; the rapid after that cut must lift the tool first.
   expect_programs({

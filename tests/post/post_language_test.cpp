@@ -1,6 +1,7 @@
-// The documented examples of the post language, each row as written there,
-// checked through the exports where they show the result and through the
-// parsed definition where only it does.
+// The post language as a post author meets it: numbered settings, sections,
+// expressions, the summary and probe, variables, drill cycles and the
+// tool-length word; checked through the exports where they show the result
+// and through the parsed definition where only it does.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -49,7 +50,7 @@ struct SlotRow {
   double value;
 };
 
-TEST(DocumentedCases, SettingsThroughTheProbe) {
+TEST(PostLanguage, SettingsThroughTheProbe) {
   const SlotRow rows[] = {
       {"722 with a trailing comment", "$722\n  4 ' four decimals\n", 1, 4},
       {"722 first content line holds no digit", "$722\nabc\n2\n", 1, 3},
@@ -69,7 +70,7 @@ TEST(DocumentedCases, SettingsThroughTheProbe) {
   }
 }
 
-TEST(DocumentedCases, EmptyTextReadsEveryDefaultInTableOrder) {
+TEST(PostLanguage, EmptyTextGivesEveryDefault) {
   const auto def = mt::parse_post_definition("");
   EXPECT_TRUE(def.sections.empty());
   const std::vector<double> got = {
@@ -87,7 +88,7 @@ TEST(DocumentedCases, EmptyTextReadsEveryDefaultInTableOrder) {
   EXPECT_FALSE(def.has_50_and_60);
 }
 
-TEST(DocumentedCases, Sections) {
+TEST(PostLanguage, Sections) {
   using Sections = std::map<int32_t, std::vector<std::string>>;
   struct Row {
     const char* name;
@@ -120,7 +121,7 @@ struct EvalRow {
   double result;
 };
 
-TEST(DocumentedCases, ExpressionsThroughTheExport) {
+TEST(PostLanguage, ExpressionsThroughTheExport) {
   const EvalRow rows[] = {
       {"", nullptr, {}, 0, 0.0},
       {"  \t ", nullptr, {}, 0, 0.0},
@@ -159,7 +160,7 @@ TEST(DocumentedCases, ExpressionsThroughTheExport) {
   }
 }
 
-TEST(DocumentedCases, SummaryAndProbe) {
+TEST(PostLanguage, SummaryAndProbe) {
   struct Row {
     const char* name;
     std::string text;
@@ -200,7 +201,7 @@ TEST(DocumentedCases, SummaryAndProbe) {
   EXPECT_EQ(len, -1);
 }
 
-TEST(DocumentedCases, VariablesDrillCyclesAndToolLength) {
+TEST(PostLanguage, VariablesDrillCyclesAndToolLength) {
   const auto feed = mt::parse_post_definition("$1000\nfeed = 1200\nFEED = 900\n");
   ASSERT_EQ(feed.number_vars.size(), 1u);
   EXPECT_EQ(feed.number_vars[0].name, "feed");

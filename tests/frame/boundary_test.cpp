@@ -186,7 +186,7 @@ int failures_of(const std::function<void()>& checks) {
   return results.size();
 }
 
-TEST(BoundaryConformance, ChecksCatchProtocolSlips) {
+TEST(Boundary, ChecksCatchProtocolSlips) {
   // Copies when cap equals the length, dropping the NUL.
   const TextExport short_by_one{"copies without the NUL", [](Sink& s, char* buf, int32_t cap) {
                                   s.len = 5;
@@ -270,7 +270,7 @@ struct SumArgs {
   double* out;
 };
 
-TEST(BoundaryConformance, SumRejectsBadArguments) {
+TEST(Boundary, SumRejectsBadArguments) {
   static const double values[2] = {1, 2};
   auto make = [](Sink& s) { return SumArgs{values, 2, s.doubles.data()}; };
   auto call = [](const SumArgs& a) { return mt_sum(a.values, a.count, a.out); };
@@ -291,7 +291,7 @@ TEST(BoundaryConformance, SumRejectsBadArguments) {
   EXPECT_EQ(s.doubles[1], kDouble);
 }
 
-TEST(BoundaryConformance, SumOfExtremeNumbers) {
+TEST(Boundary, SumOfExtremeNumbers) {
   for (double a : kExtremes)
     for (double b : kExtremes) {
       const double values[2] = {a, b};
@@ -312,7 +312,7 @@ struct FmtArgs {
   int32_t cap;
 };
 
-TEST(BoundaryConformance, GcodeFmtRejectsBadArguments) {
+TEST(Boundary, GcodeFmtRejectsBadArguments) {
   auto make = [](Sink& s) {
     return FmtArgs{1.5, 1, 3, s.buf.data(), kCap};
   };
@@ -337,7 +337,7 @@ TEST(BoundaryConformance, GcodeFmtRejectsBadArguments) {
       make, call);
 }
 
-TEST(BoundaryConformance, GcodeFmtBufferProtocol) {
+TEST(Boundary, GcodeFmtBufferProtocol) {
   expect_protocol({"mt_gcode_fmt", [](Sink&, char* buf, int32_t cap) {
                      return mt_gcode_fmt(-12.3456, 3, 2, buf, cap);
                    },
@@ -353,7 +353,7 @@ TEST(BoundaryConformance, GcodeFmtBufferProtocol) {
                    false, true});
 }
 
-TEST(BoundaryConformance, GcodeFmtOfExtremeNumbers) {
+TEST(Boundary, GcodeFmtOfExtremeNumbers) {
   for (double v : kExtremes)
     for (int32_t digits : {0, 1, 40, kMax32})
       for (int32_t decimals : {0, 6, 15}) {
@@ -384,7 +384,7 @@ struct EvalArgs {
   double* out;
 };
 
-TEST(BoundaryConformance, EvalRejectsBadArguments) {
+TEST(Boundary, EvalRejectsBadArguments) {
   static const double values[1] = {4};
   auto make = [](Sink& s) { return EvalArgs{"x*2", "x", values, 1, s.doubles.data()}; };
   auto call = [](const EvalArgs& a) {
@@ -413,7 +413,7 @@ TEST(BoundaryConformance, EvalRejectsBadArguments) {
   EXPECT_EQ(s.doubles[0], 0.0);
 }
 
-TEST(BoundaryConformance, EvalOfExtremeNumbers) {
+TEST(Boundary, EvalOfExtremeNumbers) {
   for (double v : kExtremes)
     for (int32_t count : kExtremeCounts) {
       const double values[2] = {v, v};
@@ -444,7 +444,7 @@ int32_t call_probe(const ProbeArgs& a) {
   return mt_cam_parse_probe(a.post_text, a.probe, a.probe_count, a.buf, a.cap, a.out_len);
 }
 
-TEST(BoundaryConformance, ParseProbeRejectsBadArguments) {
+TEST(Boundary, ParseProbeRejectsBadArguments) {
   expect_rejected<ProbeArgs>(
       "mt_cam_parse_probe",
       {
@@ -464,7 +464,7 @@ TEST(BoundaryConformance, ParseProbeRejectsBadArguments) {
       valid_probe_args, call_probe);
 }
 
-TEST(BoundaryConformance, ParseProbeBufferProtocolWritesProbeValuesAlways) {
+TEST(Boundary, ParseProbeBufferProtocolWritesProbeValuesAlways) {
   Sink reference;
   ASSERT_EQ(call_probe(valid_probe_args(reference)), 25);
   const std::vector<double> probe(reference.doubles.begin(), reference.doubles.begin() + 25);
@@ -491,7 +491,7 @@ TEST(BoundaryConformance, ParseProbeBufferProtocolWritesProbeValuesAlways) {
 
 // ------------------------------------------------------------ post execution
 
-TEST(BoundaryConformance, WordFormattersNeverRejectArguments) {
+TEST(Boundary, WordFormattersNeverRejectArguments) {
   // The three word formatters check nothing up front: bad buffers are -2.
   struct Row {
     const char* label;
@@ -514,7 +514,7 @@ TEST(BoundaryConformance, WordFormattersNeverRejectArguments) {
   EXPECT_EQ(s.touched(), "");
 }
 
-TEST(BoundaryConformance, WordFormattersBufferProtocol) {
+TEST(Boundary, WordFormattersBufferProtocol) {
   expect_protocol({"mt_cam_fmtcoord", [](Sink&, char* buf, int32_t cap) {
                      return mt_cam_fmtcoord(-0.0004, 3, 1, ',', buf, cap);
                    },
@@ -533,7 +533,7 @@ TEST(BoundaryConformance, WordFormattersBufferProtocol) {
                    false});
 }
 
-TEST(BoundaryConformance, WordFormattersOfExtremeNumbers) {
+TEST(Boundary, WordFormattersOfExtremeNumbers) {
   auto expect_text = [](int32_t r, const std::vector<char>& buf, const std::string& label) {
     ASSERT_GE(r, 0) << label;
     EXPECT_EQ(static_cast<size_t>(r), std::strlen(buf.data())) << label;
@@ -604,7 +604,7 @@ int32_t call_run(const RunArgs& a) {
                            a.out_len, a.out_lines);
 }
 
-TEST(BoundaryConformance, RunSectionRejectsBadArguments) {
+TEST(Boundary, RunSectionRejectsBadArguments) {
   expect_rejected<RunArgs>(
       "mt_cam_runsection",
       {
@@ -637,7 +637,7 @@ TEST(BoundaryConformance, RunSectionRejectsBadArguments) {
   EXPECT_EQ(s.lines, 0);
 }
 
-TEST(BoundaryConformance, RunSectionBufferProtocol) {
+TEST(Boundary, RunSectionBufferProtocol) {
   Sink reference;
   ASSERT_EQ(call_run(valid_run_args(reference)), 24);
   EXPECT_STREQ(reference.buf.data(), "(START)\nG0 X1.000 Y2.000");
@@ -651,7 +651,7 @@ TEST(BoundaryConformance, RunSectionBufferProtocol) {
                    true, false, -1, [](const Sink& s) { EXPECT_EQ(s.lines, 2); }});
 }
 
-TEST(BoundaryConformance, RunSectionOfExtremeNumbers) {
+TEST(Boundary, RunSectionOfExtremeNumbers) {
   const int32_t sections[4] = {kMin32, 10, 12, kMax32};
   for (double v : kExtremes)
     for (int32_t count : kExtremeCounts) {
@@ -700,7 +700,7 @@ int32_t call_legacy(const LegacyArgs& a) {
                              a.msg_cap, a.msg_len);
 }
 
-TEST(BoundaryConformance, GcodeLegacyRejectsBadArguments) {
+TEST(Boundary, GcodeLegacyRejectsBadArguments) {
   expect_rejected<LegacyArgs>(
       "mt_cam_gcode_legacy",
       {
@@ -734,7 +734,7 @@ TEST(BoundaryConformance, GcodeLegacyRejectsBadArguments) {
   EXPECT_GT(call_legacy(empty), 0);
 }
 
-TEST(BoundaryConformance, GcodeLegacyProgramBufferProtocol) {
+TEST(Boundary, GcodeLegacyProgramBufferProtocol) {
   expect_protocol({"mt_cam_gcode_legacy, no messages buffer",
                    [](Sink& s, char* buf, int32_t cap) {
                      LegacyArgs a = valid_legacy_args(s);
@@ -750,7 +750,7 @@ TEST(BoundaryConformance, GcodeLegacyProgramBufferProtocol) {
                    }});
 }
 
-TEST(BoundaryConformance, GcodeLegacyCopiesBothTextsOrNeither) {
+TEST(Boundary, GcodeLegacyCopiesBothTextsOrNeither) {
   Sink reference;
   const int32_t length = call_legacy(valid_legacy_args(reference));
   ASSERT_GT(length, 0);
@@ -810,7 +810,7 @@ TEST(BoundaryConformance, GcodeLegacyCopiesBothTextsOrNeither) {
   }
 }
 
-TEST(BoundaryConformance, GcodeLegacyOfExtremeNumbers) {
+TEST(Boundary, GcodeLegacyOfExtremeNumbers) {
   const int32_t types[10] = {0, 1, 2, 3, 4, 5, 6, kMin32, kMax32, 6};
   for (double v : kExtremes) {
     SCOPED_TRACE(v);
@@ -877,7 +877,7 @@ int32_t call_vectric(const VectricArgs& a) {
                           a.safe_z, a.buf, a.cap, a.out_len, a.out_lines);
 }
 
-TEST(BoundaryConformance, VectricRejectsBadArguments) {
+TEST(Boundary, VectricRejectsBadArguments) {
   expect_rejected<VectricArgs>(
       "mt_gcode_vectric",
       {
@@ -892,7 +892,7 @@ TEST(BoundaryConformance, VectricRejectsBadArguments) {
       valid_vectric_args, call_vectric);
 }
 
-TEST(BoundaryConformance, VectricUnknownKindWritesNothing) {
+TEST(Boundary, VectricUnknownKindWritesNothing) {
   struct Kinds {
     const char* label;
     std::vector<int32_t> kinds;
@@ -935,7 +935,7 @@ TEST(BoundaryConformance, VectricUnknownKindWritesNothing) {
   EXPECT_EQ(s.touched(), "");
 }
 
-TEST(BoundaryConformance, VectricBufferProtocol) {
+TEST(Boundary, VectricBufferProtocol) {
   Sink reference;
   ASSERT_EQ(call_vectric(valid_vectric_args(reference)), 259);
   EXPECT_EQ(reference.lines, 14);
@@ -956,7 +956,7 @@ TEST(BoundaryConformance, VectricBufferProtocol) {
                    true, false, -1, [](const Sink& s) { EXPECT_EQ(s.lines, 0); }});
 }
 
-TEST(BoundaryConformance, VectricOfExtremeNumbers) {
+TEST(Boundary, VectricOfExtremeNumbers) {
   // T and S have no format in this post: they are written as integers.
   for (double v : kExtremes) {
     SCOPED_TRACE(v);
@@ -991,7 +991,7 @@ TEST(BoundaryConformance, VectricOfExtremeNumbers) {
 
 // ------------------------------------------------------------ nesting
 
-TEST(BoundaryConformance, NestCreateRejectsBadArguments) {
+TEST(Boundary, NestCreateRejectsBadArguments) {
   struct CreateArgs {
     const int64_t* points;
     const int32_t* offsets;
@@ -1061,7 +1061,7 @@ int32_t call_nfp(const NfpArgs& a) {
                      a.out_path_count);
 }
 
-TEST(BoundaryConformance, NfpRejectsBadArguments) {
+TEST(Boundary, NfpRejectsBadArguments) {
   NestHandle h;
   ASSERT_NE(h.nest, nullptr);
   auto make = [&h](Sink& s) {
@@ -1084,7 +1084,7 @@ TEST(BoundaryConformance, NfpRejectsBadArguments) {
                            make, call_nfp);
 }
 
-TEST(BoundaryConformance, NfpCountProtocolNeverTooSmall) {
+TEST(Boundary, NfpCountProtocolNeverTooSmall) {
   NestHandle h;
   ASSERT_NE(h.nest, nullptr);
   // Sizes first, with NULL arrays.
@@ -1181,7 +1181,7 @@ const int32_t kPackCandidates[2] = {0, 1};
 const int32_t kPackStarts[2] = {0, 1};
 const int32_t kPackCounts[2] = {1, 1};
 
-TEST(BoundaryConformance, PackRejectsBadArguments) {
+TEST(Boundary, PackRejectsBadArguments) {
   NestHandle h;
   ASSERT_NE(h.nest, nullptr);
   auto make = [&h](Sink& s) {
@@ -1226,7 +1226,7 @@ TEST(BoundaryConformance, PackRejectsBadArguments) {
   EXPECT_EQ(placed.ints_a[2], kInt) << "past the pieces";
 }
 
-TEST(BoundaryConformance, PackOfExtremeNumbers) {
+TEST(Boundary, PackOfExtremeNumbers) {
   const int32_t starts[3] = {0, 0, 1};
   const int32_t counts[3] = {1, 0, 1};
   for (int64_t sheet : {std::numeric_limits<int64_t>::min(), int64_t{-1}, int64_t{0},
@@ -1264,7 +1264,7 @@ TEST(BoundaryConformance, PackOfExtremeNumbers) {
     }
 }
 
-TEST(BoundaryConformance, NestOfExtremeCoordinates) {
+TEST(Boundary, NestOfExtremeCoordinates) {
   // Outlines, sizes and positions at the ends of the 64-bit range: a call may
   // refuse them as an internal error, but answers.
   const int64_t big = std::numeric_limits<int64_t>::max();
@@ -1319,7 +1319,7 @@ const int32_t kCompactSheets[2] = {0, 0};
 const int64_t kCompactXs[2] = {50, 10};
 const int64_t kCompactYs[2] = {20, 30};
 
-TEST(BoundaryConformance, CompactRejectsBadArguments) {
+TEST(Boundary, CompactRejectsBadArguments) {
   NestHandle h;
   ASSERT_NE(h.nest, nullptr);
   auto make = [&h](Sink& s) {
@@ -1387,7 +1387,7 @@ SpotArgs valid_spot_args(Sink& s) {
                   s.doubles.data()};
 }
 
-TEST(BoundaryConformance, FindSpotRejectsBadArguments) {
+TEST(Boundary, FindSpotRejectsBadArguments) {
   expect_rejected<SpotArgs>(
       "mt_findspot",
       {
@@ -1410,7 +1410,7 @@ TEST(BoundaryConformance, FindSpotRejectsBadArguments) {
       valid_spot_args, call_spot);
 }
 
-TEST(BoundaryConformance, FindSpotWritesOutOnlyWhenFound) {
+TEST(Boundary, FindSpotWritesOutOnlyWhenFound) {
   Sink found;
   EXPECT_EQ(call_spot(valid_spot_args(found)), 1);
   EXPECT_EQ(found.doubles[0], 0.0);
@@ -1442,7 +1442,7 @@ TEST(BoundaryConformance, FindSpotWritesOutOnlyWhenFound) {
   }
 }
 
-TEST(BoundaryConformance, FindSpotOfExtremeNumbers) {
+TEST(Boundary, FindSpotOfExtremeNumbers) {
   for (double v : kExtremes)
     for (int32_t count : kExtremeCounts) {
       SCOPED_TRACE(std::to_string(v) + " count " + std::to_string(count));
@@ -1462,7 +1462,7 @@ TEST(BoundaryConformance, FindSpotOfExtremeNumbers) {
     }
 }
 
-TEST(BoundaryConformance, SelfTestCases) {
+TEST(Boundary, SelfTestCases) {
   // out is checked first, whatever the case number.
   for (int32_t which : {0, 2, 3, -1}) EXPECT_EQ(mt_nest_selftest(which, nullptr), MT_EBADARGS);
 
@@ -1485,7 +1485,7 @@ TEST(BoundaryConformance, SelfTestCases) {
             (std::vector<int64_t>{1, 6, 280, 120, 2600}));
 }
 
-TEST(BoundaryConformance, Probes) {
+TEST(Boundary, Probes) {
   EXPECT_EQ(mt_probe(), 3);
   EXPECT_EQ(mt_cam_probe(), 4);
   EXPECT_EQ(mt_nest_probe(), 4);

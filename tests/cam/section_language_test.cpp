@@ -1,6 +1,6 @@
-// Rows that pin down the section language as a post author writes it:
-// statement spelling (case, spacing, prefixes), the documented examples of
-// the interpreter, the runner and the word formatters.
+// The section language as a post author writes it: statement spelling
+// (case, spacing, prefixes), template lines, conditions, jumps and the step
+// limit of the interpreter and the runner, and the word formatters.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -108,8 +108,8 @@ TEST(StatementSpelling, KeywordsAndPrefixes) {
   check_rows(mt::PostDefinition{}, rows, std::size(rows));
 }
 
-// The documented examples of the interpreter, literally.
-TEST(InterpreterExamples, Table) {
+// Template lines and statements of one section, one row each.
+TEST(SectionLanguage, Table) {
   const Row rows[] = {
       {"coordinate word", {"X[AX]"}, {{"AX", 1.23456}}, {"X1.235"}, {}},
       {"tiny negative coordinate", {"X[AX]"}, {{"AX", -0.0001}}, {"X0.000"}, {}},
@@ -155,7 +155,7 @@ TEST(InterpreterExamples, Table) {
   check_rows(plus, plus_rows, std::size(plus_rows));
 }
 
-TEST(InterpreterExamples, EndlessBackwardJump) {
+TEST(SectionLanguage, EndlessBackwardJump) {
   mt::PostDefinition def;
   def.sections[1] = {"first", "$LL 1", "$GOTO 1"};
   mt::RunContext ctx;
@@ -166,7 +166,7 @@ TEST(InterpreterExamples, EndlessBackwardJump) {
 }
 
 // The limit counts every visited line, so it also cuts a long straight run.
-TEST(InterpreterExamples, StepLimitWithoutJumps) {
+TEST(SectionLanguage, StepLimitWithoutJumps) {
   mt::PostDefinition def;
   Lines& section = def.sections[1];
   for (int i = 0; i < 100001; ++i) section.push_back("L" + std::to_string(i));
@@ -178,8 +178,8 @@ TEST(InterpreterExamples, StepLimitWithoutJumps) {
   EXPECT_TRUE(ctx.messages.empty());
 }
 
-// The word formatter examples through the exports.
-TEST(FormatterExamples, Exports) {
+// The word formatters through their exports.
+TEST(SectionLanguage, WordFormatterExports) {
   char buf[32];
   EXPECT_EQ(mt_cam_fmtcoord(-0.0004, 3, 1, ',', buf, sizeof buf), 6);
   EXPECT_STREQ(buf, "+0,000");

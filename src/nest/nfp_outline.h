@@ -1,0 +1,40 @@
+// Outlines prepared for the no-fit polygon algorithms: repeated points,
+// straight runs and zero-width spikes removed, counter-clockwise.
+#pragma once
+
+#include <cstdint>
+
+#include "nest/polygon.h"
+
+namespace mt {
+
+// Edge directions and their exact comparisons. Coordinates within
+// polygon_coordinate_limit keep every cross product inside 64 bits.
+inline int64_t cross(Point64 u, Point64 v) { return u.x * v.y - u.y * v.x; }
+inline int64_t dot(Point64 u, Point64 v) { return u.x * v.x + u.y * v.y; }
+inline Point64 edge(Point64 from, Point64 to) { return {to.x - from.x, to.y - from.y}; }
+inline bool same_direction(Point64 u, Point64 v) { return cross(u, v) == 0 && dot(u, v) > 0; }
+
+// The outline without repeated points, vertices on a straight run and
+// spikes that turn back on themselves, counter-clockwise. The region it
+// fills is the same. Fewer than three points are left for an outline
+// without area.
+Path64 prepare_outline(const Path64& outline);
+
+// Whether a prepared outline turns left at every vertex and goes round once.
+bool is_convex(const Path64& prepared);
+
+// What the no-fit polygon methods need to know of one outline, worked out
+// once per part.
+struct PreparedOutline {
+  Path64 ring;              // prepare_outline of the outline
+  bool convex = false;      // is_convex(ring)
+  bool fills_once = false;  // the ring covers its region once (convex ones do)
+  int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;  // extent of the outline
+};
+
+// Throws std::range_error when a point of the outline lies beyond
+// polygon_coordinate_limit. An empty outline gives an empty ring.
+PreparedOutline prepare(const Path64& outline);
+
+}  // namespace mt

@@ -1,0 +1,567 @@
+// The optimising nest. Each search thread keeps one candidate and a target a
+// little shorter than the best layout so far; it changes the candidate one
+// small step at a time (reordering pieces, fixing or freeing an alternative,
+// changing the placement rule) and keeps a change when no more piece area is
+// left out of the target than before. A candidate that leaves nothing out is
+// a new best layout, and the target moves below it.
+#include "nest/optimiser.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "nest/optimiser_overlap.h"
+#include "nest/optimiser_repack.h"
+
+namespace mt {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// splitmix64: small, fast and the same on every platform.
+struct Random {
+  uint64_t state;
+  uint64_t next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  // Uniform in 0 .. n - 1; n > 0.
+  size_t below(size_t n) {
+    // The top 53 bits scaled: bias far below anything a search notices.
+    return std::min(n - 1, static_cast<size_t>(unit() * static_cast<double>(n)));
+  }
+  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+};
+
+// What all search threads share: the best layout and what made it, the
+// evaluation count and the stop flag.
+struct Shared {
+  std::mutex mutex;
+  PackResult best;
+  LayoutSize best_size;
+  Candidate best_candidate;
+  uint64_t version = 0;  // counts improvements
+  std::atomic<int64_t> evaluations{0};
+  std::atomic<bool> stop{false};
+  int64_t max_evaluations = 0;
+  Clock::time_point started;
+  Clock::time_point deadline;
+  bool timed = false;
+};
+
+// Takes one evaluation from the budget; false when the search is over.
+bool take_evaluation(Shared& shared) {
+  if (shared.stop.load(std::memory_order_relaxed)) return false;
+  if (shared.timed && Clock::now() >= shared.deadline) {
+    shared.stop = true;
+    return false;
+  }
+  const int64_t done = shared.evaluations.fetch_add(1, std::memory_order_relaxed);
+  if (shared.max_evaluations > 0 && done >= shared.max_evaluations) {
+    shared.stop = true;
+    return false;
+  }
+  return true;
+}
+
+// Offers a complete layout, with the candidate it was decoded from (none
+// when it came from repacking or squeezing: the best candidate then stays
+// as it was); true when it became the best.
+bool offer(Shared& shared, const NestContext& context, const Candidate* candidate,
+           PackResult&& layout) {
+  const LayoutSize size = layout_size(context, layout);
+  const std::lock_guard<std::mutex> lock(shared.mutex);
+  if (shared.version > 0 && !(size < shared.best_size)) return false;
+  shared.best = std::move(layout);
+  shared.best_size = size;
+  if (candidate != nullptr) shared.best_candidate = *candidate;
+  ++shared.version;
+  return true;
+}
+
+// Everything a search thread needs to know about the job.
+struct Job {
+  NestContext& context;
+  const PieceList& pieces;
+  std::vector<double> areas;
+  std::vector<int32_t> piece_part;   // first alternative, to tell identical pieces apart
+  std::vector<int32_t> choices;      // number of alternatives per piece
+  std::vector<int32_t> placeable;    // pieces with an alternative that fits a sheet
+  int64_t narrowest = 0;             // smallest width of any placeable alternative
+};
+
+// The target just below `best`: its last sheet shortened by `step` of its
+// used length (at least one unit); when that leaves no room for the
+// narrowest piece, one sheet fewer at full length.
+DecodeTarget target_below(const Job& job, const LayoutSize& best, double step) {
+  const auto cut = std::max<int64_t>(
+      1, static_cast<int64_t>(step * static_cast<double>(best.last_length)));
+  const int64_t length = best.last_length - cut;
+  if (length < job.narrowest && best.sheets > 1)
+    return {best.sheets - 1, job.context.sheet_width};
+  return {best.sheets, std::max<int64_t>(length, 0)};
+}
+
+bool same_piece(const Job& job, const Candidate& c, size_t a, size_t b) {
+  const auto i = static_cast<size_t>(c.order[a]);
+  const auto j = static_cast<size_t>(c.order[b]);
+  return job.piece_part[i] == job.piece_part[j] && c.choice[i] == c.choice[j];
+}
+
+// One small random change of the candidate. `left_out` are pieces the
+// candidate's layout could not place within the target.
+void mutate(const Job& job, Random& random, Candidate& c, const std::vector<int32_t>& left_out) {
+  const size_t n = c.order.size();
+  if (n == 0) return;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const double pick = random.unit();
+    if (pick < 0.35 && !left_out.empty()) {
+      // A piece that found no room goes earlier, where there is room left.
+      const int32_t piece = left_out[random.below(left_out.size())];
+      const auto at = static_cast<size_t>(
+          std::find(c.order.begin(), c.order.end(), piece) - c.order.begin());
+      if (at == 0 || at >= n) continue;
+      const size_t to = random.below(at);
+      std::rotate(c.order.begin() + static_cast<std::ptrdiff_t>(to),
+                  c.order.begin() + static_cast<std::ptrdiff_t>(at),
+                  c.order.begin() + static_cast<std::ptrdiff_t>(at + 1));
+      return;
+    }
+    if (pick < 0.7) {
+      if (n < 2) continue;
+      const size_t a = random.below(n);
+      const size_t b = random.below(n);
+      if (a == b || same_piece(job, c, a, b)) continue;
+      std::swap(c.order[a], c.order[b]);
+      return;
+    }
+    if (pick < 0.85) {
+      if (n < 2) continue;
+      const size_t from = random.below(n);
+      const size_t to = random.below(n);
+      if (from == to) continue;
+      const int32_t piece = c.order[from];
+      c.order.erase(c.order.begin() + static_cast<std::ptrdiff_t>(from));
+      c.order.insert(c.order.begin() + static_cast<std::ptrdiff_t>(to), piece);
+      return;
+    }
+    if (pick < 0.96) {
+      const size_t i = random.below(n);
+      const int32_t k = job.choices[i];
+      if (k < 2) continue;
+      const auto choice = static_cast<int32_t>(random.below(static_cast<size_t>(k) + 1)) - 1;
+      if (choice == c.choice[i]) continue;
+      c.choice[i] = choice;
+      return;
+    }
+    static constexpr int32_t rules[] = {rule_lowest_top, 1, rule_leftmost_end, 0, 3};
+    const int32_t rule = rules[random.below(std::size(rules))];
+    if (rule == c.rule) continue;
+    c.rule = rule;
+    return;
+  }
+}
+
+std::vector<int32_t> pieces_left_out(const Job& job, const PackResult& layout) {
+  std::vector<int32_t> out;
+  for (const int32_t i : job.placeable)
+    if (layout.part[static_cast<size_t>(i)] < 0) out.push_back(i);
+  return out;
+}
+
+// Calls the caller's progress function; true when it asks to stop.
+bool report(const OptimiseOptions& options, Shared& shared) {
+  if (!options.progress) return false;
+  OptimiseProgress progress;
+  progress.evaluations = shared.evaluations.load();
+  if (shared.max_evaluations > 0)
+    progress.evaluations = std::min(progress.evaluations, shared.max_evaluations);
+  progress.seconds = std::chrono::duration<double>(Clock::now() - shared.started).count();
+  const std::lock_guard<std::mutex> lock(shared.mutex);
+  progress.size = shared.best_size;
+  progress.best = &shared.best;
+  return options.progress(progress);
+}
+
+// The steps by which the target is set below the best, tried in turn when
+// a target resists; after the last one the search restarts from the best.
+constexpr double steps[] = {0.02, 0.01, 0.005, 0.0025, 0.001};
+
+// Pieces to take out of a layout: one placed piece at random and up to five
+// of its nearest neighbours on its sheet (by the centres of their boxes).
+std::vector<int32_t> ruin(const Job& job, Random& random, const PackResult& layout) {
+  std::vector<int32_t> placed;
+  for (const int32_t i : job.placeable)
+    if (layout.part[static_cast<size_t>(i)] >= 0) placed.push_back(i);
+  if (placed.empty()) return {};
+  auto centre = [&](int32_t i, int64_t& cx, int64_t& cy) {
+    const auto at = static_cast<size_t>(i);
+    const NestPart& part = job.context.parts[static_cast<size_t>(layout.part[at])];
+    cx = layout.x[at] + part.width / 2;
+    cy = layout.y[at] + part.height / 2;
+  };
+  const int32_t seed = placed[random.below(placed.size())];
+  int64_t sx = 0, sy = 0;
+  centre(seed, sx, sy);
+  std::vector<std::pair<double, int32_t>> near;
+  for (const int32_t i : placed) {
+    if (i == seed || layout.sheet[static_cast<size_t>(i)] != layout.sheet[static_cast<size_t>(seed)])
+      continue;
+    int64_t cx = 0, cy = 0;
+    centre(i, cx, cy);
+    const double dx = static_cast<double>(cx - sx), dy = static_cast<double>(cy - sy);
+    near.emplace_back(dx * dx + dy * dy, i);
+  }
+  const size_t more = std::min(near.size(), random.below(6));
+  std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(more), near.end());
+  std::vector<int32_t> out{seed};
+  for (size_t k = 0; k < more; ++k) out.push_back(near[k].second);
+  return out;
+}
+
+// Largest pieces first, each area tilted at random so that the order varies.
+void tilted_area_order(const Job& job, Random& random, std::vector<int32_t>& order) {
+  std::vector<std::pair<double, int32_t>> keyed;
+  for (const int32_t i : order) {
+    double area = 0;
+    for (const int32_t p : piece_alternatives(job.pieces, i))
+      area = std::max(area, job.areas[static_cast<size_t>(p)]);
+    keyed.emplace_back(-area * (0.7 + 0.6 * random.unit()), i);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = keyed[k].second;
+}
+
+// Keeps the caller informed from the caller's thread: after an improvement
+// and every 250 ms.
+struct Reporter {
+  const OptimiseOptions& options;
+  Shared& shared;
+  uint64_t reported_version = 0;
+  Clock::time_point last = Clock::now();
+
+  // True when the caller asks to stop.
+  bool due() {
+    const auto now = Clock::now();
+    uint64_t version = 0;
+    {
+      const std::lock_guard<std::mutex> lock(shared.mutex);
+      version = shared.version;
+    }
+    if (version == reported_version && now - last < std::chrono::milliseconds(250)) return false;
+    reported_version = version;
+    last = now;
+    return report(options, shared);
+  }
+};
+
+// How a search thread works on the current target: by changing the order
+// in which the whole layout is packed, or by repacking a few pieces of it.
+// On a strip it may also let pieces overlap in a shorter length and move
+// them apart.
+enum class Phase { reorder, repack, squeeze };
+
+// Reordering and repacking take turns; squeezing, the slowest to start but
+// on some jobs the best, stays as it is.
+Phase next_phase(Phase phase) {
+  switch (phase) {
+    case Phase::reorder:
+      return Phase::repack;
+    case Phase::repack:
+      return Phase::reorder;
+    default:
+      return Phase::squeeze;
+  }
+}
+
+void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint64_t seed,
+            bool caller_thread, Phase phase) {
+  Random random{seed};
+  Reporter reporter{options, shared};
+  if (caller_thread) {
+    {
+      const std::lock_guard<std::mutex> lock(shared.mutex);
+      reporter.reported_version = shared.version;
+    }
+    if (report(options, shared)) shared.stop = true;
+  }
+
+  Candidate current;
+  PackResult current_layout;  // repacking: the layout against the target
+  LayoutSize best_size;
+  uint64_t seen_version = 0;
+  size_t step = 0;
+  DecodeTarget target;
+  double current_overflow = 0.0;
+  double least_overflow = 0.0;  // the least seen against this target
+  std::vector<int32_t> left_out;
+  int64_t stale = 0;
+  const auto placeable = static_cast<int64_t>(job.placeable.size());
+  const int64_t patience = std::max<int64_t>(60, 3 * placeable);
+  const int64_t squeeze_patience = std::max<int64_t>(5000, 200 * placeable);
+  // Late acceptance: a change is kept when it leaves out no more than the
+  // candidate did `history.size()` steps ago, which lets the search cross
+  // from one plateau to the next.
+  std::vector<double> history(static_cast<size_t>(std::max<int64_t>(20, placeable)));
+  size_t tick = 0;
+  static constexpr int32_t rules[] = {rule_lowest_top, 1, rule_leftmost_end, 0, 3};
+
+  // Moves the target below the best layout and measures the current state
+  // against it.
+  SqueezeState squeeze;
+  auto retarget = [&](const PackResult& best_layout) -> bool {
+    target = target_below(job, best_size, steps[step]);
+    if (!take_evaluation(shared)) return false;
+    if (phase == Phase::squeeze && target.sheets != 1) phase = Phase::repack;
+    if (phase == Phase::squeeze) {
+      // Overlapping pieces move apart more easily over a shorter way.
+      target = target_below(job, best_size, steps[std::max<size_t>(step, 1)]);
+      squeeze = start_squeeze(job.context, best_layout, target.last_length, random.next());
+      current_overflow = total_overlap(squeeze);
+      least_overflow = current_overflow;
+      stale = 0;
+      return true;
+    }
+    Decoded d = phase == Phase::reorder
+                    ? decode_candidate(job.context, job.pieces, job.areas, current, target,
+                                       std::numeric_limits<double>::max())
+                    : repack(job.context, job.pieces, job.areas, best_layout, {}, target,
+                             rule_lowest_top, std::numeric_limits<double>::max());
+    current_overflow = d.overflow;
+    least_overflow = d.overflow;
+    std::fill(history.begin(), history.end(), d.overflow);
+    left_out = pieces_left_out(job, d.layout);
+    stale = 0;
+    current_layout = d.layout;
+    if (d.overflow == 0.0)
+      offer(shared, job.context, phase == Phase::reorder ? &current : nullptr, std::move(d.layout));
+    return true;
+  };
+
+  // The target resists: aim closer to the best, or start over from a
+  // shaken copy of it in the next way of working.
+  auto resist = [&]() -> bool {
+    step = (step + 1) % std::size(steps);
+    PackResult best_layout;
+    {
+      const std::lock_guard<std::mutex> lock(shared.mutex);
+      best_layout = shared.best;
+      if (step == 0) current = shared.best_candidate;
+    }
+    if (step == 0) {
+      phase = next_phase(phase);
+      const std::vector<int32_t> none;
+      for (int64_t k = 0; k < 2 + placeable / 8; ++k) mutate(job, random, current, none);
+    }
+    return retarget(best_layout);
+  };
+
+  while (!shared.stop.load(std::memory_order_relaxed)) {
+    if (caller_thread && reporter.due()) {
+      shared.stop = true;
+      break;
+    }
+    {
+      std::unique_lock<std::mutex> lock(shared.mutex);
+      if (shared.version != seen_version) {
+        // Someone (perhaps this thread) found a better layout: continue
+        // from it, against a target below it.
+        seen_version = shared.version;
+        best_size = shared.best_size;
+        current = shared.best_candidate;
+        const PackResult best_layout = shared.best;
+        lock.unlock();
+        if (!retarget(best_layout)) break;
+        continue;
+      }
+    }
+
+    if (phase == Phase::squeeze) {
+      if (!take_evaluation(shared)) break;
+      PackResult squeezed;
+      if (squeeze_step(job.context, job.pieces, squeeze, squeezed)) {
+        offer(shared, job.context, nullptr, std::move(squeezed));
+        continue;
+      }
+      const double now = total_overlap(squeeze);
+      if (now < least_overflow) {
+        least_overflow = now;
+        stale = 0;
+      } else if (++stale > squeeze_patience && !resist()) {
+        break;
+      }
+      continue;
+    }
+    Candidate next = current;
+    std::vector<int32_t> order;
+    int32_t rule = rule_lowest_top;
+    if (phase == Phase::reorder) {
+      mutate(job, random, next, left_out);
+    } else {
+      order = ruin(job, random, current_layout);
+      order.insert(order.end(), left_out.begin(), left_out.end());
+      tilted_area_order(job, random, order);
+      rule = rules[random.below(std::size(rules))];
+    }
+    if (!take_evaluation(shared)) break;
+    double& past = history[tick++ % history.size()];
+    const double limit = std::max(current_overflow, past);
+    Decoded d = phase == Phase::reorder
+                    ? decode_candidate(job.context, job.pieces, job.areas, next, target, limit)
+                    : repack(job.context, job.pieces, job.areas, current_layout, order, target,
+                             rule, limit);
+    if (!d.stopped && d.overflow == 0.0) {
+      current = std::move(next);
+      offer(shared, job.context, phase == Phase::reorder ? &current : nullptr,
+            std::move(d.layout));
+      continue;  // picked up as a new version above
+    }
+    if (!d.stopped) {
+      current = std::move(next);
+      current_overflow = d.overflow;
+      left_out = pieces_left_out(job, d.layout);
+      current_layout = std::move(d.layout);
+    }
+    past = current_overflow;
+    if (current_overflow < least_overflow) {
+      least_overflow = current_overflow;
+      stale = 0;
+    } else if (++stale > patience && !resist()) {
+      break;
+    }
+  }
+  if (caller_thread && reporter.reported_version != shared.version) report(options, shared);
+}
+
+Job make_job(NestContext& context, const PieceList& pieces) {
+  Job job{context, pieces, part_areas(context), {}, {}, {}, 0};
+  const auto n = static_cast<size_t>(pieces.n);
+  job.piece_part.assign(n, -1);
+  job.choices.assign(n, 0);
+  job.narrowest = std::numeric_limits<int64_t>::max();
+  for (int32_t i = 0; i < pieces.n; ++i) {
+    const std::span<const int32_t> alternatives = piece_alternatives(pieces, i);
+    const auto at = static_cast<size_t>(i);
+    job.choices[at] = static_cast<int32_t>(alternatives.size());
+    if (!alternatives.empty()) job.piece_part[at] = alternatives[0];
+    bool fits = false;
+    for (const int32_t p : alternatives) {
+      const NestPart& part = context.parts[static_cast<size_t>(p)];
+      if (part.width > context.sheet_width || part.height > context.sheet_height) continue;
+      fits = true;
+      job.narrowest = std::min(job.narrowest, part.width);
+    }
+    if (fits) job.placeable.push_back(i);
+  }
+  if (job.placeable.empty()) job.narrowest = 0;
+  return job;
+}
+
+// The caller's order and the order by decreasing area (larger pieces first
+// leave the small ones to fill the gaps).
+std::vector<std::vector<int32_t>> start_orders(const Job& job) {
+  std::vector<int32_t> given(static_cast<size_t>(job.pieces.n));
+  for (size_t i = 0; i < given.size(); ++i) given[i] = static_cast<int32_t>(i);
+  std::vector<double> area(given.size(), 0.0);
+  for (int32_t i = 0; i < job.pieces.n; ++i)
+    for (const int32_t p : piece_alternatives(job.pieces, i))
+      area[static_cast<size_t>(i)] =
+          std::max(area[static_cast<size_t>(i)], job.areas[static_cast<size_t>(p)]);
+  std::vector<int32_t> by_area = given;
+  std::stable_sort(by_area.begin(), by_area.end(), [&](int32_t a, int32_t b) {
+    return area[static_cast<size_t>(a)] > area[static_cast<size_t>(b)];
+  });
+  return {given, by_area};
+}
+
+// nfp_pack of the pieces taken in `order`, reported by piece.
+PackResult pack_in_order(NestContext& context, const PieceList& pieces,
+                         const std::vector<int32_t>& order, int32_t mode) {
+  std::vector<int32_t> starts, counts;
+  for (const int32_t i : order) {
+    starts.push_back(pieces.starts[i]);
+    counts.push_back(pieces.counts[i]);
+  }
+  const PieceList ordered{pieces.candidates, starts.data(), counts.data(), pieces.n};
+  const PackResult packed = nfp_pack(context, ordered, mode);
+  PackResult result = packed;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const auto i = static_cast<size_t>(order[k]);
+    result.part[i] = packed.part[k];
+    result.sheet[i] = packed.sheet[k];
+    result.x[i] = packed.x[k];
+    result.y[i] = packed.y[k];
+  }
+  return result;
+}
+
+}  // namespace
+
+PackResult optimise_layout(NestContext& context, const PieceList& pieces,
+                           const OptimiseOptions& options) {
+  const Job job = make_job(context, pieces);
+  Shared shared;
+  shared.max_evaluations = options.max_evaluations;
+  shared.started = Clock::now();
+  if (options.seconds > 0) {
+    shared.timed = true;
+    const auto budget = std::chrono::duration<double>(std::min(options.seconds, 1e9));
+    shared.deadline = shared.started + std::chrono::duration_cast<Clock::duration>(budget);
+  }
+
+  // The packer's passes always run, so there is a valid layout to return
+  // however early the search ends.
+  for (const std::vector<int32_t>& order : start_orders(job)) {
+    for (const int32_t rule : {3, 1, 0, 2}) {
+      Candidate c{order, std::vector<int32_t>(static_cast<size_t>(pieces.n), any_alternative),
+                  rule};
+      shared.evaluations.fetch_add(1, std::memory_order_relaxed);
+      offer(shared, context, &c, pack_in_order(context, pieces, order, rule));
+    }
+  }
+  if (job.placeable.empty()) {
+    report(options, shared);
+    return std::move(shared.best);
+  }
+
+  const int32_t threads = std::max(1, options.threads);
+  Random seeds{options.seed};
+  std::vector<uint64_t> thread_seeds;
+  for (int32_t t = 0; t < threads; ++t) thread_seeds.push_back(seeds.next());
+
+  std::vector<std::thread> helpers;
+  std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
+  for (int32_t t = 1; t < threads; ++t) {
+    helpers.emplace_back([&, t] {
+      try {
+        static constexpr Phase roles[] = {Phase::reorder, Phase::repack, Phase::squeeze};
+        search(job, shared, OptimiseOptions{}, thread_seeds[static_cast<size_t>(t)], false,
+               roles[t % 3]);
+      } catch (...) {
+        failures[static_cast<size_t>(t)] = std::current_exception();
+        shared.stop = true;
+      }
+    });
+  }
+  try {
+    search(job, shared, options, thread_seeds[0], true, Phase::reorder);
+  } catch (...) {
+    failures[0] = std::current_exception();
+  }
+  shared.stop = true;
+  for (std::thread& helper : helpers) helper.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  return std::move(shared.best);
+}
+
+}  // namespace mt

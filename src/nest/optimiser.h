@@ -1,0 +1,41 @@
+// The optimising nest: a search over piece order, alternatives and placement
+// rule that shortens the used length of the last sheet, and with it the
+// number of sheets, for as long as the caller allows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "nest/nest_context.h"
+#include "nest/optimiser_decoder.h"
+#include "nest/packing.h"
+
+namespace mt {
+
+// What the caller's progress function sees; `best` is valid during the call.
+struct OptimiseProgress {
+  int64_t evaluations = 0;
+  double seconds = 0.0;
+  LayoutSize size;
+  const PackResult* best = nullptr;
+};
+
+struct OptimiseOptions {
+  double seconds = 0.0;         // time budget; 0 or less: none
+  int64_t max_evaluations = 0;  // layouts decoded; 0 or less: no limit
+  uint64_t seed = 0;
+  int32_t threads = 1;          // 0 and 1: the caller's thread only
+  // Called on the caller's thread after each improvement and now and then
+  // in between; returning true stops the search.
+  std::function<bool(const OptimiseProgress&)> progress;
+};
+
+// The best layout found: never larger (by sheet count, then used length of
+// the last sheet) than nfp_pack in the given order with any of modes 0 to 3,
+// which are always evaluated first. With one thread the result depends only
+// on the input, the seed and max_evaluations, as long as neither the time
+// budget nor the progress function ends the search first.
+PackResult optimise_layout(NestContext& context, const PieceList& pieces,
+                           const OptimiseOptions& options);
+
+}  // namespace mt

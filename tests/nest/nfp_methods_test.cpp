@@ -1,0 +1,177 @@
+// The fast no-fit polygon methods (edge merge for convex pairs, convolution
+// for the others) against the polygon library's boundary sweep of n x m
+// quads on random outlines: the same paths on rectilinear and convex input,
+// the same region up to the rounding of crossing points elsewhere.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "nest/nfp.h"
+#include "nest/nfp_convex.h"
+#include "nest/nfp_convolution.h"
+#include "nest/nfp_outline.h"
+#include "shape_generator.h"
+
+namespace {
+
+using mt::Path64;
+using mt::Paths64;
+using nest_test::Rng;
+
+Path64 to_path(const nest_test::TestPart& part) {
+  Path64 path;
+  for (size_t i = 0; i < part.xy.size(); i += 2) path.push_back({part.xy[i], part.xy[i + 1]});
+  return path;
+}
+
+// A skyline: columns of random widths and heights standing on y = 0.
+Path64 skyline(Rng& rng, int64_t size) {
+  const int64_t columns = rng.range(1, 7);
+  Path64 top;
+  int64_t x = 0;
+  for (int64_t k = 0; k < columns; ++k) {
+    const int64_t h = rng.range(1, size);
+    const int64_t w = rng.range(1, size / 3);
+    top.push_back({x, h});
+    top.push_back({x + w, h});
+    x += w;
+  }
+  Path64 path{{x, 0}};
+  for (auto it = top.rbegin(); it != top.rend(); ++it) path.push_back(*it);
+  path.push_back({0, 0});
+  return path;
+}
+
+// Convex hull, counter-clockwise, without
+// points on straight runs.
+Path64 hull_of(std::vector<mt::Point64> pts) {
+  std::sort(pts.begin(), pts.end(), [](auto p, auto q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+  Path64 hull(2 * pts.size());
+  size_t k = 0;
+  for (size_t pass = 0; pass < 2; ++pass) {
+    const size_t floor = k;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const mt::Point64 p = pass == 0 ? pts[i] : pts[pts.size() - 1 - i];
+      while (k >= floor + 2 && mt::cross(mt::edge(hull[k - 2], hull[k - 1]), mt::edge(hull[k - 1], p)) <= 0) --k;
+      hull[k++] = p;
+    }
+    --k;
+  }
+  hull.resize(k);
+  return hull;
+}
+
+// Convex hull of random points in a disc.
+Path64 convex(Rng& rng, int64_t size) {
+  std::vector<mt::Point64> pts;
+  const int64_t n = rng.range(3, 24);
+  for (int64_t k = 0; k < n; ++k) {
+    const double angle = 6.283185307179586 * static_cast<double>(rng.range(0, 9999)) / 1e4;
+    const double r = static_cast<double>(size) * static_cast<double>(rng.range(300, 1000)) / 1e3;
+    pts.push_back({std::llround(r * std::cos(angle)), std::llround(r * std::sin(angle))});
+  }
+  return hull_of(pts);
+}
+
+// The path from its lowest, leftmost vertex on.
+Path64 from_lowest(Path64 p) {
+  const auto low = std::min_element(p.begin(), p.end(), [](auto u, auto v) {
+    return u.y < v.y || (u.y == v.y && u.x < v.x);
+  });
+  std::rotate(p.begin(), low, p.end());
+  return p;
+}
+
+// The outline as a caller might pass it: any orientation, any first vertex,
+// points repeated or put on straight edges.
+Path64 scrambled(Rng& rng, Path64 path) {
+  if (rng.range(0, 1) == 1) std::reverse(path.begin(), path.end());
+  std::rotate(path.begin(), path.begin() + rng.range(0, static_cast<int64_t>(path.size()) - 1), path.end());
+  if (rng.range(0, 3) == 0) {
+    Path64 more;
+    for (size_t i = 0; i < path.size(); ++i) {
+      more.push_back(path[i]);
+      const mt::Point64 next = path[(i + 1) % path.size()];
+      if (rng.range(0, 2) == 0) more.push_back(path[i]);
+      if ((next.x - path[i].x) % 2 == 0 && (next.y - path[i].y) % 2 == 0 && rng.range(0, 2) == 0)
+        more.push_back({(path[i].x + next.x) / 2, (path[i].y + next.y) / 2});
+    }
+    path = more;
+  }
+  return path;
+}
+
+double area(const Paths64& paths) {
+  double sum = 0;
+  for (const Path64& p : paths) sum += mt::signed_area(p);
+  return sum;
+}
+
+// The length of the region's boundary: a band one unit wide along it is
+// what rounding the crossings to the grid can move.
+double perimeter(const Paths64& paths) {
+  double sum = 0;
+  for (const Path64& p : paths)
+    for (size_t i = 0; i < p.size(); ++i) {
+      const mt::Point64 d = mt::edge(p[i], p[(i + 1) % p.size()]);
+      sum += std::hypot(static_cast<double>(d.x), static_cast<double>(d.y));
+    }
+  return sum;
+}
+
+std::string text(const Path64& p) {
+  std::string s;
+  for (const auto& q : p) s += "(" + std::to_string(q.x) + "," + std::to_string(q.y) + ")";
+  return s;
+}
+
+bool is_rectilinear(const Path64& p) {
+  for (size_t i = 0; i < p.size(); ++i) {
+    const mt::Point64 d = mt::edge(p[i], p[(i + 1) % p.size()]);
+    if (d.x != 0 && d.y != 0) return false;
+  }
+  return true;
+}
+
+// The sweep rounds the crossings of its quads to the grid, so even on convex
+// outlines its boundary can dent inwards by a fraction of a unit; the merge
+// gives the exact sum, the hull of all differences of vertices.
+TEST(NfpMethods, ConvexPairsGiveTheHullOfTheVertexDifferences) {
+  Rng rng{11};
+  for (int round = 0; round < 2000; ++round) {
+    const Path64 a = scrambled(rng, convex(rng, 60));
+    const Path64 b = scrambled(rng, convex(rng, 60));
+    std::vector<mt::Point64> differences;
+    for (const auto& p : a)
+      for (const auto& q : b) differences.push_back({p.x - q.x, p.y - q.y});
+    const Paths64 fast = mt::compute_nfp(a, b);
+    ASSERT_EQ(fast.size(), 1u) << text(a) << " / " << text(b);
+    EXPECT_EQ(from_lowest(fast[0]), from_lowest(hull_of(differences))) << text(a) << " / " << text(b);
+    const Paths64 sweep = mt::boundary_sweep_nfp(a, b);
+    EXPECT_NEAR(area(fast), area(sweep), perimeter(fast)) << text(a) << " / " << text(b);
+  }
+}
+
+TEST(NfpMethods, SamePathsAsTheBoundarySweepOnRectilinearOutlines) {
+  Rng rng{7};
+  for (int round = 0; round < 3000; ++round) {
+    const auto make = [&]() {
+      return rng.range(0, 1) == 0 ? skyline(rng, 60) : to_path(nest_test::random_shape(rng, 60));
+    };
+    const Path64 a = scrambled(rng, make());
+    const Path64 b = scrambled(rng, make());
+    const Paths64 fast = mt::compute_nfp(a, b);
+    const Paths64 sweep = mt::boundary_sweep_nfp(a, b);
+    if (!is_rectilinear(a) || !is_rectilinear(b)) {
+      EXPECT_NEAR(area(fast), area(sweep), perimeter(fast)) << text(a) << " / " << text(b);
+      continue;
+    }
+    ASSERT_EQ(fast, sweep) << round << ": " << text(a) << " / " << text(b);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,435 @@
+// The optimising nest through its export: valid layouts never larger than
+// the packer's, repeatable runs, stopping from the progress function and the
+// argument checks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "nest/nest_context.h"
+#include "nest/optimiser_decoder.h"
+#include "nest/optimiser_overlap.h"
+#include "nest/optimiser_repack.h"
+#include "nest/polygon.h"
+#include "nest_fixtures.h"
+#include "shape_generator.h"
+
+namespace {
+
+using namespace nest_test;
+
+// Sheet count and used length of the last sheet (largest x + width on it).
+struct Size {
+  int32_t sheets = 0;
+  int64_t length = 0;
+  friend auto operator<=>(const Size&, const Size&) = default;
+};
+
+Size size_of(const Instance& inst, const PackOutput& out) {
+  Size size{out.sheets, 0};
+  for (size_t i = 0; i < out.part.size(); ++i) {
+    if (out.part[i] < 0 || out.sheet[i] != out.sheets - 1) continue;
+    size.length = std::max(size.length,
+                           out.x[i] + inst.parts[static_cast<size_t>(out.part[i])].width);
+  }
+  return size;
+}
+
+struct Budget {
+  double seconds = 0;
+  int64_t evaluations = 0;
+  int64_t seed = 0;
+  int32_t threads = 1;
+  mt_nest_progress_fn progress = nullptr;
+  void* user = nullptr;
+};
+
+PackOutput optimise(mt_nest* nest, const Pieces& pieces, const Budget& run) {
+  PackOutput out = unwritten_output(static_cast<size_t>(pieces.n()));
+  out.result = mt_nest_optimise(nest, pieces.candidates.data(), pieces.starts.data(),
+                                pieces.counts.data(), pieces.n(), run.seconds, run.evaluations,
+                                run.seed, run.threads, run.progress, run.user, out.part.data(),
+                                out.sheet.data(), out.x.data(), out.y.data(), &out.placed,
+                                &out.sheets);
+  return out;
+}
+
+mt::Path64 placed_outline(const TestPart& part, int64_t x, int64_t y) {
+  mt::Path64 path;
+  for (size_t i = 0; i < part.xy.size(); i += 2)
+    path.push_back({part.xy[i] + x, part.xy[i + 1] + y});
+  return path;
+}
+
+double overlap_area(const mt::Path64& a, const mt::Path64& b) {
+  double united = 0;
+  for (const mt::Path64& p : mt::Union({a, b})) united += mt::signed_area(p);
+  return mt::signed_area(a) + mt::signed_area(b) - united;
+}
+
+// Every piece placed with one of its alternatives, its box inside the
+// sheet, and no two pieces of a sheet sharing more area than the rounding
+// of slanted edges to whole units leaves (under one unit per unit of edge).
+void expect_valid(const Instance& inst, const PackOutput& out, const std::string& label) {
+  ASSERT_EQ(out.result, static_cast<int32_t>(inst.pieces.size())) << label;
+  ASSERT_EQ(out.placed, out.result) << label;
+  for (size_t i = 0; i < inst.pieces.size(); ++i) {
+    const auto& alts = inst.pieces[i];
+    ASSERT_NE(std::find(alts.begin(), alts.end(), out.part[i]), alts.end()) << label << " " << i;
+    ASSERT_GE(out.sheet[i], 0) << label;
+    ASSERT_LT(out.sheet[i], out.sheets) << label;
+    const TestPart& part = inst.parts[static_cast<size_t>(out.part[i])];
+    EXPECT_GE(out.x[i], 0) << label << " piece " << i;
+    EXPECT_GE(out.y[i], 0) << label << " piece " << i;
+    EXPECT_LE(out.x[i] + part.width, inst.sheet_width) << label << " piece " << i;
+    EXPECT_LE(out.y[i] + part.height, inst.sheet_height) << label << " piece " << i;
+  }
+  for (size_t i = 0; i < inst.pieces.size(); ++i) {
+    for (size_t j = i + 1; j < inst.pieces.size(); ++j) {
+      if (out.sheet[i] != out.sheet[j]) continue;
+      const TestPart& a = inst.parts[static_cast<size_t>(out.part[i])];
+      const TestPart& b = inst.parts[static_cast<size_t>(out.part[j])];
+      const double tolerance = static_cast<double>(a.width + a.height + b.width + b.height);
+      EXPECT_LE(overlap_area(placed_outline(a, out.x[i], out.y[i]),
+                             placed_outline(b, out.x[j], out.y[j])),
+                tolerance)
+          << label << " pieces " << i << " and " << j;
+    }
+  }
+}
+
+// A strip (long enough for everything side by side) and a job of sheets.
+struct JobCase {
+  const char* name;
+  uint64_t seed;
+  int32_t pieces, shapes;
+  int64_t sheet_width, sheet_height;
+};
+
+const JobCase job_cases[] = {
+    {"strip of few shapes", 11, 24, 4, 20000, 800},
+    {"strip of many shapes", 12, 20, 20, 20000, 700},
+    {"sheets", 13, 36, 6, 1100, 700},
+};
+
+TEST(NestOptimise, LayoutsAreValidAndNeverLargerThanThePackers) {
+  for (const JobCase& jc : job_cases) {
+    const Instance inst =
+        make_instance(jc.seed, jc.pieces, jc.shapes, 400, jc.sheet_width, jc.sheet_height);
+    const auto nest = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
+    const Pieces pieces(inst.pieces);
+    Size greedy{std::numeric_limits<int32_t>::max(), 0};
+    for (const int32_t mode : {0, 1, 2, 3}) greedy = std::min(greedy, size_of(inst, pack(nest.get(), pieces, mode)));
+
+    const PackOutput out = optimise(nest.get(), pieces, {0, 1000, 5, 1});
+    expect_valid(inst, out, jc.name);
+    const Size found = size_of(inst, out);
+    EXPECT_LE(found, greedy) << jc.name;
+    // The search finds something better than one pass in a thousand tries.
+    EXPECT_LT(found, greedy) << jc.name << ": " << found.sheets << " sheets, last "
+                             << found.length << " long; the packer's best "
+                             << greedy.sheets << ", " << greedy.length;
+  }
+}
+
+TEST(NestOptimise, OneThreadRepeatsItsLayoutForASeedAndBudget) {
+  const Instance inst = make_instance(21, 20, 5, 400, 20000, 800);
+  const Pieces pieces(inst.pieces);
+  const auto nest = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
+  const PackOutput first = optimise(nest.get(), pieces, {0, 150, 9, 1});
+  // A second context starts with an empty cache; thread count 0 is one too.
+  const auto fresh = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
+  const PackOutput again = optimise(fresh.get(), pieces, {0, 150, 9, 0});
+  EXPECT_EQ(first, again);
+  expect_valid(inst, first, "seed 9");
+}
+
+TEST(NestOptimise, SeveralThreadsShareTheContextAndGiveValidLayouts) {
+  const Instance inst = make_instance(22, 24, 6, 400, 20000, 800);
+  const Pieces pieces(inst.pieces);
+  const auto nest = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
+  Size greedy{std::numeric_limits<int32_t>::max(), 0};
+  for (const int32_t mode : {0, 1, 2, 3}) greedy = std::min(greedy, size_of(inst, pack(nest.get(), pieces, mode)));
+  const PackOutput out = optimise(nest.get(), pieces, {0, 200, 3, 4});
+  expect_valid(inst, out, "4 threads");
+  EXPECT_LE(size_of(inst, out), greedy);
+}
+
+// What the progress function saw, and when it asks to stop.
+struct Watch {
+  int32_t calls = 0;
+  int32_t stop_at = 1;  // stop on this call
+  int64_t last_evaluations = -1;
+  bool evaluations_grow = true;
+  Size last;
+  PackOutput copy;
+};
+
+int32_t watch_progress(void* user, int64_t evaluations, double seconds, int32_t sheets,
+                       int64_t length, int32_t n, const int32_t* part, const int32_t* sheet,
+                       const int64_t* x, const int64_t* y) {
+  auto& w = *static_cast<Watch*>(user);
+  ++w.calls;
+  w.evaluations_grow = w.evaluations_grow && evaluations >= w.last_evaluations && seconds >= 0;
+  w.last_evaluations = evaluations;
+  w.last = {sheets, length};
+  w.copy.part.assign(part, part + n);
+  w.copy.sheet.assign(sheet, sheet + n);
+  w.copy.x.assign(x, x + n);
+  w.copy.y.assign(y, y + n);
+  return w.calls >= w.stop_at ? 1 : 0;
+}
+
+TEST(NestOptimise, TheProgressFunctionSeesTheBestLayoutAndCanStopTheSearch) {
+  const Instance inst = make_instance(31, 24, 4, 400, 20000, 800);
+  const Pieces pieces(inst.pieces);
+  const auto nest = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
+  Size greedy{std::numeric_limits<int32_t>::max(), 0};
+  for (const int32_t mode : {0, 1, 2, 3}) greedy = std::min(greedy, size_of(inst, pack(nest.get(), pieces, mode)));
+
+  for (const int32_t stop_at : {1, 3}) {
+    const std::string label = "stop on call " + std::to_string(stop_at);
+    Watch watch;
+    watch.stop_at = stop_at;
+    // Without the stop the search would run for an hour.
+    const PackOutput out = optimise(nest.get(), pieces, {3600, 0, 1, 1, watch_progress, &watch});
+    EXPECT_EQ(watch.calls, stop_at) << label;
+    EXPECT_TRUE(watch.evaluations_grow) << label;
+    expect_valid(inst, out, label);
+    EXPECT_LE(size_of(inst, out), greedy) << label;
+    // The layout returned is the one the progress function saw last.
+    EXPECT_EQ(watch.last, size_of(inst, out)) << label;
+    for (size_t i = 0; i < out.part.size(); ++i) {
+      EXPECT_EQ(watch.copy.part[i], out.part[i]) << label;
+      EXPECT_EQ(watch.copy.x[i], out.x[i]) << label;
+      EXPECT_EQ(watch.copy.y[i], out.y[i]) << label;
+    }
+  }
+
+  // A progress function alone is enough of a budget.
+  Watch watch;
+  watch.stop_at = 2;
+  const PackOutput out = optimise(nest.get(), pieces, {0, 0, 1, 1, watch_progress, &watch});
+  EXPECT_GE(out.result, 0);
+  EXPECT_EQ(watch.calls, 2);
+}
+
+TEST(NestOptimise, PiecesThatFitNoSheetStayUnplaced) {
+  // Part 1 is larger than the sheet; piece 1 uses it only, piece 2 nothing.
+  const auto nest = make_nest({rect_part(30, 20), rect_part(200, 20)}, 100, 50);
+  const Pieces pieces({{0}, {1}, {}, {0}});
+  const PackOutput out = optimise(nest.get(), pieces, {0, 20, 1, 1});
+  EXPECT_EQ(out.result, 2);
+  EXPECT_EQ(out.placed, 2);
+  EXPECT_EQ(out.sheets, 1);
+  EXPECT_EQ(out.part, (std::vector<int32_t>{0, -1, -1, 0}));
+  // Unplaced pieces keep the caller's values beyond out_part.
+  EXPECT_EQ(out.sheet[1], -9);
+  EXPECT_EQ(out.x[2], -9);
+
+  // Nothing to place at all (the output arrays are never NULL).
+  PackOutput empty = unwritten_output(1);
+  EXPECT_EQ(mt_nest_optimise(nest.get(), nullptr, nullptr, nullptr, 0, 0, 20, 1, 1, nullptr,
+                             nullptr, empty.part.data(), empty.sheet.data(), empty.x.data(),
+                             empty.y.data(), &empty.placed, &empty.sheets),
+            0);
+  EXPECT_EQ(empty.placed, 0);
+  EXPECT_EQ(empty.sheets, 0);
+  EXPECT_EQ(empty.part[0], -9);
+}
+
+TEST(NestOptimise, BadArgumentsWriteNothing) {
+  const auto nest = make_nest({rect_part(30, 20)}, 100, 50);
+  const Pieces pieces({{0}, {0}});
+  const Pieces bad_part({{0}, {1}});
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    bool null_nest;
+    const Pieces* pieces;
+    int32_t n;
+    Budget run;
+    int null_output;  // 0 none, 1 to 6: out_part .. out_sheets
+  };
+  const Case cases[] = {
+      {"null context", true, &pieces, 2, {1, 0, 0, 1}, 0},
+      {"negative count", false, &pieces, -1, {1, 0, 0, 1}, 0},
+      {"negative time", false, &pieces, 2, {-1, 0, 0, 1}, 0},
+      {"NaN time", false, &pieces, 2, {nan, 0, 0, 1}, 0},
+      {"negative evaluations", false, &pieces, 2, {0, -5, 0, 1}, 0},
+      {"negative threads", false, &pieces, 2, {1, 0, 0, -1}, 0},
+      {"too many threads", false, &pieces, 2, {1, 0, 0, MT_NEST_MAX_THREADS + 1}, 0},
+      {"no budget and no progress function", false, &pieces, 2, {0, 0, 0, 1}, 0},
+      {"unknown part", false, &bad_part, 2, {1, 0, 0, 1}, 0},
+      {"null out_part", false, &pieces, 2, {1, 0, 0, 1}, 1},
+      {"null out_sheet", false, &pieces, 2, {1, 0, 0, 1}, 2},
+      {"null out_x", false, &pieces, 2, {1, 0, 0, 1}, 3},
+      {"null out_y", false, &pieces, 2, {1, 0, 0, 1}, 4},
+      {"null out_placed", false, &pieces, 2, {1, 0, 0, 1}, 5},
+      {"null out_sheets", false, &pieces, 2, {1, 0, 0, 1}, 6},
+  };
+  for (const Case& c : cases) {
+    PackOutput out = unwritten_output(2);
+    const int32_t rc = mt_nest_optimise(
+        c.null_nest ? nullptr : nest.get(), c.pieces->candidates.data(), c.pieces->starts.data(),
+        c.pieces->counts.data(), c.n, c.run.seconds, c.run.evaluations, c.run.seed, c.run.threads,
+        nullptr, nullptr, c.null_output == 1 ? nullptr : out.part.data(),
+        c.null_output == 2 ? nullptr : out.sheet.data(), c.null_output == 3 ? nullptr : out.x.data(),
+        c.null_output == 4 ? nullptr : out.y.data(), c.null_output == 5 ? nullptr : &out.placed,
+        c.null_output == 6 ? nullptr : &out.sheets);
+    EXPECT_EQ(rc, MT_EBADARGS) << c.name;
+    EXPECT_EQ(out.part, std::vector<int32_t>(2, -9)) << c.name;
+    EXPECT_EQ(out.placed, -7) << c.name;
+    EXPECT_EQ(out.sheets, -7) << c.name;
+  }
+  // Null piece arrays with pieces to read.
+  PackOutput out = unwritten_output(2);
+  EXPECT_EQ(mt_nest_optimise(nest.get(), nullptr, pieces.starts.data(), pieces.counts.data(), 2, 1,
+                             0, 0, 1, nullptr, nullptr, out.part.data(), out.sheet.data(),
+                             out.x.data(), out.y.data(), &out.placed, &out.sheets),
+            MT_EBADARGS);
+  EXPECT_EQ(out.placed, -7);
+}
+
+// ---------------------------------------------------------------- the parts
+
+// Fills a context with rectangles on a strip of the given length and height.
+void rect_context(mt::NestContext& context, const std::vector<std::pair<int64_t, int64_t>>& sizes,
+                  int64_t length, int64_t height) {
+  context.sheet_width = length;
+  context.sheet_height = height;
+  for (const auto& [w, h] : sizes) context.parts.push_back({{{0, 0}, {w, 0}, {w, h}, {0, h}}, w, h});
+}
+
+mt::PackResult layout_of(const std::vector<int32_t>& part, const std::vector<int64_t>& x,
+                         const std::vector<int64_t>& y) {
+  mt::PackResult r;
+  r.part = part;
+  r.sheet.assign(part.size(), 0);
+  r.x = x;
+  r.y = y;
+  r.placed = static_cast<int32_t>(part.size());
+  r.sheets = 1;
+  return r;
+}
+
+TEST(NestOptimiseParts, PenetrationIsTheDistanceToTheBoundaryFromInside) {
+  // The region of a 30 by 20 rectangle moving around a 100 by 50 one, and an L.
+  const mt::Paths64 rect{{{-30, -20}, {100, -20}, {100, 50}, {-30, 50}}};
+  const mt::Paths64 ell{{{0, 0}, {60, 0}, {60, 20}, {20, 20}, {20, 60}, {0, 60}}};
+  struct Case {
+    const char* name;
+    const mt::Paths64* region;
+    int64_t x, y;
+    double depth;
+  };
+  const Case cases[] = {
+      {"centre of the rectangle", &rect, 35, 15, 35.0},
+      {"near the bottom", &rect, 0, 0, 20.0},
+      {"near a corner", &rect, 95, 45, 5.0},
+      {"on an edge", &rect, -30, 0, 0.0},
+      {"on a corner", &rect, 100, 50, 0.0},
+      {"outside", &rect, -31, 0, 0.0},
+      {"in the foot of the L", &ell, 50, 10, 10.0},
+      {"in the notch of the L", &ell, 40, 40, 0.0},
+      {"in the corner of the L", &ell, 10, 10, 10.0},
+      {"on the inner corner of the L", &ell, 20, 20, 0.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(mt::penetration(*c.region, c.x, c.y), c.depth) << c.name;
+}
+
+TEST(NestOptimiseParts, DecodingLeavesOutWhatTheTargetCannotHold) {
+  mt::NestContext context;
+  rect_context(context, {{30, 20}}, 1000, 40);
+  const std::vector<int32_t> candidates{0};
+  const std::vector<int32_t> starts(4, 0), counts(4, 1);
+  const mt::PieceList pieces{candidates.data(), starts.data(), counts.data(), 4};
+  const std::vector<double> areas = mt::part_areas(context);
+  const mt::Candidate candidate{{3, 2, 1, 0}, std::vector<int32_t>(4, mt::any_alternative), 0};
+
+  // Two columns of two: length 60 holds all four, lowest first.
+  const mt::Decoded fits = mt::decode_candidate(context, pieces, areas, candidate, {1, 60}, 1e18);
+  EXPECT_EQ(fits.overflow, 0.0);
+  EXPECT_EQ(fits.layout.x, (std::vector<int64_t>{30, 0, 30, 0}));
+  EXPECT_EQ(fits.layout.y, (std::vector<int64_t>{20, 20, 0, 0}));
+  EXPECT_EQ(mt::layout_size(context, fits.layout), (mt::LayoutSize{1, 60}));
+
+  // One unit shorter: one column, the last two pieces left out.
+  const mt::Decoded short_by_one =
+      mt::decode_candidate(context, pieces, areas, candidate, {1, 59}, 1e18);
+  EXPECT_EQ(short_by_one.overflow, 1200.0);
+  EXPECT_EQ(short_by_one.layout.part, (std::vector<int32_t>{-1, -1, 0, 0}));
+  EXPECT_FALSE(short_by_one.stopped);
+  // Decoding gives up once more than the limit is left out.
+  const mt::Decoded given_up =
+      mt::decode_candidate(context, pieces, areas, candidate, {1, 59}, 600.0);
+  EXPECT_TRUE(given_up.stopped);
+}
+
+TEST(NestOptimiseParts, RepackingMovesOnlyTheGivenPiecesAndThoseOutsideTheTarget) {
+  mt::NestContext context;
+  rect_context(context, {{30, 20}}, 100, 50);
+  const std::vector<int32_t> candidates{0};
+  const std::vector<int32_t> starts(3, 0), counts(3, 1);
+  const mt::PieceList pieces{candidates.data(), starts.data(), counts.data(), 3};
+  const std::vector<double> areas = mt::part_areas(context);
+  const mt::PackResult row = layout_of({0, 0, 0}, {0, 30, 60}, {0, 0, 0});
+
+  // Piece 2 taken out goes back to the lowest, leftmost free spot: where it
+  // was, beside piece 1 on the sheet's bottom edge.
+  const mt::Decoded same = mt::repack(context, pieces, areas, row, {2}, {1, 100}, 0, 1e18);
+  EXPECT_EQ(same.overflow, 0.0);
+  EXPECT_EQ(same.layout.x, row.x);
+  EXPECT_EQ(same.layout.y, row.y);
+
+  // A target of 80 cuts piece 2 off; it goes on top of piece 0.
+  const mt::Decoded shorter = mt::repack(context, pieces, areas, row, {}, {1, 80}, 0, 1e18);
+  EXPECT_EQ(shorter.overflow, 0.0);
+  EXPECT_EQ(shorter.layout.x, (std::vector<int64_t>{0, 30, 0}));
+  EXPECT_EQ(shorter.layout.y, (std::vector<int64_t>{0, 0, 20}));
+
+  // At 50 only one column is left: two pieces fit, one is left out.
+  const mt::Decoded shortest = mt::repack(context, pieces, areas, row, {}, {1, 50}, 0, 1e18);
+  EXPECT_EQ(shortest.overflow, 600.0);
+  EXPECT_EQ(shortest.layout.placed, 2);
+}
+
+TEST(NestOptimiseParts, SqueezingMovesOverlappingPiecesApartWithinTheLength) {
+  // Four 30 by 20 rectangles in a row, 120 long, squeezed into 60 on a strip
+  // 40 high: only two columns of two fit.
+  mt::NestContext context;
+  rect_context(context, {{30, 20}, {20, 30}}, 1000, 40);
+  const std::vector<int32_t> candidates{0, 1};
+  const std::vector<int32_t> starts(4, 0), counts(4, 2);
+  const mt::PieceList pieces{candidates.data(), starts.data(), counts.data(), 4};
+  const mt::PackResult row = layout_of({0, 0, 0, 0}, {0, 30, 60, 90}, {0, 0, 0, 0});
+  mt::SqueezeState state = mt::start_squeeze(context, row, 60, 5);
+  EXPECT_GT(mt::total_overlap(state), 0.0);
+  mt::PackResult squeezed;
+  bool done = false;
+  for (int move = 0; move < 2000 && !done; ++move)
+    done = mt::squeeze_step(context, pieces, state, squeezed);
+  ASSERT_TRUE(done);
+  ASSERT_EQ(squeezed.placed, 4);
+  for (size_t i = 0; i < 4; ++i) {
+    const mt::NestPart& a = context.parts[static_cast<size_t>(squeezed.part[i])];
+    EXPECT_LE(squeezed.x[i] + a.width, 60) << i;
+    EXPECT_LE(squeezed.y[i] + a.height, 40) << i;
+    EXPECT_GE(std::min(squeezed.x[i], squeezed.y[i]), 0) << i;
+    for (size_t j = i + 1; j < 4; ++j) {
+      const mt::NestPart& b = context.parts[static_cast<size_t>(squeezed.part[j])];
+      const bool apart = squeezed.x[i] + a.width <= squeezed.x[j] ||
+                         squeezed.x[j] + b.width <= squeezed.x[i] ||
+                         squeezed.y[i] + a.height <= squeezed.y[j] ||
+                         squeezed.y[j] + b.height <= squeezed.y[i];
+      EXPECT_TRUE(apart) << i << " and " << j;
+    }
+  }
+}
+
+}  // namespace

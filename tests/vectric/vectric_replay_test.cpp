@@ -1,0 +1,371 @@
+// Every shared post, run as a controller would run its program: each move of
+// the toolpath must come out with its end point, motion, feed in force and,
+// for arcs, centre and direction (as one arc, pieces of it or chords along
+// it), or the call must refuse what the post cannot write.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "moltracore.h"
+#include "vectric_replay.h"
+#include "vectric_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vectric_test::Dialect;
+using vectric_test::Motion;
+using vectric_test::Toolpath;
+
+constexpr double kSafeZ = 5;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Two segments: a plunge, cuts and quarter arcs both ways, a change of feed
+// and a retract; then (with another tool, or the same one) a plunge, a full
+// circle, a helical full circle down and a clockwise quarter.
+Toolpath replay_toolpath(bool second_tool, bool feed_change) {
+  Toolpath p;
+  const double late_feed = feed_change ? 1000 : 1200;
+  p.rapid(0, 0, kSafeZ)
+      .rapid(10, 10, kSafeZ)
+      .feed(10, 10, -1, 300)
+      .feed(40, 10, -1, 1200)
+      .arc(50, 20, -1, 0, 10, 1200, 0)
+      .feed(50, 30, -1, 1200)
+      .arc(40, 40, -1, -10, 0, 1200, 0)
+      .feed(20, 40, -1, late_feed)
+      .rapid(20, 40, kSafeZ);
+  if (second_tool) {
+    p.tool(16000, 2);
+  } else {
+    p.tool(18000, 1);
+  }
+  p.rapid(70, 20, kSafeZ)
+      .feed(70, 20, -2, 250)
+      .arc(70, 20, -2, -5, 0, 800, 1)
+      .arc(70, 20, -3, -5, 0, 800, 0)
+      .feed(75, 25, -3, 800)
+      .arc(80, 20, -3, 0, -5, 800, 1)
+      .rapid(80, 20, kSafeZ);
+  return p;
+}
+
+struct Expected {
+  Motion::Kind kind = Motion::rapid_move;
+  double sx = 0, sy = 0, sz = 0, x = 0, y = 0, z = 0;
+  double feed = 0;
+  double cx = 0, cy = 0;
+  bool clockwise = false;
+  double sweep = 0;
+  bool plunge = false;
+  bool retract = false;
+  bool first_of_segment = false;  // the first move of the program or after a tool change
+  size_t record = 0;
+};
+
+double sweep_of(double sx, double sy, double x, double y, double cx, double cy, bool cw) {
+  const double from = std::atan2(sy - cy, sx - cx);
+  const double to = std::atan2(y - cy, x - cx);
+  double s = cw ? from - to : to - from;
+  while (s <= 1e-12) s += 2 * std::numbers::pi;
+  return s;
+}
+
+std::vector<Expected> expected_moves(const Toolpath& p) {
+  std::vector<Expected> out;
+  double x = 0, y = 0, z = 0;
+  bool segment_start = true;
+  bool cutting = false;
+  for (size_t i = 0; i < p.kinds.size(); ++i) {
+    const double* r = &p.moves[8 * i];
+    if (p.kinds[i] == 0) {
+      segment_start = true;
+      continue;
+    }
+    Expected e;
+    e.record = i;
+    e.first_of_segment = segment_start;
+    segment_start = false;
+    e.retract = p.kinds[i] == 1 && cutting && r[0] == x && r[1] == y && r[2] > z;
+    cutting = p.kinds[i] != 1;
+    e.sx = x, e.sy = y, e.sz = z;
+    e.x = r[0], e.y = r[1], e.z = r[2];
+    if (p.kinds[i] == 2) {
+      e.kind = Motion::feed_move;
+      e.feed = r[3];
+      e.plunge = r[0] == x && r[1] == y && r[2] < z;
+    } else if (p.kinds[i] == 3) {
+      e.kind = Motion::arc_move;
+      e.cx = x + r[3], e.cy = y + r[4];
+      e.feed = r[5];
+      e.clockwise = r[6] != 0.0;
+      e.sweep = sweep_of(x, y, e.x, e.y, e.cx, e.cy, e.clockwise);
+    }
+    out.push_back(e);
+    x = r[0], y = r[1], z = r[2];
+  }
+  return out;
+}
+
+// What a post's programs are like, for the replay.
+struct PostCase {
+  const char* file;
+  Dialect dialect;
+  bool changes_tools;   // has a block to change tools
+  bool feed_changes;    // can write a change of feed within a segment
+  bool writes_z;        // its move blocks write Z
+  double feed_scale;    // feeds as written per toolpath feed; 0: it writes none
+  bool plasma;          // it fires a torch instead of plunging and retracts its own way
+  double tolerance;     // coordinates as written are this close
+  const char* base;     // the shared post standing in for its base, or nullptr
+  double units = 1;     // program units per toolpath unit
+};
+
+const PostCase kPosts[] = {
+    {"c250__Holz-Her_C250_OSAI_ATC_mm_v1.pp", Dialect::gcode, true, true, true, 1, false, 2e-3, nullptr},
+    {"carvera-profiles__Carvera_ATC_mm.cnc.pp", Dialect::gcode, true, true, true, 1, false, 2e-3, nullptr},
+    {"carvera-profiles__Carvera_Laser_mm.cnc.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, nullptr},
+    {"carvera-profiles__Carvera_Wrap_X2A_ATC_mm.cnc.pp", Dialect::gcode, true, true, true, 1, false, 2e-3, nullptr},
+    {"crossfire-pro__Langmuir_crossfire_arc_inch.pp", Dialect::gcode, true, true, true, 1, true, 2e-3, nullptr},
+    {"domush-marlin__Marlin_Bit_Change-inch.pp", Dialect::gcode, true, true, true, 1, false, 2e-3, nullptr},
+    {"domush-marlin__Marlin_in_with_arcs_and_fan_control.pp", Dialect::gcode, true, true, true, 1, false, 2e-3, nullptr},
+    {"domush-marlin__Marlin_mm_w_spindle_control.pp", Dialect::gcode, true, true, true, 1, false, 2e-3, nullptr},
+    {"eproces-marlin__Marlin_M3_support-mm.pp", Dialect::gcode, true, true, true, 1, false, 2e-3, nullptr},
+    {"fabtotum__FabTotum_NC_Inch.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, nullptr},
+    {"fabtotum__FabTotum_NC_mm.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, nullptr},
+    {"fau-fraese__BZT-USB_V2.pp", Dialect::gcode, true, true, true, 1, false, 1e-2, nullptr},
+    {"fcch-cnc__FCCH_LinuxCNC_Arcs_inch.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, nullptr},
+    {"fcch-cnc__LinuxCNC_Arcs_inch.ngc.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, nullptr},
+    {"fcch-cnc__LinuxCNC_Arcs_mm.ngc.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, nullptr},
+    {"fellesverkstedet-shopbot__ShopBot_AutoHomeXYZ_Arc_MM_Spindle_Control.pp", Dialect::shopbot, false, false, true, 0.0166, false, 2e-3, nullptr},
+    {"fellesverkstedet-shopbot__ShopBot_AutoHomeXYZ_Material_thickness_Arc_MM_Spindle_Control.pp", Dialect::shopbot, false, false, true, 0.0166, false, 2e-3, nullptr},
+    {"g2__G2Core_Arcs_inch.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, nullptr},
+    {"g2__G2Core_Laser_Arcs_mm.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, nullptr},
+    {"g2__G2Core_WrapX2A_inch.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, nullptr},
+    {"g2__G2Core_mm.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, nullptr},
+    {"generator-laguna__Generator_Laguna_SmartShopM.pp", Dialect::gcode, true, true, true, 1, false, 2e-3, nullptr},
+    {"generator-laguna__Generator_Laguna_SmartSmopM.pp", Dialect::gcode, true, true, true, 1, false, 2e-3, nullptr},
+    {"mpcnc__MPCNC_mm.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, nullptr},
+    {"onefinity__Onefinity_Inch.pp", Dialect::gcode, true, true, true, 1, false, 2e-3, nullptr},
+    {"onefinity__Onefinity_Laser_MM.pp", Dialect::gcode, false, true, false, 1, false, 2e-3, nullptr},
+    {"openbuilds__OpenBuilds_inch.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, "svenphx-fluidnc__Grbl_mm.pp"},
+    {"openbuilds__OpenBuilds_mm.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, "svenphx-fluidnc__Grbl_mm.pp"},
+    {"ouplan__Ouplan_NC_ARCS.pp", Dialect::gcode, true, true, true, 1, false, 2e-3, nullptr},
+    {"ouplan__Ouplan_NC_ARCS_G55.pp", Dialect::gcode, true, true, true, 1, false, 2e-3, nullptr},
+    {"ouplan__Ouplan_PLT.pp", Dialect::hpgl, true, true, false, 0, false, 2e-2, nullptr, 40},
+    {"superama-grbl__Grbl_CNC_mm.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, nullptr},
+    {"superama-grbl__Grbl_ESP32_mm.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, nullptr},
+    {"svenphx-fluidnc__Grbl_mm.pp", Dialect::gcode, false, true, true, 1, false, 2e-3, nullptr},
+};
+
+struct Program {
+  int32_t result = 0;
+  std::string text;
+};
+
+Program generate(const std::string& post, const char* base, const Toolpath& p) {
+  Program out;
+  int32_t len = -1, lines = -1;
+  out.result = mt_gcode_vectric_job(post.c_str(), base, nullptr, p.kinds.data(), p.moves.data(),
+                                    p.count(), 18000, 1, kSafeZ, nullptr, 0, &len, &lines);
+  if (out.result != MT_EBUFS) return out;
+  std::vector<char> buf(static_cast<size_t>(len) + 1);
+  out.result = mt_gcode_vectric_job(post.c_str(), base, nullptr, p.kinds.data(), p.moves.data(),
+                                    p.count(), 18000, 1, kSafeZ, buf.data(), len + 1, &len, &lines);
+  if (out.result >= 0) out.text.assign(buf.data(), static_cast<size_t>(len));
+  return out;
+}
+
+// Compares the motions with the toolpath, with GoogleTest failures naming
+// the record and the program line.
+class Replay {
+ public:
+  Replay(const PostCase& pc, const std::vector<Motion>& motions, const std::string& program)
+      : pc_(pc), motions_(motions), program_(program) {}
+
+  void check(const std::vector<Expected>& expected) {
+    for (const Expected& e : expected) {
+      if ((e.plunge || e.retract) && pc_.plasma) continue;
+      // Without Z a move straight up or down does not move at all.
+      if (!z_counts() && e.kind != Motion::arc_move && e.x == e.sx && e.y == e.sy) continue;
+      if (!(e.kind == Motion::arc_move ? arc(e) : straight(e))) return;
+    }
+  }
+
+ private:
+  bool near(double a, double b) const { return std::fabs(a - b) <= pc_.tolerance; }
+
+  // A plasma torch keeps its own height: its Z is no cutting depth.
+  bool z_counts() const { return pc_.writes_z && !pc_.plasma; }
+
+  bool at(const Motion& m, double x, double y, double z) const {
+    return near(m.x, x) && near(m.y, y) && (!z_counts() || near(m.z, z));
+  }
+
+  bool still(const Motion& m) const {
+    return near(m.x, m.sx) && near(m.y, m.sy) && (!z_counts() || near(m.z, m.sz));
+  }
+
+  std::string where(size_t record) const {
+    std::ostringstream s;
+    s << pc_.file << ": record " << record;
+    if (next_ < motions_.size()) s << ", program line " << motions_[next_].line;
+    return s.str();
+  }
+
+  bool fail(size_t record, const std::string& what) {
+    ADD_FAILURE() << where(record) << ": " << what << "\n" << program_;
+    return false;
+  }
+
+  void check_feed(const Motion& m, const Expected& e) {
+    if (pc_.feed_scale == 0) return;
+    EXPECT_TRUE(m.feed_known) << where(e.record) << ": no feed in force";
+    EXPECT_NEAR(m.feed, e.feed * pc_.feed_scale, 0.01) << where(e.record) << ": feed in force";
+  }
+
+  // Traverses may stand between the toolpath's moves (positioning written
+  // by the post's own blocks), but never across the work below safe height.
+  bool skip_traverses(const Expected& e) {
+    // The header and the tool change blocks may move the machine their own
+    // way (probing, a tool change position) before the toolpath goes on.
+    if (e.first_of_segment) {
+      while (next_ < motions_.size() && !(motions_[next_].kind == e.kind &&
+                                          at(motions_[next_], e.x, e.y, e.z))) {
+        ++next_;
+      }
+      return true;
+    }
+    while (next_ < motions_.size() && (motions_[next_].kind == Motion::rapid_move ||
+                                       (motions_[next_].kind == Motion::feed_move && still(motions_[next_])))) {
+      const Motion& m = motions_[next_];
+      if (e.kind != Motion::rapid_move && m.kind == Motion::rapid_move && !still(m) &&
+          (!near(m.x, m.sx) || !near(m.y, m.sy)) && z_counts() &&
+          std::min(m.z, m.sz) < kSafeZ - pc_.tolerance) {
+        return fail(e.record, "traverse across the work below safe height");
+      }
+      if (e.kind == Motion::rapid_move && m.kind == Motion::rapid_move && at(m, e.x, e.y, e.z)) {
+        return true;
+      }
+      ++next_;
+    }
+    return true;
+  }
+
+  bool straight(const Expected& e) {
+    if (!skip_traverses(e)) return false;
+    if (next_ >= motions_.size()) return fail(e.record, "the program ends before this move");
+    const Motion& m = motions_[next_];
+    if (m.kind != e.kind || !at(m, e.x, e.y, e.z)) {
+      std::ostringstream s;
+      s << "expected a " << (e.kind == Motion::feed_move ? "feed" : "rapid") << " to (" << e.x << ", "
+        << e.y << ", " << e.z << "), the controller moves to (" << m.x << ", " << m.y << ", "
+        << m.z << ")";
+      return fail(e.record, s.str());
+    }
+    if (e.kind == Motion::feed_move) check_feed(m, e);
+    ++next_;
+    return true;
+  }
+
+  // One arc, pieces of arcs or chords: every end point on the circle, every
+  // step turning the right way, together the whole sweep.
+  bool arc(const Expected& e) {
+    if (!skip_traverses(e)) return false;
+    const double r = std::hypot(e.sx - e.cx, e.sy - e.cy);
+    const double angle_tolerance = pc_.tolerance / std::max(r, 1e-9) * 4;
+    double turned = 0;
+    while (true) {
+      if (next_ >= motions_.size()) return fail(e.record, "the program ends inside this arc");
+      const Motion& m = motions_[next_];
+      if (m.kind == Motion::rapid_move) return fail(e.record, "a traverse inside an arc");
+      ++next_;
+      if (m.kind == Motion::feed_move && still(m)) continue;
+      if (!near(std::hypot(m.x - e.cx, m.y - e.cy), r)) {
+        std::ostringstream s;
+        s << "(" << m.x << ", " << m.y << ") is off the arc around (" << e.cx << ", " << e.cy
+          << ") of radius " << r;
+        return fail(e.record, s.str());
+      }
+      check_feed(m, e);
+      if (m.kind == Motion::arc_move) {
+        EXPECT_NEAR(m.cx, e.cx, pc_.tolerance) << where(e.record) << ": centre X";
+        EXPECT_NEAR(m.cy, e.cy, pc_.tolerance) << where(e.record) << ": centre Y";
+        EXPECT_EQ(m.clockwise, e.clockwise) << where(e.record) << ": direction";
+        turned += m.sweep;
+      } else {
+        double step = std::atan2(m.y - e.cy, m.x - e.cx) - std::atan2(m.sy - e.cy, m.sx - e.cx);
+        if (e.clockwise) step = -step;
+        while (step < -angle_tolerance) step += 2 * std::numbers::pi;
+        if (step > std::numbers::pi) return fail(e.record, "a chord turns the wrong way");
+        turned += step;
+      }
+      if (at(m, e.x, e.y, e.z) && turned >= e.sweep - angle_tolerance) break;
+      if (turned > e.sweep + angle_tolerance) return fail(e.record, "the arc turns too far");
+    }
+    EXPECT_NEAR(turned, e.sweep, angle_tolerance) << where(e.record) << ": sweep";
+    return true;
+  }
+
+  const PostCase& pc_;
+  const std::vector<Motion>& motions_;
+  const std::string& program_;
+  size_t next_ = 0;
+};
+
+fs::path shared_posts() { return fs::path(MT_SHARED_DATA_DIR) / "vectric-posts"; }
+
+TEST(VectricReplay, EverySharedPostCutsTheToolpathOrRefusesIt) {
+  const fs::path folder = shared_posts();
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  std::map<std::string, bool> listed;
+  for (const PostCase& pc : kPosts) listed[pc.file] = false;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == ".pp") {
+      EXPECT_TRUE(listed.count(entry.path().filename().string()))
+          << entry.path().filename() << " is not in the table";
+    }
+  }
+  for (const PostCase& pc : kPosts) {
+    SCOPED_TRACE(pc.file);
+    const std::string post = read_file(folder / pc.file);
+    ASSERT_FALSE(post.empty());
+    const std::string base = pc.base != nullptr ? read_file(folder / pc.base) : "";
+    const char* base_text = pc.base != nullptr ? base.c_str() : nullptr;
+
+    // The full toolpath: written, or refused with the reason.
+    const Program full = generate(post, base_text, replay_toolpath(true, true));
+    const int32_t refusal = !pc.feed_changes ? MT_EFEED : !pc.changes_tools ? MT_ETOOLCHANGE : 0;
+    if (refusal != 0) {
+      EXPECT_EQ(full.result, refusal);
+    } else {
+      EXPECT_GE(full.result, 0);
+    }
+    if (pc.base != nullptr) {
+      EXPECT_EQ(generate(post, nullptr, replay_toolpath(true, true)).result, MT_ENOBASE);
+    }
+
+    // What the post can write, replayed.
+    const Toolpath path = replay_toolpath(pc.changes_tools, pc.feed_changes);
+    const Program program = generate(post, base_text, path);
+    ASSERT_GE(program.result, 0);
+    const std::vector<Motion> motions =
+        vectric_test::replay_program(program.text, pc.dialect, pc.units);
+    Replay(pc, motions, program.text).check(expected_moves(path));
+  }
+}
+
+}  // namespace

@@ -1,3 +1,5 @@
+// Packing pieces onto sheets at the best-scoring vertex of the free region
+// (or of its zero-width parts, where a part fits exactly).
 #include "nest/packing.h"
 
 #include <algorithm>
@@ -16,14 +18,14 @@ double placement_score(const NestContext& context, const LayoutBounds& bounds, i
   const double dx = static_cast<double>(x);
   const double dy = static_cast<double>(y);
   switch (mode) {
-    case 0:
+    case pack_lowest:
       return dy * 1e7 + dx;
-    case 2: {
+    case pack_lowest_top: {
       // An empty sheet has max_y = INT64_MIN, so the top is the part's own.
       const double top = static_cast<double>(std::max(bounds.max_y, checked_add(y, part.height)));
       return dy * 1e7 + top * 1e14 + dx;
     }
-    case 3:
+    case pack_leftmost:
       return dx * 1e7 + dy;
     default: {
       const double span_x =
@@ -79,8 +81,9 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   int64_t max_x = corner.x;
   int64_t max_y = corner.y;
   constexpr int64_t plain_reading = 10'000'000;
-  if (best.found && (mode == 0 || mode == 2) && corner.x < plain_reading) max_y = best.y;
-  if (best.found && mode == 3 && corner.y < plain_reading) max_x = best.x;
+  if (best.found && (mode == pack_lowest || mode == pack_lowest_top) && corner.x < plain_reading)
+    max_y = best.y;
+  if (best.found && mode == pack_leftmost && corner.y < plain_reading) max_x = best.x;
   const IndexedPaths blocked = index_paths(obstacles);
   const IndexedPaths region = index_paths(free);
   for (const Point64& v : exact_fit_candidates(corner.x, corner.y, max_x, max_y, obstacles)) {
@@ -185,7 +188,8 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
 }
 
 PackResult pack_pieces(NestContext& context, const PieceList& pieces, int32_t mode) {
-  if (mode == 4 || mode == 5) return shelf_pack(context, pieces, mode == 5);
+  if (mode == pack_shelves) return shelf_pack(context, pieces, ShelfRule::height_per_piece);
+  if (mode == pack_shelves_by_height) return shelf_pack(context, pieces, ShelfRule::lowest);
   return nfp_pack(context, pieces, mode);
 }
 

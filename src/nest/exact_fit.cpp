@@ -147,15 +147,40 @@ IndexedPaths index_paths(const Paths64& paths) {
   return out;
 }
 
+bool strictly_inside_path(const IndexedPaths& paths, size_t k, const Point64& p) {
+  const IndexedPaths::Box& b = paths.boxes[k];
+  // A point on the box's border has outside points arbitrarily near.
+  if (p.x <= b.min_x || p.x >= b.max_x || p.y <= b.min_y || p.y >= b.max_y) return false;
+  const Location at = locate((*paths.paths)[k], p);
+  return !at.on_boundary && at.winding != 0;
+}
+
 bool strictly_inside_a_path(const IndexedPaths& paths, const Point64& p) {
-  for (size_t k = 0; k < paths.boxes.size(); ++k) {
-    const IndexedPaths::Box& b = paths.boxes[k];
-    // A point on the box's border has outside points arbitrarily near.
-    if (p.x <= b.min_x || p.x >= b.max_x || p.y <= b.min_y || p.y >= b.max_y) continue;
-    const Location at = locate((*paths.paths)[k], p);
-    if (!at.on_boundary && at.winding != 0) return true;
-  }
+  for (size_t k = 0; k < paths.boxes.size(); ++k)
+    if (strictly_inside_path(paths, k, p)) return true;
   return false;
+}
+
+std::vector<int> corner_turns(const Path64& outline) {
+  const size_t n = outline.size();
+  std::vector<int> turns(n, 0);
+  const int own = area_sign(outline);
+  if (n < 3 || own == 0) return turns;
+  for (size_t i = 0; i < n; ++i) {
+    const Point64& before = outline[(i + n - 1) % n];
+    const Point64& next = outline[(i + 1) % n];
+    turns[i] = orientation(before, outline[i], next) * own;
+  }
+  return turns;
+}
+
+bool outlines_apart(const Path64& a, const Point64& at_a, const Path64& b, const Point64& at_b) {
+  const Paths64 moved_a = translate_paths({a}, at_a.x, at_a.y);
+  const double whole = std::fabs(signed_area(moved_a[0]));
+  double kept = 0;
+  for (const Path64& path : Difference(moved_a, translate_paths({b}, at_b.x, at_b.y)))
+    kept += signed_area(path);
+  return kept == whole;
 }
 
 bool in_closed_region(const IndexedPaths& paths, const Point64& p) {

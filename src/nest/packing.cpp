@@ -56,8 +56,12 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   }
 
   Paths64 obstacles;
-  for (const Placement& q : placements)
+  std::vector<size_t> first_path;  // of each placement's NFP in obstacles, and the end
+  for (const Placement& q : placements) {
+    first_path.push_back(obstacles.size());
     append_translated(obstacles, get_nfp(context, q.part, p), q.x, q.y);
+  }
+  first_path.push_back(obstacles.size());
   // The difference keeps the free region's area; where it has none (a
   // zero-width rectangle, a slot exactly the part's size) it drops it.
   const Paths64 free = Difference(rect, obstacles);
@@ -91,6 +95,44 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
     if (best.found && score >= best.score) continue;
     if (strictly_inside_a_path(blocked, v) || in_closed_region(region, v)) continue;
     best = {true, v.x, v.y, score};
+  }
+
+  // A slot or notch of exactly the part's size inside a placed part: the
+  // no-fit polygon closes over it, so it is found where a convex corner of
+  // one outline meets a reflex corner of the other, and taken when the
+  // part there shares no area with any placed part whose NFP covers it.
+  const Path64& moving = context.parts[static_cast<size_t>(p)].outline;
+  const std::vector<int> moving_turns = corner_turns(moving);
+  const bool moving_reflex = std::find(moving_turns.begin(), moving_turns.end(), -1) != moving_turns.end();
+  for (size_t k = 0; k < placements.size(); ++k) {
+    const Placement& q = placements[k];
+    const Path64& fixed = context.parts[static_cast<size_t>(q.part)].outline;
+    const std::vector<int> fixed_turns = corner_turns(fixed);
+    if (!moving_reflex && std::find(fixed_turns.begin(), fixed_turns.end(), -1) == fixed_turns.end())
+      continue;
+    for (size_t i = 0; i < fixed.size(); ++i) {
+      for (size_t j = 0; j < moving.size(); ++j) {
+        if (fixed_turns[i] * moving_turns[j] != -1) continue;
+        const Point64 v{checked_sub(checked_add(q.x, fixed[i].x), moving[j].x),
+                        checked_sub(checked_add(q.y, fixed[i].y), moving[j].y)};
+        if (v.x < 0 || v.y < 0 || v.x > max_x || v.y > max_y) continue;
+        const double score = placement_score(context, bounds, p, v.x, v.y, mode);
+        if (best.found && score >= best.score) continue;
+        bool covered = false;
+        bool clash = false;
+        for (size_t r = 0; r < placements.size() && !clash; ++r) {
+          bool inside = false;
+          for (size_t path = first_path[r]; path < first_path[r + 1] && !inside; ++path)
+            inside = strictly_inside_path(blocked, path, v);
+          if (!inside) continue;
+          covered = true;
+          const Placement& other = placements[r];
+          clash = !outlines_apart(moving, v, context.parts[static_cast<size_t>(other.part)].outline,
+                                  {other.x, other.y});
+        }
+        if (covered && !clash) best = {true, v.x, v.y, score};
+      }
+    }
   }
   return best;
 }

@@ -174,11 +174,37 @@ std::vector<int> corner_turns(const Path64& outline) {
   return turns;
 }
 
+bool corners_fit(const Path64& a, size_t i, const Path64& b, size_t j) {
+  const auto dir = [](const Path64& path, size_t k, bool forward) {
+    const size_t n = path.size();
+    const Point64& from = path[k];
+    const Point64& to = path[forward ? (k + 1) % n : (k + n - 1) % n];
+    return Point64{to.x - from.x, to.y - from.y};
+  };
+  const auto same = [](const Point64& u, const Point64& v) {
+    return orientation({0, 0}, u, v) == 0 &&
+           (u.x > 0) == (v.x > 0) && (u.x < 0) == (v.x < 0) && (u.y > 0) == (v.y > 0) &&
+           (u.y < 0) == (v.y < 0);
+  };
+  const Point64 a1 = dir(a, i, false), a2 = dir(a, i, true);
+  const Point64 b1 = dir(b, j, false), b2 = dir(b, j, true);
+  return (same(a1, b1) && same(a2, b2)) || (same(a1, b2) && same(a2, b1));
+}
+
 bool outlines_apart(const Path64& a, const Point64& at_a, const Path64& b, const Point64& at_b) {
   const Paths64 moved_a = translate_paths({a}, at_a.x, at_a.y);
+  const Paths64 moved_b = translate_paths({b}, at_b.x, at_b.y);
+  // A vertex of one strictly inside the other settles it without the
+  // boolean operation.
+  const IndexedPaths in_a = index_paths(moved_a);
+  const IndexedPaths in_b = index_paths(moved_b);
+  for (const Point64& v : moved_a[0])
+    if (strictly_inside_path(in_b, 0, v)) return false;
+  for (const Point64& v : moved_b[0])
+    if (strictly_inside_path(in_a, 0, v)) return false;
   const double whole = std::fabs(signed_area(moved_a[0]));
   double kept = 0;
-  for (const Path64& path : Difference(moved_a, translate_paths({b}, at_b.x, at_b.y)))
+  for (const Path64& path : Difference(moved_a, moved_b))
     kept += signed_area(path);
   return kept == whole;
 }

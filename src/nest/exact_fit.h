@@ -35,6 +35,11 @@ bool strictly_inside_a_path(const IndexedPaths& paths, const Point64& p);
 // inner corner of a notch or slot), 0 where it goes straight on.
 std::vector<int> corner_turns(const Path64& outline);
 
+// True when corner i of outline a and corner j of outline b have their
+// edges along the same two directions, so that one corner sits snugly in
+// the other when the vertices meet.
+bool corners_fit(const Path64& a, size_t i, const Path64& b, size_t j);
+
 // True when outline a moved by at_a and outline b moved by at_b share no
 // area: a loses nothing of its area to b. Exact where edges are parallel to
 // the axes; elsewhere the rounding of crossings to the grid may report a

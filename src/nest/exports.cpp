@@ -4,11 +4,11 @@
 // failure part way (MT_EINTERNAL) leaves every output as it was.
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <vector>
 

@@ -88,6 +88,17 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   if (best.found && (mode == pack_lowest || mode == pack_lowest_top) && corner.x < plain_reading)
     max_y = best.y;
   if (best.found && mode == pack_leftmost && corner.y < plain_reading) max_x = best.x;
+  // In the area modes a part whose box stays within the layout's bounds
+  // adds no area, the least any position can; when the best one does so,
+  // only positions doing the same can beat it.
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  const bool area_mode = mode != pack_lowest && mode != pack_lowest_top && mode != pack_leftmost;
+  if (best.found && area_mode && best.x >= bounds.min_x && best.y >= bounds.min_y &&
+      checked_add(best.x, part.width) <= bounds.max_x &&
+      checked_add(best.y, part.height) <= bounds.max_y) {
+    max_x = std::min(max_x, checked_sub(bounds.max_x, part.width));
+    max_y = std::min(max_y, checked_sub(bounds.max_y, part.height));
+  }
   const IndexedPaths blocked = index_paths(obstacles);
   const IndexedPaths region = index_paths(free);
   for (const Point64& v : exact_fit_candidates(corner.x, corner.y, max_x, max_y, obstacles)) {
@@ -99,9 +110,9 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
 
   // A slot or notch of exactly the part's size inside a placed part: the
   // no-fit polygon closes over it, so it is found where a convex corner of
-  // one outline meets a reflex corner of the other, and taken when the
-  // part there shares no area with any placed part whose NFP covers it.
-  const Path64& moving = context.parts[static_cast<size_t>(p)].outline;
+  // one outline sits snugly in a reflex corner of the other, and taken when
+  // the part there shares no area with any placed part whose NFP covers it.
+  const Path64& moving = part.outline;
   const std::vector<int> moving_turns = corner_turns(moving);
   const bool moving_reflex = std::find(moving_turns.begin(), moving_turns.end(), -1) != moving_turns.end();
   for (size_t k = 0; k < placements.size(); ++k) {
@@ -112,7 +123,7 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
       continue;
     for (size_t i = 0; i < fixed.size(); ++i) {
       for (size_t j = 0; j < moving.size(); ++j) {
-        if (fixed_turns[i] * moving_turns[j] != -1) continue;
+        if (fixed_turns[i] * moving_turns[j] != -1 || !corners_fit(fixed, i, moving, j)) continue;
         const Point64 v{checked_sub(checked_add(q.x, fixed[i].x), moving[j].x),
                         checked_sub(checked_add(q.y, fixed[i].y), moving[j].y)};
         if (v.x < 0 || v.y < 0 || v.x > max_x || v.y > max_y) continue;

@@ -336,8 +336,8 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  * blocks HEADER, TOOLCHANGE, NEW_SEGMENT, SPINDLE_ON, RAPID_MOVE,
  * RETRACT_MOVE, FIRST_FEED_MOVE, FEED_MOVE, FIRST_PLUNGE_MOVE, PLUNGE_MOVE,
  * the four CW/CCW arc blocks, CW_HELICAL_ARC_MOVE, CCW_HELICAL_ARC_MOVE,
- * JET_TOOL_ON, JET_TOOL_OFF, JET_TOOL_POWER, DWELL_MOVE and FOOTER;
- * everything else in the text is skipped. A leading UTF-8 byte order mark is
+ * JET_TOOL_ON, JET_TOOL_OFF, JET_TOOL_POWER, DWELL_MOVE, FEED_RATE_CHANGE
+ * and FOOTER; everything else in the text is skipped. A leading UTF-8 byte order mark is
  * skipped.
  *
  * pp_text:       the whole post definition; any text is read, none is an error.
@@ -371,7 +371,9 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   another motion), or the feed blocks when the post has neither. [FP] is
  *   the plunge feed, [FC] that of other feeds and arcs, [F] every move's.
  *   Writing one of F, FC and FP makes the next mode-C write of the others
- *   unconditional, since a controller has one feed.
+ *   unconditional, since a controller has one feed; so does a rapid, the
+ *   header and a tool change record (their blocks may name feeds in
+ *   comments), so the next move writes its feed.
  * - An arc that the post has no block for (or a helical one, when neither a
  *   helical block nor an arc block with [Z] exists) is written as feed
  *   moves along it, each within 0.001 (the toolpath's unit) of the arc, at

@@ -137,13 +137,13 @@ void test_input(const uint8_t* data, size_t size) {
   static const std::string kMark = "\xEF\xBB\xBF";
   if (in.texts[0].compare(0, kMark.size(), kMark) != 0) {
     const std::string marked = kMark + in.texts[0];
-    const size_t size = program ? program->size() + 1 : 64;
-    std::vector<char> again(size, fuzz::kFill);
+    const size_t room = program ? program->size() + 1 : 64;
+    std::vector<char> again(room, fuzz::kFill);
     int32_t marked_len = fuzz::kUnset;
     int32_t marked_lines = fuzz::kUnset;
     const int32_t res = fuzz::checked(mt_gcode_vectric(marked.c_str(), kp, mp, count, spindle, tool,
                                                        safe_z, again.data(),
-                                                       static_cast<int32_t>(size), &marked_len,
+                                                       static_cast<int32_t>(room), &marked_len,
                                                        &marked_lines));
     if (program) {
       FUZZ_CHECK(res == static_cast<int32_t>(program->size()));

@@ -25,7 +25,7 @@ struct Part {
 // input is then given up.
 bool g_far = false;
 
-constexpr int64_t kLimit = INT64_C(0x3FFFFFFFFFFFFFFF);  // the polygon library's range
+constexpr int64_t kLimit = INT64_C(1) << 25;  // the range of exact polygon operations
 
 // a + b, held at the 64-bit limits, for checks on positions a faulty
 // result may have put anywhere.
@@ -104,6 +104,10 @@ void check_nfp(mt_nest* nest, int32_t a, int32_t b, int32_t parts) {
     FUZZ_CHECK(counts[k] > 0);
     // The no-fit polygon is solid: no path runs clockwise.
     FUZZ_CHECK(signed_area(xy.data() + 2 * at, counts[k]) >= 0.0);
+    // No vertex comes back from beyond the range of exact operations.
+    for (int32_t v = 0; v < 2 * counts[k]; ++v)
+      FUZZ_CHECK(xy[2 * at + static_cast<size_t>(v)] >= -kLimit &&
+                 xy[2 * at + static_cast<size_t>(v)] <= kLimit);
     sum += counts[k];
     at += static_cast<size_t>(counts[k]);
   }
@@ -224,10 +228,14 @@ void test_input(const uint8_t* data, size_t size) {
   std::vector<int64_t> points;
   std::vector<int32_t> offsets, counts;
   std::vector<int64_t> widths, heights;
+  bool negative_size = false;
   for (Part& p : parts) {
     const uint8_t shape = r.byte();
-    p.width = r.byte() % 128;
-    p.height = r.byte() % 128;
+    // 0x80 stands for a negative size, which the context refuses.
+    const auto part_size = [](uint8_t b) -> int64_t { return b == 0x80 ? -50 : b % 128; };
+    p.width = part_size(r.byte());
+    p.height = part_size(r.byte());
+    negative_size = negative_size || p.width < 0 || p.height < 0;
     widths.push_back(p.width);
     heights.push_back(p.height);
     const auto first = static_cast<int32_t>(points.size() / 2);
@@ -280,6 +288,10 @@ void test_input(const uint8_t* data, size_t size) {
                                             widths.data(), heights.data(), n, sw, sh)),
       mt_nest_destroy);
   mt_nest* nest = owner.get();
+  if (negative_size) {
+    FUZZ_CHECK(nest == nullptr);
+    return;
+  }
   FUZZ_CHECK(nest != nullptr);
 
   const int32_t queries = r.count(3);

@@ -42,9 +42,10 @@
  *   with length INT32_MAX and never fits a buffer (MT_EBUFS);
  *   mt_gcode_vectric stops building such a program and returns
  *   MT_EINTERNAL.
- * - Nest coordinates, outlines and sheet sizes alike, must stay within
- *   +-(2^62 - 1), including their sums and differences; beyond that the nest
- *   calls return MT_EINTERNAL and write nothing.
+ * - Nest polygon operations are exact within +-2^25 (33554432); outlines
+ *   and sheet sizes within +-2^23 (8388608) always stay inside it. A nest
+ *   call whose polygon work leaves it returns MT_EINTERNAL and writes
+ *   nothing (see mt_nest).
  * - When memory runs out, an export returns MT_EINTERNAL and writes nothing;
  *   the library stays usable.
  */
@@ -464,10 +465,13 @@ MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
  * overlap by about one unit: choose a unit well below the cutting tolerance.
  * A placed part's width by height box always lies within its sheet. The
  * reference point of a part is the origin of its outline, which is assumed to
- * lie within (0, 0)-(width, height); nothing checks that. Coordinates must
- * stay within +-(2^62 - 1), the polygon library's range, including their
- * differences and translations; a call that needs a polygon operation on
- * coordinates beyond it returns MT_EINTERNAL.
+ * lie within (0, 0)-(width, height); nothing checks that. The polygon
+ * operations are exact while every coordinate handed to them lies within
+ * +-2^25 (33554432): outline points, NFP vertices (differences of two
+ * outline points) and NFP vertices moved to a placement on the sheet. With
+ * outlines and sheet sizes within +-2^23 (8388608) that always holds; a
+ * call whose polygon work would leave +-2^25 returns MT_EINTERNAL instead
+ * of a result that could be wrong.
  *
  * Several threads may call mt_nest_nfp, mt_nest_pack and mt_nest_compact on
  * one context at the same time; mt_nest_destroy must not overlap any other
@@ -482,7 +486,8 @@ typedef struct mt_nest mt_nest;
  * parts may overlap. Outlines are copied as given, not validated; reading
  * points[offsets[i] + counts[i] - 1] must be valid for the caller's array.
  * Returns NULL if n < 0, or n > 0 with any of the five arrays NULL, or an
- * offset below 0 for a part with vertices, or on internal failure. With n = 0
+ * offset below 0 for a part with vertices, or a width or height below 0
+ * (0 is allowed), or on internal failure. With n = 0
  * the arrays are not read and may be NULL. */
 MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets,
                                const int32_t* counts, const int64_t* widths,
@@ -508,6 +513,26 @@ MT_API void mt_nest_destroy(mt_nest* nest);
 MT_API int32_t mt_nest_nfp(mt_nest* nest, int32_t a, int32_t b, int64_t* out_xy,
                            int32_t xy_capacity, int32_t* out_counts, int32_t count_capacity,
                            int32_t* out_path_count);
+
+/* Offsets one closed outline (count x, y pairs; its orientation does not
+ * matter) by delta: outwards when positive, inwards when negative, with round
+ * joins. Each arc is a polygon whose vertices lie on the true offset and
+ * whose edges stay within arc_tolerance of it (<= 0: 0.25; never finer than
+ * |delta| * 3e-7, about 4000 vertices to a full turn); every other vertex is
+ * the exact offset rounded to the nearest integer. The result may have
+ * several paths (a shrunk outline can fall apart): outer boundaries
+ * counter-clockwise (positive area), holes clockwise; none when the outline
+ * vanishes or has fewer than three vertices. Needs no context.
+ * Same count protocol as mt_nest_nfp.
+ * Returns the total vertex count; MT_EBADARGS if out_path_count is NULL,
+ * count < 0, count > 0 with xy NULL, or arc_tolerance is NaN (nothing
+ * written); MT_EINTERNAL if a coordinate plus |delta| reaches 2^52 (the
+ * offset is computed in double precision) or on internal failure (nothing
+ * written). */
+MT_API int32_t mt_nest_offset(const int64_t* xy, int32_t count, int64_t delta,
+                              double arc_tolerance, int64_t* out_xy, int32_t xy_capacity,
+                              int32_t* out_counts, int32_t count_capacity,
+                              int32_t* out_path_count);
 
 /* Packs n pieces onto as many sheets as needed, in the given order. Piece i
  * may use any of the parts candidates[starts[i] .. starts[i] + counts[i] - 1];

@@ -8,7 +8,6 @@
 
 #include "nest/nfp_convex.h"
 #include "nest/nfp_convolution.h"
-#include "nest/nfp_outline.h"
 
 namespace mt {
 
@@ -16,13 +15,8 @@ namespace {
 
 // Every NFP vertex is a difference of a point of a and one of b; the
 // extreme differences come from the extents.
-void check_nfp_range(const Path64& a, const Path64& b) {
-  check_polygon_range({a, b});
-  const auto [ax0, ax1] = std::minmax_element(a.begin(), a.end(), [](auto p, auto q) { return p.x < q.x; });
-  const auto [ay0, ay1] = std::minmax_element(a.begin(), a.end(), [](auto p, auto q) { return p.y < q.y; });
-  const auto [bx0, bx1] = std::minmax_element(b.begin(), b.end(), [](auto p, auto q) { return p.x < q.x; });
-  const auto [by0, by1] = std::minmax_element(b.begin(), b.end(), [](auto p, auto q) { return p.y < q.y; });
-  check_polygon_range({{{ax1->x - bx0->x, ay1->y - by0->y}, {ax0->x - bx1->x, ay0->y - by1->y}}});
+void check_nfp_range(const PreparedOutline& a, const PreparedOutline& b) {
+  check_polygon_range({{{a.max_x - b.min_x, a.max_y - b.min_y}, {a.min_x - b.max_x, a.min_y - b.max_y}}});
 }
 
 // The paths of a union that are not holes, in the union's order.
@@ -45,29 +39,45 @@ Paths64 boundary_sweep_nfp(const Path64& a, const Path64& b) {
 
 Paths64 compute_nfp(const Path64& a, const Path64& b) {
   if (a.empty() || b.empty()) return {};
-  check_nfp_range(a, b);
-  const Path64 pa = prepare_outline(a);
-  Path64 c = prepare_outline(b);
-  // Outlines without area are swept along their boundaries.
-  if (pa.size() < 3 || c.size() < 3) return boundary_sweep_nfp(a, b);
-  // -b: turned half round, so it stays counter-clockwise.
-  for (Point64& p : c) p = {-p.x, -p.y};
-  const bool a_convex = is_convex(pa), c_convex = is_convex(c);
-  if (a_convex && c_convex) return solid_paths(Union({convex_sum(pa, c)}));
-  // Self-overlapping outlines are swept too: the convolution's fill is the
-  // sum only for outlines that cover their region once.
-  if ((!a_convex && !fills_once(pa)) || (!c_convex && !fills_once(c)))
+  return nfp_of_prepared(a, prepare(a), b, prepare(b));
+}
+
+Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64& b,
+                        const PreparedOutline& pb) {
+  if (a.empty() || b.empty()) return {};
+  check_nfp_range(pa, pb);
+  // Outlines without area are swept along their boundaries, and so are
+  // self-overlapping ones: the convolution's fill is the sum only for
+  // outlines that cover their region once.
+  if (pa.ring.size() < 3 || pb.ring.size() < 3 || !pa.fills_once || !pb.fills_once)
     return boundary_sweep_nfp(a, b);
-  const Paths64 cycles = convolution_cycles(pa, c);
+  // -b: turned half round, so it stays counter-clockwise.
+  Path64 c = pb.ring;
+  for (Point64& p : c) p = {-p.x, -p.y};
+  if (pa.convex && pb.convex) return solid_paths(Union({convex_sum(pa.ring, c)}));
+  const Paths64 cycles = convolution_cycles(pa.ring, c);
   if (cycles.empty()) return boundary_sweep_nfp(a, b);
   return solid_paths(Union(union_dropping_collinear(cycles)));
 }
 
+namespace {
+
+const PreparedOutline& prepared_outline(NestContext& context, int32_t p) {
+  if (const PreparedOutline* found = find_outline(context.nfp_cache, p)) return *found;
+  return insert_outline(context.nfp_cache, p, prepare(context.parts[static_cast<size_t>(p)].outline));
+}
+
+}  // namespace
+
 const Paths64& get_nfp(NestContext& context, int32_t a, int32_t b) {
   const uint64_t key = nfp_key(a, b);
   if (const Paths64* found = find_nfp(context.nfp_cache, key)) return *found;
-  Paths64 nfp = compute_nfp(context.parts[static_cast<size_t>(a)].outline,
-                            context.parts[static_cast<size_t>(b)].outline);
+  const Path64& outline_a = context.parts[static_cast<size_t>(a)].outline;
+  const Path64& outline_b = context.parts[static_cast<size_t>(b)].outline;
+  Paths64 nfp;
+  if (!outline_a.empty() && !outline_b.empty())
+    nfp = nfp_of_prepared(outline_a, prepared_outline(context, a), outline_b,
+                          prepared_outline(context, b));
   return insert_nfp(context.nfp_cache, key, std::move(nfp));
 }
 

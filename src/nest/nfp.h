@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "nest/nest_context.h"
+#include "nest/nfp_outline.h"
 #include "nest/polygon.h"
 
 namespace mt {
@@ -14,6 +15,10 @@ namespace mt {
 // Throws std::range_error when a point of a or b, or a difference of two
 // of their points, lies beyond polygon_coordinate_limit.
 Paths64 compute_nfp(const Path64& a, const Path64& b);
+
+// compute_nfp of outlines a and b with their prepared forms pa and pb.
+Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64& b,
+                        const PreparedOutline& pb);
 
 // The same region from the polygon library's Minkowski difference: the
 // boundaries swept along each other as n x m quads, united twice, holes

@@ -17,6 +17,17 @@ const Paths64& insert_nfp(NfpCache& cache, uint64_t key, Paths64&& nfp) {
   return cache.entries.emplace(key, std::move(nfp)).first->second;
 }
 
+const PreparedOutline* find_outline(const NfpCache& cache, int32_t p) {
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  const auto it = cache.outlines.find(p);
+  return it == cache.outlines.end() ? nullptr : &it->second;
+}
+
+const PreparedOutline& insert_outline(NfpCache& cache, int32_t p, PreparedOutline&& outline) {
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  return cache.outlines.emplace(p, std::move(outline)).first->second;
+}
+
 size_t nfp_count(const NfpCache& cache) {
   const std::lock_guard<std::mutex> lock(cache.mutex);
   return cache.entries.size();

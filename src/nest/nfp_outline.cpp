@@ -62,4 +62,22 @@ bool is_convex(const Path64& prepared) {
   return wraps == 1;
 }
 
+PreparedOutline prepare(const Path64& outline) {
+  check_polygon_range({outline});
+  PreparedOutline out;
+  if (outline.empty()) return out;
+  out.min_x = out.max_x = outline[0].x;
+  out.min_y = out.max_y = outline[0].y;
+  for (const Point64& p : outline) {
+    out.min_x = std::min(out.min_x, p.x);
+    out.max_x = std::max(out.max_x, p.x);
+    out.min_y = std::min(out.min_y, p.y);
+    out.max_y = std::max(out.max_y, p.y);
+  }
+  out.ring = prepare_outline(outline);
+  out.convex = is_convex(out.ring);
+  out.fills_once = out.convex || (out.ring.size() >= 3 && mt::fills_once(out.ring));
+  return out;
+}
+
 }  // namespace mt

@@ -24,4 +24,17 @@ Path64 prepare_outline(const Path64& outline);
 // Whether a prepared outline turns left at every vertex and goes round once.
 bool is_convex(const Path64& prepared);
 
+// What the no-fit polygon methods need to know of one outline, worked out
+// once per part.
+struct PreparedOutline {
+  Path64 ring;              // prepare_outline of the outline
+  bool convex = false;      // is_convex(ring)
+  bool fills_once = false;  // the ring covers its region once (convex ones do)
+  int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;  // extent of the outline
+};
+
+// Throws std::range_error when a point of the outline lies beyond
+// polygon_coordinate_limit. An empty outline gives an empty ring.
+PreparedOutline prepare(const Path64& outline);
+
 }  // namespace mt

@@ -263,4 +263,68 @@ TEST(NestNfp, CoordinatesBeyondTheLibraryRangeGiveInternalFailure) {
   }
 }
 
+// Beyond the range in which the polygon operations are exact, an NFP is
+// refused instead of coming back wrong: a path of negative area, a vertex
+// beyond the range, a sliver where a box should be.
+TEST(NestNfp, OutsideTheExactRangeGivesInternalFailureAndWritesNothing) {
+  const int64_t far = 1000000000000000000;  // 1e18
+  const int64_t top = std::numeric_limits<int64_t>::max() / 2;  // 2^62 - 1
+  const TestPart hexagon{{3, 35, 46, 8, 72, 2, 136, 3, 127, 14, 87, 55}, 136, 55};
+  struct Case {
+    const char* name;
+    TestPart a, b;
+  };
+  const Case cases[] = {
+      {"hexagon around a 1e18 x 241 rectangle", rect_part(far, 241), hexagon},
+      {"1e18 x 241 rectangle around a hexagon", hexagon, rect_part(far, 241)},
+      {"square of side 2^62 - 1", rect_part(top, top), rect_part(1, 1)},
+      {"square of side 2^55", rect_part(int64_t{1} << 55, int64_t{1} << 55), rect_part(1, 1)},
+      {"square of side 2^58", rect_part(int64_t{1} << 58, int64_t{1} << 58), rect_part(10, 10)},
+      {"one past the limit", rect_part(mt::polygon_coordinate_limit + 1, 5), rect_part(1, 1)},
+      // Each outline lies inside; their difference does not.
+      {"difference past the limit",
+       {{mt::polygon_coordinate_limit, 0, mt::polygon_coordinate_limit, 1, 0, 1}, 0, 1},
+       {{-1, 0, 0, 0, 0, 1}, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    const auto nest = make_nest({c.a, c.b}, 100, 100);
+    int32_t paths = -7;
+    std::vector<int64_t> xy(64, -5);
+    std::vector<int32_t> counts(8, -5);
+    EXPECT_EQ(mt_nest_nfp(nest.get(), 0, 1, xy.data(), 64, counts.data(), 8, &paths), MT_EINTERNAL)
+        << c.name;
+    EXPECT_EQ(paths, -7) << c.name;
+    EXPECT_EQ(xy, std::vector<int64_t>(64, -5)) << c.name;
+    EXPECT_EQ(counts, std::vector<int32_t>(8, -5)) << c.name;
+  }
+}
+
+TEST(NestNfp, ExactUpToTheLimit) {
+  // A square of side m against a unit square: the box (-1, -1)-(m, m),
+  // however large m is inside the range; the same with a slanted partner.
+  const int64_t limit = mt::polygon_coordinate_limit;
+  const TestPart hexagon{{3, 35, 46, 8, 72, 2, 136, 3, 127, 14, 87, 55}, 136, 55};
+  for (const int64_t m : {limit, limit - 1, limit / 2 + 3, int64_t{18014386694127620} >> 30}) {
+    const auto nest = make_nest({rect_part(m, m), rect_part(1, 1), hexagon}, 100, 100);
+    const Fetched f = fetch(nest.get(), 0, 1);
+    ASSERT_EQ(f.paths, 1) << m;
+    const Summary s = summarize(f);
+    EXPECT_EQ(s.area, static_cast<double>(m + 1) * static_cast<double>(m + 1)) << m;
+    EXPECT_EQ((std::array<int64_t, 4>{s.min_x, s.min_y, s.max_x, s.max_y}),
+              (std::array<int64_t, 4>{-1, -1, m, m}))
+        << m;
+    // The hexagon around the square, placed far from the origin.
+    const Fetched h = fetch(nest.get(), 0, 2);
+    ASSERT_EQ(h.paths, 1) << m;
+    const Summary hs = summarize(h);
+    EXPECT_EQ((std::array<int64_t, 4>{hs.min_x, hs.min_y, hs.max_x, hs.max_y}),
+              (std::array<int64_t, 4>{-136, -55, m - 3, m - 2}))
+        << m;
+    for (size_t k = 0; k < h.xy.size(); k += 2) {
+      EXPECT_LE(std::abs(h.xy[k]), limit) << m;
+      EXPECT_LE(std::abs(h.xy[k + 1]), limit) << m;
+    }
+  }
+}
+
 }  // namespace

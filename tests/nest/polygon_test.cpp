@@ -30,6 +30,31 @@ TEST(SignedArea, FollowsOrientation) {
   EXPECT_EQ(mt::signed_area({}), 0.0);
 }
 
+TEST(AreaSign, ExactWhereTheFloatingPointSumCancels) {
+  // Half a unit of area next to coordinates of 2^60: the floating-point
+  // shoelace loses it entirely.
+  const int64_t m = int64_t{1} << 60;
+  const int64_t top = std::numeric_limits<int64_t>::max();
+  const int64_t bottom = std::numeric_limits<int64_t>::min();
+  struct Case {
+    const char* name;
+    Path64 path;
+    int sign;
+  };
+  const Case cases[] = {
+      {"thin triangle far out", {{m, 0}, {m + 1, 0}, {m, 1}}, 1},
+      {"the same clockwise", {{m, 0}, {m, 1}, {m + 1, 0}}, -1},
+      {"collinear far out", {{m, m}, {m + 1, m + 1}, {m + 2, m + 2}}, 0},
+      {"at the 64-bit limits", {{bottom, bottom}, {top, bottom}, {top, top}, {bottom, top}}, 1},
+      {"sliver at the limits", {{top, top}, {bottom, bottom}, {bottom + 1, bottom}}, 1},
+      {"the same clockwise", {{top, top}, {bottom + 1, bottom}, {bottom, bottom}}, -1},
+      {"two points", {{0, 0}, {5, 5}}, 0},
+      {"ordinary square", {{0, 0}, {70, 0}, {70, 30}, {0, 30}}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mt::area_sign(c.path), c.sign) << c.name;
+  EXPECT_EQ(mt::signed_area(cases[0].path), 0.0);  // what the fix is about
+}
+
 TEST(PlacementRect, CoversPositionsInsideTheSheet) {
   mt::NestContext context;
   set_up(context, {{30, 20}, {100, 50}, {101, 10}, {10, 51}}, 100, 50);
@@ -96,6 +121,8 @@ TEST(Boolean, CoordinatesBeyondTheLibraryRangeThrow) {
   }
   // Each outline is in range but their differences are not.
   EXPECT_THROW(mt::MinkowskiDiff({{-big, 0}, {-big, 1}, {-big + 1, 1}}, inside), std::range_error);
+  EXPECT_THROW(mt::union_dropping_collinear({{{0, 0}, {big + 1, 0}, {0, 1}}}), std::range_error);
+  EXPECT_NO_THROW(mt::union_dropping_collinear({inside}));
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ static void check_double(double got, double want, const char* what) {
   X(mt_cam_fmtint) X(mt_cam_gcode_legacy) X(mt_gcode_vectric) X(mt_gcode_vectric_job)       \
   X(mt_nest_create)                                                                        \
   X(mt_nest_destroy) X(mt_nest_nfp) X(mt_nest_pack) X(mt_nest_compact) X(mt_findspot)      \
-  X(mt_nest_selftest) X(mt_version) X(mt_nest_optimise)
+  X(mt_nest_selftest) X(mt_nest_offset) X(mt_version) X(mt_nest_optimise)
 
 #define DECLARE_POINTER(name) static __typeof__(&name) p_##name;
 MT_EXPORTS(DECLARE_POINTER)
@@ -532,6 +532,28 @@ static void nest_cases(void) {
               "mt_nest_compact three passes");
     check(x[0] == 0 && y[0] == 0 && x[1] == 30 && y[1] == 0,
           "mt_nest_compact three passes: (0, 0) and (30, 0)");
+  }
+
+  {
+    /* The 30 by 20 rectangle grown by 5: its straight edges 5 further out. */
+    int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    total = p_mt_nest_offset(points + 8, 4, 5, 1.0, NULL, 0, NULL, 0, &paths);
+    check_int(paths, 1, "mt_nest_offset one path");
+    check(total >= 8 && total <= 32, "mt_nest_offset vertex total");
+    if (total >= 8 && total <= 32) {
+      check_int(p_mt_nest_offset(points + 8, 4, 5, 1.0, xy, 64, path_counts, 4, &paths), total,
+                "mt_nest_offset with buffers");
+      for (i = 0; i < total; ++i) {
+        if (i == 0 || xy[2 * i] < min_x) min_x = xy[2 * i];
+        if (i == 0 || xy[2 * i] > max_x) max_x = xy[2 * i];
+        if (i == 0 || xy[2 * i + 1] < min_y) min_y = xy[2 * i + 1];
+        if (i == 0 || xy[2 * i + 1] > max_y) max_y = xy[2 * i + 1];
+      }
+      check(min_x == -5 && min_y == -5 && max_x == 35 && max_y == 25,
+            "mt_nest_offset bounds (-5, -5) to (35, 25)");
+    }
+    check_int(p_mt_nest_offset(points, 4, 5, 0.0, NULL, 0, NULL, 0, NULL), MT_EBADARGS,
+              "mt_nest_offset NULL out_path_count");
   }
 
   p_mt_nest_destroy(nest);

@@ -494,6 +494,29 @@ MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets,
                                const int64_t* heights, int32_t n, int64_t sheet_width,
                                int64_t sheet_height);
 
+/* Creates a nest context like mt_nest_create whose layouts keep `spacing`
+ * between the parts' outlines and `margin` between the parts' width by
+ * height boxes and the sheet edges (for the cutter's diameter and the
+ * clamps). Each outline is grown by half the spacing (rounded up) with
+ * round corners, a little more (1 unit, or 0.5 % of the half spacing when
+ * that is more) so that the corners' chords stay outside it; the boxes grow
+ * alike, and shelf packing (modes 4, 5) keeps the grown boxes apart. The
+ * sheet becomes the part of the caller's sheet at least `margin` from its
+ * edges. mt_nest_pack and mt_nest_compact take and give positions of the
+ * original outlines on the caller's sheet; mt_nest_nfp gives the no-fit
+ * polygons of the grown outlines (translations closer than the spacing).
+ * Placed outlines are then at least spacing - 2 units apart (rounding of
+ * the grown corners to the grid; one unit more where slanted edges meet),
+ * and each box lies within margin .. sheet size - margin on both axes.
+ * Returns NULL for everything mt_nest_create refuses, for spacing < 0 or
+ * margin < 0, when a grown size leaves 64 bits or an outline plus the
+ * growth leaves +-2^25 (see mt_nest_offset), and on internal failure.
+ * spacing = margin = 0 gives the same context as mt_nest_create. */
+MT_API mt_nest* mt_nest_create_spaced(const int64_t* points, const int32_t* offsets,
+                                      const int32_t* counts, const int64_t* widths,
+                                      const int64_t* heights, int32_t n, int64_t sheet_width,
+                                      int64_t sheet_height, int64_t spacing, int64_t margin);
+
 /* Frees a nest context and its cache. NULL is ignored. */
 MT_API void mt_nest_destroy(mt_nest* nest);
 
@@ -526,8 +549,8 @@ MT_API int32_t mt_nest_nfp(mt_nest* nest, int32_t a, int32_t b, int64_t* out_xy,
  * Same count protocol as mt_nest_nfp.
  * Returns the total vertex count; MT_EBADARGS if out_path_count is NULL,
  * count < 0, count > 0 with xy NULL, or arc_tolerance is NaN (nothing
- * written); MT_EINTERNAL if a coordinate plus |delta| reaches 2^52 (the
- * offset is computed in double precision) or on internal failure (nothing
+ * written); MT_EINTERNAL if a coordinate plus |delta| leaves +-2^25 (the
+ * range of exact polygon operations) or on internal failure (nothing
  * written). */
 MT_API int32_t mt_nest_offset(const int64_t* xy, int32_t count, int64_t delta,
                               double arc_tolerance, int64_t* out_xy, int32_t xy_capacity,

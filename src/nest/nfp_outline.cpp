@@ -13,15 +13,20 @@ int half_turn(Point64 d) { return d.y > 0 || (d.y == 0 && d.x > 0) ? 0 : 1; }
 
 }  // namespace
 
-Path64 prepare_outline(const Path64& outline) {
+Path64 prepare_outline(const Path64& outline, bool* spiked) {
   // A stack walk: a point that repeats its predecessor, or makes it a
   // straight or a turning-back vertex, removes the predecessor. Closing the
   // ring can expose the same cases at its start, so the walk wraps round
   // until nothing changes.
   Path64 ring;
   ring.reserve(outline.size());
-  const auto degenerate = [](Point64 a, Point64 b, Point64 c) {
-    return a == b || b == c || cross(edge(a, b), edge(b, c)) == 0;
+  bool turned_back = false;
+  const auto degenerate = [&turned_back](Point64 a, Point64 b, Point64 c) {
+    if (a == b || b == c) return true;
+    const Point64 in = edge(a, b), out = edge(b, c);
+    if (cross(in, out) != 0) return false;
+    if (dot(in, out) < 0) turned_back = true;
+    return true;
   };
   for (const Point64& p : outline) {
     if (!ring.empty() && ring.back() == p) continue;
@@ -40,6 +45,7 @@ Path64 prepare_outline(const Path64& outline) {
       break;
   }
   ring.erase(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(first));
+  if (spiked != nullptr) *spiked = turned_back;
   if (ring.size() < 3) return ring;
   const int sign = area_sign(ring);
   if (sign == 0) return {};
@@ -74,9 +80,11 @@ PreparedOutline prepare(const Path64& outline) {
     out.min_y = std::min(out.min_y, p.y);
     out.max_y = std::max(out.max_y, p.y);
   }
-  out.ring = prepare_outline(outline);
-  out.convex = is_convex(out.ring);
-  out.fills_once = out.convex || (out.ring.size() >= 3 && mt::fills_once(out.ring));
+  bool spiked = false;
+  out.ring = prepare_outline(outline, &spiked);
+  out.convex = !spiked && is_convex(out.ring);
+  out.fills_once =
+      !spiked && (out.convex || (out.ring.size() >= 3 && mt::fills_once(out.ring)));
   return out;
 }
 

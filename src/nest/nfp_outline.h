@@ -22,6 +22,10 @@ inline bool same_direction(Point64 u, Point64 v) { return cross(u, v) == 0 && do
 // boundary then differs from the outline's.
 Path64 prepare_outline(const Path64& outline, bool* spiked = nullptr);
 
+// The outline without repeated points and vertices where it runs straight
+// on; spikes stay, so the boundary is the same set of points.
+Path64 without_straight_vertices(const Path64& outline);
+
 // Whether a prepared outline turns left at every vertex and goes round once.
 bool is_convex(const Path64& prepared);
 

@@ -12,7 +12,13 @@
 
 namespace {
 
-const char* const kPost = kExampleVectricPost;
+// The example post with the tool change block of its documentation and
+// counter-clockwise arc blocks, so that every move of the job is written as
+// one block (a post without arc blocks gets its arcs as chords).
+const std::string kPost = std::string(kExampleVectricPost) +
+                          "begin TOOLCHANGE\n\"[N] M5\"\n\"[N] T[T] M6\"\n\"[N] [S] M3\"\n"
+                          "begin FIRST_CCW_ARC_MOVE\n\"[N] G3 [X] [Y] [I] [J] [F]\"\n"
+                          "begin CCW_ARC_MOVE\n\"[N] G3 [X] [Y] [I] [J]\"\n";
 
 struct Job {
   std::vector<int32_t> kinds;
@@ -54,12 +60,15 @@ void BM_VectricMillionMoves(benchmark::State& state) {
   const Job job = make_job(count);
   int32_t len = 0;
   int32_t lines = 0;
-  mt_gcode_vectric(kPost, job.kinds.data(), job.moves.data(), count, 18000, 1, 5, nullptr, 0,
-                   &len, &lines);
+  if (mt_gcode_vectric(kPost.c_str(), job.kinds.data(), job.moves.data(), count, 18000, 1, 5,
+                       nullptr, 0, &len, &lines) != MT_EBUFS) {
+    state.SkipWithError("the job does not give a program");
+    return;
+  }
   std::vector<char> buf(static_cast<size_t>(len) + 1);
   for (auto _ : state) {
-    const int32_t result = mt_gcode_vectric(kPost, job.kinds.data(), job.moves.data(), count,
-                                            18000, 1, 5, buf.data(), len + 1, &len, &lines);
+    const int32_t result = mt_gcode_vectric(kPost.c_str(), job.kinds.data(), job.moves.data(),
+                                            count, 18000, 1, 5, buf.data(), len + 1, &len, &lines);
     benchmark::DoNotOptimize(result);
   }
   state.SetItemsProcessed(state.iterations() * count);
@@ -68,5 +77,46 @@ void BM_VectricMillionMoves(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_VectricMillionMoves)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Arcs as chords: full circles of radius 5 on a post without arc blocks,
+// each written as the feed moves that keep within the chord tolerance.
+void BM_VectricArcsAsChords(benchmark::State& state) {
+  const auto circles = static_cast<int32_t>(state.range(0));
+  const std::string post =
+      "VAR X = [X|C|X|1.3]\nVAR Y = [Y|C|Y|1.3]\nVAR Z = [Z|C|Z|1.3]\nVAR F = [F|C|F|1.0]\n"
+      "begin RAPID_MOVE\n\"G0[X][Y][Z]\"\nbegin FEED_MOVE\n\"G1[X][Y][Z][F]\"\n";
+  std::vector<int32_t> kinds;
+  std::vector<double> moves;
+  for (int32_t i = 0; i < circles; ++i) {
+    const double x = 20.0 * (i % 100), y = 20.0 * (i / 100);
+    const double rapid[8] = {x + 5, y, 1, 0, 0, 0, 0, 0};
+    const double circle[8] = {x + 5, y, -1, -5, 0, 900, 1, 0};
+    kinds.push_back(1);
+    moves.insert(moves.end(), rapid, rapid + 8);
+    kinds.push_back(3);
+    moves.insert(moves.end(), circle, circle + 8);
+  }
+  const auto count = static_cast<int32_t>(kinds.size());
+  int32_t len = 0;
+  int32_t lines = 0;
+  if (mt_gcode_vectric(post.c_str(), kinds.data(), moves.data(), count, 18000, 1, 5, nullptr, 0,
+                       &len, &lines) != MT_EBUFS) {
+    state.SkipWithError("the job does not give a program");
+    return;
+  }
+  std::vector<char> buf(static_cast<size_t>(len) + 1);
+  for (auto _ : state) {
+    const int32_t result = mt_gcode_vectric(post.c_str(), kinds.data(), moves.data(), count,
+                                            18000, 1, 5, buf.data(), len + 1, &len, &lines);
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines));
+  state.counters["lines"] = lines;
+}
+BENCHMARK(BM_VectricArcsAsChords)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

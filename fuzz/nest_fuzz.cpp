@@ -228,10 +228,14 @@ void test_input(const uint8_t* data, size_t size) {
   std::vector<int64_t> points;
   std::vector<int32_t> offsets, counts;
   std::vector<int64_t> widths, heights;
+  bool negative_size = false;
   for (Part& p : parts) {
     const uint8_t shape = r.byte();
-    p.width = r.byte() % 128;
-    p.height = r.byte() % 128;
+    // 0x80 stands for a negative size, which the context refuses.
+    const auto part_size = [](uint8_t b) -> int64_t { return b == 0x80 ? -50 : b % 128; };
+    p.width = part_size(r.byte());
+    p.height = part_size(r.byte());
+    negative_size = negative_size || p.width < 0 || p.height < 0;
     widths.push_back(p.width);
     heights.push_back(p.height);
     const auto first = static_cast<int32_t>(points.size() / 2);
@@ -284,6 +288,10 @@ void test_input(const uint8_t* data, size_t size) {
                                             widths.data(), heights.data(), n, sw, sh)),
       mt_nest_destroy);
   mt_nest* nest = owner.get();
+  if (negative_size) {
+    FUZZ_CHECK(nest == nullptr);
+    return;
+  }
   FUZZ_CHECK(nest != nullptr);
 
   const int32_t queries = r.count(3);

@@ -394,8 +394,8 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   coordinate field replaces its move, as plasma posts fire the torch in
  *   PLUNGE_MOVE).
  * - A post that names a base post (POST_BASE) needs mt_gcode_vectric_job.
- * Non-finite values are written as the number formatter writes them; give
- * finite ones.
+ * Infinite and NaN values get no defined text (as with the formatters
+ * above); pass finite ones.
  *
  * Returns the program length;
  *   MT_EBADARGS  if pp_text, out_len or out_lines is NULL, count < 0, or
@@ -429,7 +429,8 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
  *                a number under the post's VAR format where the post has one
  *                for the name and the value is a number, else as its text,
  *                with the SUBSTITUTE characters replaced. NAME:T=VALUE holds
- *                the value for tool T, from the change to that tool on.
+ *                the value for tool T while it is in use (the plain NAME,
+ *                if any, for other tools).
  *                [XMIN], [XMAX], [YMIN], [YMAX], [ZMIN], [ZMAX] and
  *                [XLENGTH], [YLENGTH], [ZLENGTH] (max - min) are the extents
  *                of the feeds and arcs unless job_info gives them.
@@ -487,7 +488,8 @@ typedef struct mt_nest mt_nest;
  * parts may overlap. Outlines are copied as given, not validated; reading
  * points[offsets[i] + counts[i] - 1] must be valid for the caller's array.
  * Returns NULL if n < 0, or n > 0 with any of the five arrays NULL, or an
- * offset below 0 for a part with vertices, or on internal failure. With n = 0
+ * offset below 0 for a part with vertices, or a width or height below 0
+ * (0 is allowed), or on internal failure. With n = 0
  * the arrays are not read and may be NULL. */
 MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets,
                                const int32_t* counts, const int64_t* widths,
@@ -513,6 +515,26 @@ MT_API void mt_nest_destroy(mt_nest* nest);
 MT_API int32_t mt_nest_nfp(mt_nest* nest, int32_t a, int32_t b, int64_t* out_xy,
                            int32_t xy_capacity, int32_t* out_counts, int32_t count_capacity,
                            int32_t* out_path_count);
+
+/* Offsets one closed outline (count x, y pairs; its orientation does not
+ * matter) by delta: outwards when positive, inwards when negative, with round
+ * joins. Each arc is a polygon whose vertices lie on the true offset and
+ * whose edges stay within arc_tolerance of it (<= 0: 0.25; never finer than
+ * |delta| * 3e-7, about 4000 vertices to a full turn); every other vertex is
+ * the exact offset rounded to the nearest integer. The result may have
+ * several paths (a shrunk outline can fall apart): outer boundaries
+ * counter-clockwise (positive area), holes clockwise; none when the outline
+ * vanishes or has fewer than three vertices. Needs no context.
+ * Same count protocol as mt_nest_nfp.
+ * Returns the total vertex count; MT_EBADARGS if out_path_count is NULL,
+ * count < 0, count > 0 with xy NULL, or arc_tolerance is NaN (nothing
+ * written); MT_EINTERNAL if a coordinate plus |delta| reaches 2^52 (the
+ * offset is computed in double precision) or on internal failure (nothing
+ * written). */
+MT_API int32_t mt_nest_offset(const int64_t* xy, int32_t count, int64_t delta,
+                              double arc_tolerance, int64_t* out_xy, int32_t xy_capacity,
+                              int32_t* out_counts, int32_t count_capacity,
+                              int32_t* out_path_count);
 
 /* Packs n pieces onto as many sheets as needed, in the given order. Piece i
  * may use any of the parts candidates[starts[i] .. starts[i] + counts[i] - 1];

@@ -22,6 +22,9 @@ namespace MoltraCore
         public const int BufferTooSmall = -2; // MT_EBUFS
         public const int UnknownKind = -3;    // MT_EKIND
         public const int Internal = -4;       // MT_EINTERNAL
+        public const int ToolChange = -5;     // MT_ETOOLCHANGE
+        public const int NoBase = -6;         // MT_ENOBASE
+        public const int Feed = -7;           // MT_EFEED
 
         public static string Name(int code)
         {
@@ -31,6 +34,9 @@ namespace MoltraCore
                 case BufferTooSmall: return "MT_EBUFS";
                 case UnknownKind: return "MT_EKIND";
                 case Internal: return "MT_EINTERNAL";
+                case ToolChange: return "MT_ETOOLCHANGE";
+                case NoBase: return "MT_ENOBASE";
+                case Feed: return "MT_EFEED";
                 default: return code.ToString();
             }
         }
@@ -59,6 +65,9 @@ namespace MoltraCore
         public const int VersionMinor = 1;
         public const int VersionPatch = 0;
         public const int VersionNumber = VersionMajor * 10000 + VersionMinor * 100 + VersionPatch;
+
+        // Most threads mt_nest_optimise may be asked for (MT_NEST_MAX_THREADS).
+        public const int NestMaxThreads = 256;
 
         // ------------------------------------------------------------ frame
         [DllImport(Library, CallingConvention = Cdecl)]
@@ -163,6 +172,12 @@ namespace MoltraCore
         public static extern int mt_nest_compact(IntPtr nest, int[] parts, int[] sheets, long[] xs,
                                                  long[] ys, int n, int passes, [Out] long[] out_x,
                                                  [Out] long[] out_y);
+
+        [DllImport(Library, CallingConvention = Cdecl)]
+        public static extern int mt_nest_offset(long[] xy, int count, long delta,
+                                                double arc_tolerance, [Out] long[] out_xy,
+                                                int xy_capacity, [Out] int[] out_counts,
+                                                int count_capacity, out int out_path_count);
 
         [UnmanagedFunctionPointer(Cdecl)]
         public delegate int NestProgress(IntPtr user, long evaluations, double seconds, int sheets,

@@ -1,5 +1,6 @@
-// Sample.cs - nests rectangles with a turned alternative each and writes a
-// Vectric program through the P/Invoke declarations of MoltraCore.cs.
+// Sample.cs - nests rectangles with a turned alternative each (packed, then
+// optimised with a progress delegate) and writes a Vectric program through
+// the P/Invoke declarations of MoltraCore.cs.
 // Checks what it gets and exits 1 on any difference.
 //
 // Build and run (Linux, Debian's mono-mcs and mono-runtime):
@@ -56,6 +57,28 @@ static class Sample
             if (rc < 0) throw new MoltraException("mt_nest_pack", rc);
             Check(rc == n && placed == n, "every piece placed");
             Check(sheets == 2, "two sheets, got " + sheets);
+
+            // The optimiser, with an evaluation budget and a progress delegate
+            // (kept in a variable so that it lives through the call).
+            int reports = 0;
+            Native.NestProgress progress = (IntPtr user, long evaluations, double seconds,
+                                            int bestSheets, long length, int count, IntPtr bestPart,
+                                            IntPtr bestSheet, IntPtr bestX, IntPtr bestY) => {
+                ++reports;
+                return 0;
+            };
+            int[] optPart = new int[n], optSheet = new int[n];
+            long[] optX = new long[n], optY = new long[n];
+            int optPlaced, optSheets;
+            rc = Native.mt_nest_optimise(nest, candidates, starts, alternatives, n, 0, 100, 1, 0,
+                                         progress, IntPtr.Zero, optPart, optSheet, optX, optY,
+                                         out optPlaced, out optSheets);
+            if (rc < 0) throw new MoltraException("mt_nest_optimise", rc);
+            GC.KeepAlive(progress);
+            Console.WriteLine("optimised: {0} pieces on {1} sheets, {2} progress reports", optPlaced,
+                              optSheets, reports);
+            Check(optPlaced == n && optSheets <= sheets, "the optimiser places all, on no more sheets");
+            Check(reports > 0, "the progress delegate was called");
             for (int i = 0; i < n; ++i)
             {
                 long w = widths[part[i]], h = heights[part[i]];

@@ -11,6 +11,11 @@ endif()
 set(ENV{PYTHONPATH} ${prefix}/${MODULE_DIR})
 unset(ENV{MOLTRACORE_LIBRARY})
 unset(ENV{LD_LIBRARY_PATH})
+# Sanitizer runtimes go to the interpreter only, not to cmake itself.
+foreach(setting IN LISTS PYTHON_ENV)
+  string(REGEX MATCH "^([^=]+)=(.*)$" _ "${setting}")
+  set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+endforeach()
 execute_process(COMMAND ${PYTHON} -c
   "import moltracore as mt; print(mt.library_path()); print(mt.__file__); print(mt.version())"
   WORKING_DIRECTORY ${WORK_DIR}

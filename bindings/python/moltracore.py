@@ -31,14 +31,15 @@ from enum import IntEnum
 from typing import Iterable, Mapping, Optional, Sequence, Tuple, Union
 
 __all__ = [
-    "MoltraError", "BadArguments", "UnknownKind", "InternalError",
-    "OK", "EBADARGS", "EBUFS", "EKIND", "EINTERNAL",
+    "MoltraError", "BadArguments", "UnknownKind", "InternalError", "ToolChangeNotWritable",
+    "BasePostMissing", "FeedNotWritable",
+    "OK", "EBADARGS", "EBUFS", "EKIND", "EINTERNAL", "ETOOLCHANGE", "ENOBASE", "EFEED",
     "load", "library_path", "version", "version_info", "probes",
     "sum_values", "format_number", "evaluate", "PostInfo", "post_info",
     "SectionOutput", "run_sections", "format_coordinate", "format_rate",
     "format_integer", "RecordType", "Record", "JobSettings", "Program",
     "gcode", "MoveKind", "Move", "vectric_gcode", "Part", "Placement",
-    "PackResult", "Nest", "Shape", "NestPlacement", "Layout", "rotate_outline",
+    "PackResult", "OptimiseProgress", "MAX_THREADS", "Nest", "Shape", "NestPlacement", "Layout", "rotate_outline",
     "nest", "Box", "Spot", "find_spot", "SelfTestResult", "selftest",
 ]
 
@@ -48,12 +49,18 @@ EBADARGS = -1
 EBUFS = -2
 EKIND = -3
 EINTERNAL = -4
+ETOOLCHANGE = -5
+ENOBASE = -6
+EFEED = -7
 
 _CODE_NAMES = {
     EBADARGS: "MT_EBADARGS",
     EBUFS: "MT_EBUFS",
     EKIND: "MT_EKIND",
     EINTERNAL: "MT_EINTERNAL",
+    ETOOLCHANGE: "MT_ETOOLCHANGE",
+    ENOBASE: "MT_ENOBASE",
+    EFEED: "MT_EFEED",
 }
 
 
@@ -82,9 +89,28 @@ class InternalError(MoltraError):
     """MT_EINTERNAL: memory ran out or coordinates left the polygon library's range."""
 
 
+class ToolChangeNotWritable(MoltraError, ValueError):
+    """MT_ETOOLCHANGE: a change of tool after the first cut that the Vectric
+    post has no block for."""
+
+
+class BasePostMissing(MoltraError, ValueError):
+    """MT_ENOBASE: the Vectric post names a base post (POST_BASE) that was
+    not given, or the base names one of its own."""
+
+
+class FeedNotWritable(MoltraError, ValueError):
+    """MT_EFEED: a move's feed differs from the one in force and the Vectric
+    post has no field to write it."""
+
+
+_ERRORS = {EBADARGS: BadArguments, EKIND: UnknownKind, EINTERNAL: InternalError,
+           ETOOLCHANGE: ToolChangeNotWritable, ENOBASE: BasePostMissing,
+           EFEED: FeedNotWritable}
+
+
 def _raise(function: str, code: int, detail: str = "") -> None:
-    cls = {EBADARGS: BadArguments, EKIND: UnknownKind, EINTERNAL: InternalError}.get(
-        code, MoltraError)
+    cls = _ERRORS.get(code, MoltraError)
     raise cls(function, code, detail)
 
 
@@ -97,6 +123,10 @@ _c_char_p = ctypes.c_char_p
 _p_int32 = ctypes.POINTER(ctypes.c_int32)
 _p_int64 = ctypes.POINTER(ctypes.c_int64)
 _p_double = ctypes.POINTER(ctypes.c_double)
+
+# mt_nest_progress_fn.
+_PROGRESS_FN = ctypes.CFUNCTYPE(_c_int32, ctypes.c_void_p, _c_int64, _c_double, _c_int32,
+                                _c_int64, _c_int32, _p_int32, _p_int32, _p_int64, _p_int64)
 
 # Every export with its result type and argument types, as moltracore.h
 # declares them.
@@ -129,7 +159,7 @@ _SIGNATURES = {
                                         ctypes.c_void_p, _c_int32, _p_int32, _p_int32]),
     "mt_nest_optimise": (_c_int32, [ctypes.c_void_p, _p_int32, _p_int32, _p_int32, _c_int32,
                                     _c_double, ctypes.c_int64, ctypes.c_int64, _c_int32,
-                                    ctypes.c_void_p, ctypes.c_void_p, _p_int32, _p_int32,
+                                    _PROGRESS_FN, ctypes.c_void_p, _p_int32, _p_int32,
                                     _p_int64, _p_int64, _p_int32, _p_int32]),
     "mt_nest_create": (ctypes.c_void_p, [_p_int64, _p_int32, _p_int32, _p_int64, _p_int64,
                                          _c_int32, _c_int64, _c_int64]),
@@ -145,6 +175,8 @@ _SIGNATURES = {
                                _c_int32, _c_int32, _c_double, _c_double, _c_double,
                                _c_double, _c_double, _c_int32, _p_double]),
     "mt_nest_selftest": (_c_int32, [_c_int32, _p_int64]),
+    "mt_nest_offset": (_c_int32, [_p_int64, _c_int32, ctypes.c_int64, _c_double, _p_int64,
+                                  _c_int32, _p_int32, _c_int32, _p_int32]),
 }
 
 _lib: Optional[ctypes.CDLL] = None
@@ -615,10 +647,11 @@ def gcode(post_text: Union[str, bytes], records: Iterable[RecordLike],
 class MoveKind(IntEnum):
     """Move kinds of mt_gcode_vectric."""
 
-    TOOL_CHANGE = 0  # spindle speed, tool number
+    TOOL_CHANGE = 0  # spindle speed, tool number, laser power (job export only)
     RAPID = 1        # X, Y, Z
     FEED = 2         # X, Y, Z, F
     ARC = 3          # X, Y, Z, I, J, F, direction (0 counter-clockwise, else clockwise)
+    DWELL = 4        # seconds (job export only)
 
 
 @dataclass(frozen=True)
@@ -633,22 +666,56 @@ class Move:
             raise ValueError("a move record holds at most 8 values")
 
 
-def vectric_gcode(pp_text: Union[str, bytes], moves: Iterable[Union[Move, Tuple[int, Sequence[float]]]],
-                  spindle_speed: float, tool_number: float, safe_z: float) -> Program:
-    """G-code with a post in Vectric's format (mt_gcode_vectric). moves: Move
-    objects or (kind, values) pairs. Raises UnknownKind for a kind other
-    than 0 to 3."""
+def _job_info(job_info) -> Optional[bytes]:
+    if job_info is None:
+        return None
+    if isinstance(job_info, (str, bytes)):
+        return _bytes(job_info, "job_info")
+    lines = []
+    for name, value in job_info.items():
+        text = f"{name}={value}"
+        if "\n" in text:
+            raise ValueError(f"job_info entry {name!r} holds a line feed")
+        lines.append(text)
+    return _bytes("\n".join(lines), "job_info")
+
+
+def vectric_gcode(pp_text: Union[str, bytes],
+                  moves: Iterable[Union[Move, Tuple[int, Sequence[float]]]],
+                  spindle_speed: float, tool_number: float, safe_z: float,
+                  base_text: Optional[Union[str, bytes]] = None,
+                  job_info: Optional[Union[Mapping[str, object], str]] = None) -> Program:
+    """G-code with a post in Vectric's format. moves: Move objects or
+    (kind, values) pairs. base_text is the post that pp_text names with
+    POST_BASE; job_info gives template fields such as DATE or TOOLNAME
+    ({"TOOLNAME": "6 mm end mill"}, or "NAME=VALUE" lines; "NAME:T" for
+    tool T). With either of them, or a dwell, the call goes to
+    mt_gcode_vectric_job, else to mt_gcode_vectric. Raises UnknownKind,
+    ToolChangeNotWritable, BasePostMissing or FeedNotWritable when the post
+    cannot write the toolpath."""
     post = _bytes(pp_text, "pp_text")
     kinds, data = _records(moves, 8, "move record")
-    fn = _fn("mt_gcode_vectric")
     kinds_a, data_a = _array(_c_int32, kinds), _array(_c_double, data)
     lines = _c_int32(-1)
-    _, text = _call_text(
-        "mt_gcode_vectric",
-        lambda buf, cap, out_len: fn(post, kinds_a, data_a, len(kinds), float(spindle_speed),
-                                     float(tool_number), float(safe_z), buf, cap,
-                                     ctypes.byref(out_len), ctypes.byref(lines)),
-        first_cap=4096)
+    if base_text is None and job_info is None and MoveKind.DWELL not in kinds:
+        fn = _fn("mt_gcode_vectric")
+        name = "mt_gcode_vectric"
+
+        def call(buf, cap, out_len):
+            return fn(post, kinds_a, data_a, len(kinds), float(spindle_speed),
+                      float(tool_number), float(safe_z), buf, cap, ctypes.byref(out_len),
+                      ctypes.byref(lines))
+    else:
+        fn = _fn("mt_gcode_vectric_job")
+        name = "mt_gcode_vectric_job"
+        base = None if base_text is None else _bytes(base_text, "base_text")
+        info = _job_info(job_info)
+
+        def call(buf, cap, out_len):
+            return fn(post, base, info, kinds_a, data_a, len(kinds), float(spindle_speed),
+                      float(tool_number), float(safe_z), buf, cap, ctypes.byref(out_len),
+                      ctypes.byref(lines))
+    _, text = _call_text(name, call, first_cap=4096)
     return Program(_text(text), lines.value)
 
 
@@ -690,6 +757,23 @@ class PackResult:
     placements: Tuple[Placement, ...]
     unplaced: Tuple[int, ...]
     sheets: int
+
+
+# Most threads Nest.optimise may be asked for (MT_NEST_MAX_THREADS).
+MAX_THREADS = 256
+
+
+@dataclass(frozen=True)
+class OptimiseProgress:
+    """What Nest.optimise reports while it searches: layouts tried, seconds
+    since the start, and the best layout so far (its sheet count, the used
+    length of its last sheet and its placements)."""
+
+    evaluations: int
+    seconds: float
+    sheets: int
+    length: int
+    placements: Tuple[Placement, ...]
 
 
 def _int(value, what: str) -> int:
@@ -781,34 +865,81 @@ class Nest:
             k += n
         return paths
 
-    def pack(self, pieces: Sequence[Union[int, Sequence[int]]], mode: int = 0) -> PackResult:
-        """Packs pieces in order (mt_nest_pack); each piece is a part index
-        or a sequence of part indexes, its alternatives."""
+    def _pieces(self, pieces):
         candidates, starts, counts = [], [], []
         for i, piece in enumerate(pieces):
             alts = [piece] if isinstance(piece, int) else list(piece)
             starts.append(len(candidates))
             counts.append(len(alts))
             candidates += [self._part_index(a, f"piece {i} part") for a in alts]
-        n = len(starts)
-        out_part = (_c_int32 * max(n, 1))()
-        out_sheet = (_c_int32 * max(n, 1))()
-        out_x = (_c_int64 * max(n, 1))()
-        out_y = (_c_int64 * max(n, 1))()
-        placed, sheets = _c_int32(), _c_int32()
-        rc = _fn("mt_nest_pack")(self._live(), _array(_c_int32, candidates),
-                                 _array(_c_int32, starts), _array(_c_int32, counts), n,
-                                 _int(mode, "mode"), out_part, out_sheet, out_x, out_y,
-                                 ctypes.byref(placed), ctypes.byref(sheets))
-        if rc < 0:
-            _raise("mt_nest_pack", rc)
+        return (_array(_c_int32, candidates), _array(_c_int32, starts),
+                _array(_c_int32, counts), len(starts))
+
+    @staticmethod
+    def _outputs(n: int):
+        return ((_c_int32 * max(n, 1))(), (_c_int32 * max(n, 1))(),
+                (_c_int64 * max(n, 1))(), (_c_int64 * max(n, 1))())
+
+    @staticmethod
+    def _result(n, outputs, sheets) -> PackResult:
+        out_part, out_sheet, out_x, out_y = outputs
         result, unplaced = [], []
         for i in range(n):
             if out_part[i] < 0:
                 unplaced.append(i)
             else:
                 result.append(Placement(i, out_part[i], out_sheet[i], out_x[i], out_y[i]))
-        return PackResult(tuple(result), tuple(unplaced), sheets.value)
+        return PackResult(tuple(result), tuple(unplaced), sheets)
+
+    def pack(self, pieces: Sequence[Union[int, Sequence[int]]], mode: int = 0) -> PackResult:
+        """Packs pieces in order (mt_nest_pack); each piece is a part index
+        or a sequence of part indexes, its alternatives."""
+        candidates, starts, counts, n = self._pieces(pieces)
+        outputs = self._outputs(n)
+        placed, sheets = _c_int32(), _c_int32()
+        rc = _fn("mt_nest_pack")(self._live(), candidates, starts, counts, n, _int(mode, "mode"),
+                                 *outputs, ctypes.byref(placed), ctypes.byref(sheets))
+        if rc < 0:
+            _raise("mt_nest_pack", rc)
+        return self._result(n, outputs, sheets.value)
+
+    def optimise(self, pieces: Sequence[Union[int, Sequence[int]]], seconds: float = 0.0,
+                 max_evaluations: int = 0, seed: int = 0, threads: int = 0,
+                 progress=None) -> PackResult:
+        """Searches for a smaller layout than pack finds: fewer sheets, then
+        a shorter last sheet (mt_nest_optimise). seconds and max_evaluations
+        are budgets (0: none; give one, or a progress function). progress is
+        called with an OptimiseProgress after every improvement and about
+        every 0.25 s; a true answer stops the search with the best layout so
+        far. An exception in it stops the search and is raised again here;
+        so is a KeyboardInterrupt that arrives while the search runs. One
+        thread, one seed and an evaluation budget give the same layout
+        every time."""
+        candidates, starts, counts, n = self._pieces(pieces)
+        outputs = self._outputs(n)
+        placed, sheets = _c_int32(), _c_int32()
+        errors = []
+
+        def report(_user, evaluations, secs, best_sheets, length, count, part, sheet, x, y):
+            try:
+                best = tuple(Placement(i, part[i], sheet[i], x[i], y[i])
+                             for i in range(count) if part[i] >= 0)
+                return 1 if progress(OptimiseProgress(evaluations, secs, best_sheets, length,
+                                                      best)) else 0
+            except BaseException as exc:  # noqa: B902 - handed back to the caller below
+                errors.append(exc)
+                return 1
+
+        callback = _PROGRESS_FN(report) if progress is not None else _PROGRESS_FN()
+        rc = _fn("mt_nest_optimise")(self._live(), candidates, starts, counts, n,
+                                     float(seconds), _int(max_evaluations, "max_evaluations"),
+                                     _int(seed, "seed"), _int(threads, "threads"), callback,
+                                     None, *outputs, ctypes.byref(placed), ctypes.byref(sheets))
+        if errors:
+            raise errors[0]
+        if rc < 0:
+            _raise("mt_nest_optimise", rc)
+        return self._result(n, outputs, sheets.value)
 
     def compact(self, placements: Sequence[Placement], passes: int = 1) -> Tuple[Placement, ...]:
         """Moves placed items lower and further left, each on its sheet
@@ -892,12 +1023,16 @@ class Layout:
 
 def nest(shapes: Sequence[Union[Shape, Sequence[Tuple[float, float]]]], sheet_width: int,
          sheet_height: int, rotations: Sequence[float] = (0,), mode: int = 0,
-         compact_passes: int = 0) -> Layout:
+         compact_passes: int = 0, seconds: float = 0.0, max_evaluations: int = 0,
+         seed: int = 0, threads: int = 0, progress=None) -> Layout:
     """Nests copies of shapes on sheets. Each rotation (degrees,
     counter-clockwise) of a shape becomes an alternative part; the library
     picks the one that fits best. Outlines are rounded to integers after
     turning, so choose a unit well below the cutting tolerance.
-    compact_passes > 0 compacts the packed layout afterwards."""
+    With a budget (seconds, max_evaluations) or a progress function the
+    layout is searched for with Nest.optimise (mode is then not used),
+    otherwise packed once in `mode`. compact_passes > 0 compacts the layout
+    afterwards."""
     shapes = [s if isinstance(s, Shape) else Shape(s) for s in shapes]
     parts, part_info, alternatives = [], [], []
     for si, shape in enumerate(shapes):
@@ -922,7 +1057,10 @@ def nest(shapes: Sequence[Union[Shape, Sequence[Tuple[float, float]]]], sheet_wi
             pieces.append(alternatives[si])
             owners.append((si, copy))
     with Nest(parts, sheet_width, sheet_height) as ctx:
-        packed = ctx.pack(pieces, mode)
+        if seconds or max_evaluations or progress is not None:
+            packed = ctx.optimise(pieces, seconds, max_evaluations, seed, threads, progress)
+        else:
+            packed = ctx.pack(pieces, mode)
         placed = packed.placements
         if compact_passes > 0 and placed:
             placed = ctx.compact(placed, compact_passes)

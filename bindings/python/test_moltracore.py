@@ -60,6 +60,20 @@ class Declarations(unittest.TestCase):
         declared = {name: len(args) for name, (_, args) in mt._SIGNATURES.items()}
         self.assertEqual(declared, exports)
 
+    def test_result_codes_and_limits_match_the_header(self):
+        header = read("include/moltracore.h")
+        codes = {m.group(1): int(m.group(2))
+                 for m in re.finditer(r"#define MT_(E[A-Z]+) \((-\d+)\)", header)}
+        self.assertIn("EBADARGS", codes)
+        csharp = read("bindings/dotnet/MoltraCore.cs")
+        for name, value in codes.items():
+            with self.subTest(name=name):
+                self.assertEqual(getattr(mt, name), value)
+                self.assertRegex(csharp, rf"= {value}; +// MT_{name}\b")
+        limit = int(re.search(r"#define MT_NEST_MAX_THREADS (\d+)", header).group(1))
+        self.assertEqual(mt.MAX_THREADS, limit)
+        self.assertIn(f"NestMaxThreads = {limit};", csharp)
+
     def test_csharp_declares_every_export(self):
         code = read("bindings/dotnet/MoltraCore.cs")
         code = re.sub(r"\[[^\]]*\]", " ", code)  # attributes
@@ -226,8 +240,25 @@ class VectricPrograms(unittest.TestCase):
 
     def test_unknown_kind_raises_with_the_code(self):
         with self.assertRaises(mt.UnknownKind) as caught:
-            mt.vectric_gcode(read("examples/vectric/example.pp"), [(1, ()), (4, ())], 0, 1, 5)
+            mt.vectric_gcode(read("examples/vectric/example.pp"), [(1, ()), (7, ())], 0, 1, 5)
         self.assertEqual(caught.exception.code, mt.EKIND)
+
+    def test_base_post_job_fields_and_dwells(self):
+        child = ('POST_BASE = "example.pp"\n'
+                 'VAR DWELL_TIME = [DWELL|A|P|1.1]\n'
+                 'begin HEADER\n"[N] ([TOOLNAME]) T[T]"\n'
+                 'begin DWELL_MOVE\n"[N] G4 [DWELL]"\n')
+        moves = [(1, (0, 0, 5)), (2, (0, 0, -1, 500)), (mt.MoveKind.DWELL, (1.5,)), (1, (0, 0, 5))]
+        with self.assertRaises(mt.BasePostMissing) as caught:
+            mt.vectric_gcode(child, moves, 18000, 1, 5)
+        self.assertEqual(caught.exception.code, mt.ENOBASE)
+        program = mt.vectric_gcode(child, moves, 18000, 1, 5,
+                                   base_text=read("examples/vectric/example.pp"),
+                                   job_info={"TOOLNAME": "6 mm end mill"})
+        # The header is the child's, the moves and the footer the base's.
+        self.assertEqual(program.lines, [
+            "N10 (6 mm end mill) T1", "N20 G0 X0.000 Y0.000 Z5.000", "N30 G1   Z-1.000 F500",
+            "N40 G4 P1.5", "N50 G0   Z5.000", "N60 G0 Z5.000", "N70 M5", "M30"])
 
     def test_too_many_values_are_refused(self):
         with self.assertRaises(ValueError):
@@ -297,6 +328,36 @@ class Nesting(unittest.TestCase):
                          [(0, 0), (0, 1), (0, 2)])
         self.assertEqual(layout.unplaced, ((1, 0),))
 
+    def test_optimise_is_repeatable_and_never_worse_than_pack(self):
+        shapes = [mt.Shape(rectangle(70, 30), quantity=7), mt.Shape(rectangle(40, 55), quantity=5)]
+        packed = mt.nest(shapes, 200, 100, rotations=(0, 90))
+        reports = []
+        first = mt.nest(shapes, 200, 100, rotations=(0, 90), max_evaluations=200,
+                        progress=lambda p: reports.append(p) and False)
+        again = mt.nest(shapes, 200, 100, rotations=(0, 90), max_evaluations=200)
+        self.assertLessEqual(first.sheets, packed.sheets)
+        self.assertEqual(first.placements, again.placements)
+        self.assertEqual(len(first.placements), 12)
+        self.assertTrue(reports)
+        self.assertLessEqual(reports[-1].evaluations, 200)
+        self.assertEqual(reports[-1].sheets, first.sheets)
+        for sheet in range(first.sheets):
+            on_sheet = [p.outline for p in first.placements if p.sheet == sheet]
+            for i, a in enumerate(on_sheet):
+                for b in on_sheet[:i]:
+                    self.assertFalse(boxes_overlap(a, b))
+
+    def test_optimise_progress_can_stop_or_fail(self):
+        with mt.Nest([rectangle(30, 20), rectangle(20, 30)], 100, 50) as nest:
+            calls = []
+            result = nest.optimise([(0, 1)] * 6, progress=lambda p: calls.append(p) or True)
+            self.assertEqual(len(calls), 1)  # stopped at the first report
+            self.assertEqual(len(result.placements), 6)
+            with self.assertRaises(ZeroDivisionError):
+                nest.optimise([(0, 1)] * 6, progress=lambda p: 1 / 0)
+            with self.assertRaises(mt.BadArguments):
+                nest.optimise([0])  # no budget and no progress function
+
     def test_quarter_turns_are_exact(self):
         outline, shift = mt.rotate_outline([(0, 0), (7, 0), (7, 3)], 90)
         self.assertEqual(outline, ((3, 0), (3, 7), (0, 7)))
@@ -348,6 +409,29 @@ class Documentation(unittest.TestCase):
             os.chdir(here)
         self.assertIn("N60 G1   Z-1.000 F500", out.getvalue())
         self.assertIn(" 90.0 0 ", out.getvalue())  # the strips are turned
+
+    def test_settings_table_of_the_reference(self):
+        # Section -> PostInfo field of every setting the reference lists.
+        fields = {722: "coord_decimals", 752: "feed_decimals", 742: "spindle_decimals",
+                  515: "decimal_separator", 510: "plus_sign", 753: "feed_max",
+                  743: "spindle_max", 755: "feed_step", 745: "spindle_step",
+                  710: "line_numbering", 711: "line_number_digits", 715: "line_number_start",
+                  716: "line_number_step", 721: "int_721", 530: "flag_530", 532: "real_532",
+                  525: "flag_525"}
+        doc = read("docs/post-language.md")
+        table = doc[doc.index("## Settings"):doc.index("## Word lists")]
+        rows = re.findall(r"^\| (\d+) \| [^|]+ \| (integer|flag|real) \| ([^|]+) \|", table, re.M)
+        self.assertEqual(sorted(int(r[0]) for r in rows), sorted(fields))
+        defaults = mt.post_info("")
+        for section, kind, default in rows:
+            with self.subTest(section=section):
+                got = getattr(defaults, fields[int(section)])
+                if section == "515":
+                    self.assertEqual((default.strip(), got), ("1", "."))
+                elif kind == "flag":
+                    self.assertEqual((default.strip(), got), ("off", False))
+                else:
+                    self.assertEqual(float(default), got)
 
     def test_small_post_of_the_reference(self):
         doc = read("docs/post-language.md")

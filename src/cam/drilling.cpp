@@ -100,18 +100,18 @@ void process_drill_record(GcodeJob& job, const ToolpathRecord& r) {
     retract_to_safe_z(job);
   }
 
-  set_number(job, "AZ", r.d[2]);
-  set_number(job, "ZR", r.d[2]);
-  set_number(job, "ZB", r.d[5]);
-  set_number(job, "ZS", s.safe_z);
-  set_number(job, "SAFE_Z", s.safe_z);
-  set_number(job, "ZM", s.zm);
-  set_number(job, "ZP", s.zp);
-  set_number(job, "G83_F", r.d[6]);
-  set_number(job, "DW", 0.0);
-  set_number(job, "F", r.d[6]);
-  set_number(job, "AX", r.d[0]);
-  set_number(job, "AY", r.d[1]);
+  set_numbers(job, {{"AZ", r.d[2]},
+                    {"ZR", r.d[2]},
+                    {"ZB", r.d[5]},
+                    {"ZS", s.safe_z},
+                    {"SAFE_Z", s.safe_z},
+                    {"ZM", s.zm},
+                    {"ZP", s.zp},
+                    {"G83_F", r.d[6]},
+                    {"DW", 0.0},
+                    {"F", r.d[6]},
+                    {"AX", r.d[0]},
+                    {"AY", r.d[1]}});
 
   const DrillCycle& cycle = job.post.drill_cycles[static_cast<size_t>(k)];
   const int32_t section =

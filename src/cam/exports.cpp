@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "cam/gcode_job.h"
+#include "cam/gcode_driver.h"
 #include "cam/run_context.h"
 #include "cam/section_runner.h"
 #include "cam/word_format.h"

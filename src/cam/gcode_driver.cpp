@@ -1,5 +1,7 @@
 // The G-code generation sequence: program start, every record, program end,
 // then the modal filter and the line numbering.
+#include "cam/gcode_driver.h"
+
 #include <cstring>
 
 #include "cam/drilling.h"

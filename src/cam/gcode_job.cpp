@@ -35,6 +35,11 @@ void set_number(GcodeJob& job, std::string_view name, double value) {
     job.run.numbers.emplace(std::string(name), value);
 }
 
+void set_numbers(GcodeJob& job,
+                 std::initializer_list<std::pair<std::string_view, double>> values) {
+  for (const auto& [name, value] : values) set_number(job, name, value);
+}
+
 void mark_cycle_lines(GcodeJob& job, size_t first) {
   for (size_t i = first; i < job.lines.size(); ++i) job.cycle_lines.push_back(i);
 }

@@ -1,14 +1,18 @@
 // The toolpath records, job settings and state of one G-code generation.
 // The steps of the pipeline, in the order the driver runs them:
 //   program_header.cpp  job variables, rapid word, header check
-//   motion_output.cpp   moves, tool changes, the retract to safe Z
+//   motion_output.cpp   moves and tool changes
 //   drilling.cpp        canned cycles and the plunge fallback
 //   modal_filter.cpp    dropping repeated modal words
 //   line_numbering.cpp  sequence numbers for the [N] placeholder
-// gcode_driver.cpp holds the sequence itself and the export.
+// tool_state.cpp holds the steps several of them take (the retract to safe
+// Z, the rapid and feed moves, the position, the end of a cycle),
+// gcode_job.cpp the operations on the job's state, gcode_driver the
+// sequence itself and exports.cpp the export.
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -16,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cam/section_interpreter.h"
@@ -86,18 +91,11 @@ size_t run_job_section(GcodeJob& job, int32_t section);
 // Stores a number variable of the job under an upper-case name.
 void set_number(GcodeJob& job, std::string_view name, double value);
 
+// Stores several number variables, in order.
+void set_numbers(GcodeJob& job,
+                 std::initializer_list<std::pair<std::string_view, double>> values);
+
 // Adds the indices from `first` to the end of lines to cycle_lines.
 void mark_cycle_lines(GcodeJob& job, size_t first);
-
-struct GcodeOutput {
-  std::string program;   // every line followed by a line feed
-  std::string messages;  // joined by line feeds
-  size_t line_count = 0;
-};
-
-// The whole generation: types and data hold one type and 12 doubles per
-// record (data.size() >= 12 * types.size()).
-GcodeOutput generate_gcode(std::string_view post_text, std::span<const int32_t> types,
-                           std::span<const double> data, const JobSettings& settings);
 
 }  // namespace mt

@@ -72,14 +72,10 @@ std::string expand_line(std::string_view line, const PostDefinition& def, RunCon
   std::string out;
   out.reserve(line.size());
   size_t pos = 0;
-  while (pos < line.size()) {
-    const size_t open = line.find('[', pos);
-    if (open == std::string_view::npos) break;
-    const size_t close = line.find(']', open + 1);
-    if (close == std::string_view::npos) break;
-    out.append(line.substr(pos, open - pos));
-    out += expand_bracket(line.substr(open + 1, close - open - 1), def, ctx);
-    pos = close + 1;
+  while (const auto bracket = next_bracketed(line, pos)) {
+    out.append(line.substr(pos, bracket->open - pos));
+    out += expand_bracket(bracket->inner, def, ctx);
+    pos = bracket->close + 1;
   }
   out.append(line.substr(pos));
   return out;

@@ -23,11 +23,7 @@ void approach_retract(GcodeJob& job) {
 void tool_change(GcodeJob& job, const ToolpathRecord& r) {
   end_active_cycle(job);
   retract_to_safe_z(job);
-  set_number(job, "T", r.d[0]);
-  set_number(job, "OFS", r.d[0]);
-  set_number(job, "H", r.d[0]);
-  set_number(job, "S", r.d[1]);
-  set_number(job, "F", r.d[2]);
+  set_numbers(job, {{"T", r.d[0]}, {"OFS", r.d[0]}, {"H", r.d[0]}, {"S", r.d[1]}, {"F", r.d[2]}});
   run_job_section(job, kToolChangeSection);
   run_job_section(job, kToolChangeEndSection);
   set_number(job, "CHANGE", 1.0);
@@ -65,16 +61,16 @@ void linear(GcodeJob& job, const ToolpathRecord& r) {
 
 void arc(GcodeJob& job, const ToolpathRecord& r) {
   fed_into_work(job);
-  set_number(job, "F", r.d[10]);
-  set_number(job, "I", r.d[3]);
-  set_number(job, "J", r.d[4]);
-  set_number(job, "II", r.d[3]);
-  set_number(job, "IJ", r.d[4]);
-  set_number(job, "R", r.d[5]);
-  set_number(job, "CX", r.d[6]);
-  set_number(job, "CY", r.d[7]);
-  set_number(job, "AI", r.d[8]);
-  set_number(job, "AJ", r.d[9]);
+  set_numbers(job, {{"F", r.d[10]},
+                    {"I", r.d[3]},
+                    {"J", r.d[4]},
+                    {"II", r.d[3]},
+                    {"IJ", r.d[4]},
+                    {"R", r.d[5]},
+                    {"CX", r.d[6]},
+                    {"CY", r.d[7]},
+                    {"AI", r.d[8]},
+                    {"AJ", r.d[9]}});
   // NaN compares unequal to 0, so an unknown direction takes section 50.
   run_move_section(job, r.d[11] == 0.0 ? kArcOtherSection : kArcSection, r.d[0], r.d[1], r.d[2]);
   moved_to(job, r.d[0], r.d[1]);

@@ -1,5 +1,5 @@
 // ASCII text helpers shared by the post, G-code and Vectric code: trimming,
-// case folding, line splitting and joining, ties-to-even rounding.
+// case folding, line splitting and joining, brackets, ties-to-even rounding.
 #include "frame/text.h"
 
 #include <cmath>
@@ -54,6 +54,15 @@ std::vector<std::string_view> split_lines(std::string_view text, size_t max_piec
     start = feed + 1;
   }
   return pieces;
+}
+
+std::optional<Bracketed> next_bracketed(std::string_view s, size_t pos) {
+  const size_t open = s.find('[', pos);
+  if (open == std::string_view::npos) return std::nullopt;
+  const size_t close = s.find(']', open + 1);
+  // With no ']' after this '[', no later '[' has one either.
+  if (close == std::string_view::npos) return std::nullopt;
+  return Bracketed{open, close, s.substr(open + 1, close - open - 1)};
 }
 
 std::string join_lines(const std::vector<std::string>& lines) {

@@ -1,11 +1,13 @@
 // Byte-string helpers shared by every reader and writer of texts in the
 // library: ASCII character classes, case folding, trimming, splitting and
-// joining lines, and the ties-to-even rounding of written numbers. Nothing
+// joining lines, finding bracketed parts, and the ties-to-even rounding of
+// written numbers. Nothing
 // here depends on the process locale.
 #pragma once
 
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +58,18 @@ std::string_view without_byte_order_mark(std::string_view s);
 // Pieces keep any carriage return and are not trimmed; they view `text`.
 std::vector<std::string_view> split_lines(
     std::string_view text, size_t max_pieces = std::numeric_limits<size_t>::max());
+
+// A bracketed part of a text: the positions of its '[' and of the first ']'
+// after it, and the text between them.
+struct Bracketed {
+  size_t open = 0;
+  size_t close = 0;
+  std::string_view inner;
+};
+
+// The first '[' of s at or after pos that a ']' follows, with that ']';
+// empty when there is none. Brackets do not nest: "[a[b]" gives "a[b".
+std::optional<Bracketed> next_bracketed(std::string_view s, size_t pos);
 
 // The lines with one line feed between them, none after the last.
 std::string join_lines(const std::vector<std::string>& lines);

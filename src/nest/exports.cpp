@@ -1,6 +1,7 @@
 // The nesting exports: argument checks, then the engine, then copying out.
 // Results are built completely before anything reaches the caller, so a
 // failure part way (MT_EINTERNAL) leaves every output as it was.
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "nest/nest_context.h"
 #include "nest/nfp.h"
 #include "nest/packing.h"
+#include "nest/polygon.h"
 #include "nest/self_test.h"
 
 namespace {
@@ -35,6 +37,33 @@ bool pieces_ok(const mt::NestContext& context, const mt::PieceList& pieces) {
   return true;
 }
 
+// Copies paths out by the count protocol: *out_path_count always, the
+// vertices and per-path counts only when both arrays are given and large
+// enough. Returns the total vertex count, or MT_EINTERNAL for sizes the
+// interface cannot report (nothing written then).
+int32_t copy_paths(const mt::Paths64& paths, int64_t* out_xy, int32_t xy_capacity,
+                   int32_t* out_counts, int32_t count_capacity, int32_t* out_path_count) {
+  int64_t total = 0;
+  for (const mt::Path64& path : paths) total += static_cast<int64_t>(path.size());
+  if (total > std::numeric_limits<int32_t>::max() / 2 ||
+      paths.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    return MT_EINTERNAL;
+  const auto count = static_cast<int32_t>(paths.size());
+  *out_path_count = count;
+  if (out_xy == nullptr || out_counts == nullptr || xy_capacity < 2 * total ||
+      count_capacity < count || count == 0)
+    return static_cast<int32_t>(total);
+  size_t at = 0;
+  for (size_t k = 0; k < paths.size(); ++k) {
+    out_counts[k] = static_cast<int32_t>(paths[k].size());
+    for (const mt::Point64& p : paths[k]) {
+      out_xy[at++] = p.x;
+      out_xy[at++] = p.y;
+    }
+  }
+  return static_cast<int32_t>(total);
+}
+
 }  // namespace
 
 extern "C" {
@@ -46,9 +75,10 @@ MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets, co
   if (n > 0 && (points == nullptr || offsets == nullptr || counts == nullptr || widths == nullptr ||
                 heights == nullptr))
     return nullptr;
-  // A negative offset with vertices would read before the points array.
+  // A negative offset with vertices would read before the points array; a
+  // negative size would move the parts after it in a shelf row backwards.
   for (int32_t i = 0; i < n; ++i)
-    if (counts[i] > 0 && offsets[i] < 0) return nullptr;
+    if ((counts[i] > 0 && offsets[i] < 0) || widths[i] < 0 || heights[i] < 0) return nullptr;
   return mt::guarded<mt_nest*>(nullptr, [&]() -> mt_nest* {
     auto nest = std::make_unique<mt_nest>();
     mt::NestContext& context = nest->context;
@@ -78,27 +108,23 @@ MT_API int32_t mt_nest_nfp(mt_nest* nest, int32_t a, int32_t b, int64_t* out_xy,
   if (nest == nullptr || out_path_count == nullptr) return MT_EBADARGS;
   if (!part_index_ok(nest->context, a) || !part_index_ok(nest->context, b)) return MT_EBADARGS;
   return mt::guarded([&]() -> int32_t {
-    const mt::Paths64& nfp = mt::get_nfp(nest->context, a, b);
-    int64_t total = 0;
-    for (const mt::Path64& path : nfp) total += static_cast<int64_t>(path.size());
-    // Sizes the interface cannot report.
-    if (total > std::numeric_limits<int32_t>::max() / 2 ||
-        nfp.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-      return MT_EINTERNAL;
-    const auto paths = static_cast<int32_t>(nfp.size());
-    *out_path_count = paths;
-    if (out_xy == nullptr || out_counts == nullptr || xy_capacity < 2 * total ||
-        count_capacity < paths || paths == 0)
-      return static_cast<int32_t>(total);
-    size_t at = 0;
-    for (size_t k = 0; k < nfp.size(); ++k) {
-      out_counts[k] = static_cast<int32_t>(nfp[k].size());
-      for (const mt::Point64& p : nfp[k]) {
-        out_xy[at++] = p.x;
-        out_xy[at++] = p.y;
-      }
-    }
-    return static_cast<int32_t>(total);
+    return copy_paths(mt::get_nfp(nest->context, a, b), out_xy, xy_capacity, out_counts,
+                      count_capacity, out_path_count);
+  });
+}
+
+MT_API int32_t mt_nest_offset(const int64_t* xy, int32_t count, int64_t delta,
+                              double arc_tolerance, int64_t* out_xy, int32_t xy_capacity,
+                              int32_t* out_counts, int32_t count_capacity,
+                              int32_t* out_path_count) {
+  if (out_path_count == nullptr || count < 0 || (count > 0 && xy == nullptr) ||
+      std::isnan(arc_tolerance))
+    return MT_EBADARGS;
+  return mt::guarded([&]() -> int32_t {
+    mt::Path64 outline(static_cast<size_t>(count));
+    for (size_t k = 0; k < outline.size(); ++k) outline[k] = {xy[2 * k], xy[2 * k + 1]};
+    return copy_paths(mt::offset_outline(outline, delta, arc_tolerance), out_xy, xy_capacity,
+                      out_counts, count_capacity, out_path_count);
   });
 }
 

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "nest/optimiser_overlap.h"
+#include "nest/optimiser_repack.h"
+
 namespace mt {
 
 namespace {
@@ -70,15 +73,17 @@ bool take_evaluation(Shared& shared) {
   return true;
 }
 
-// Offers a complete layout; true when it became the best.
-bool offer(Shared& shared, const NestContext& context, const Candidate& candidate,
+// Offers a complete layout, with the candidate it was decoded from (none
+// when it came from repacking or squeezing: the best candidate then stays
+// as it was); true when it became the best.
+bool offer(Shared& shared, const NestContext& context, const Candidate* candidate,
            PackResult&& layout) {
   const LayoutSize size = layout_size(context, layout);
   const std::lock_guard<std::mutex> lock(shared.mutex);
   if (shared.version > 0 && !(size < shared.best_size)) return false;
   shared.best = std::move(layout);
   shared.best_size = size;
-  shared.best_candidate = candidate;
+  if (candidate != nullptr) shared.best_candidate = *candidate;
   ++shared.version;
   return true;
 }
@@ -158,8 +163,8 @@ void mutate(const Job& job, Random& random, Candidate& c, const std::vector<int3
       c.choice[i] = choice;
       return;
     }
-    static constexpr int32_t rules[] = {0, 1, 3};
-    const int32_t rule = rules[random.below(3)];
+    static constexpr int32_t rules[] = {rule_lowest_top, 1, rule_leftmost_end, 0, 3};
+    const int32_t rule = rules[random.below(std::size(rules))];
     if (rule == c.rule) continue;
     c.rule = rule;
     return;
@@ -191,62 +196,179 @@ bool report(const OptimiseOptions& options, Shared& shared) {
 // a target resists; after the last one the search restarts from the best.
 constexpr double steps[] = {0.02, 0.01, 0.005, 0.0025, 0.001};
 
-void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint64_t seed,
-            bool caller_thread) {
-  Random random{seed};
-  auto last_report = Clock::now();
+// Pieces to take out of a layout: one placed piece at random and up to five
+// of its nearest neighbours on its sheet (by the centres of their boxes).
+std::vector<int32_t> ruin(const Job& job, Random& random, const PackResult& layout) {
+  std::vector<int32_t> placed;
+  for (const int32_t i : job.placeable)
+    if (layout.part[static_cast<size_t>(i)] >= 0) placed.push_back(i);
+  if (placed.empty()) return {};
+  auto centre = [&](int32_t i, int64_t& cx, int64_t& cy) {
+    const auto at = static_cast<size_t>(i);
+    const NestPart& part = job.context.parts[static_cast<size_t>(layout.part[at])];
+    cx = layout.x[at] + part.width / 2;
+    cy = layout.y[at] + part.height / 2;
+  };
+  const int32_t seed = placed[random.below(placed.size())];
+  int64_t sx = 0, sy = 0;
+  centre(seed, sx, sy);
+  std::vector<std::pair<double, int32_t>> near;
+  for (const int32_t i : placed) {
+    if (i == seed || layout.sheet[static_cast<size_t>(i)] != layout.sheet[static_cast<size_t>(seed)])
+      continue;
+    int64_t cx = 0, cy = 0;
+    centre(i, cx, cy);
+    const double dx = static_cast<double>(cx - sx), dy = static_cast<double>(cy - sy);
+    near.emplace_back(dx * dx + dy * dy, i);
+  }
+  const size_t more = std::min(near.size(), random.below(6));
+  std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(more), near.end());
+  std::vector<int32_t> out{seed};
+  for (size_t k = 0; k < more; ++k) out.push_back(near[k].second);
+  return out;
+}
+
+// Largest pieces first, each area tilted at random so that the order varies.
+void tilted_area_order(const Job& job, Random& random, std::vector<int32_t>& order) {
+  std::vector<std::pair<double, int32_t>> keyed;
+  for (const int32_t i : order) {
+    double area = 0;
+    for (const int32_t p : piece_alternatives(job.pieces, i))
+      area = std::max(area, job.areas[static_cast<size_t>(p)]);
+    keyed.emplace_back(-area * (0.7 + 0.6 * random.unit()), i);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = keyed[k].second;
+}
+
+// Keeps the caller informed from the caller's thread: after an improvement
+// and every 250 ms.
+struct Reporter {
+  const OptimiseOptions& options;
+  Shared& shared;
   uint64_t reported_version = 0;
+  Clock::time_point last = Clock::now();
+
+  // True when the caller asks to stop.
+  bool due() {
+    const auto now = Clock::now();
+    uint64_t version = 0;
+    {
+      const std::lock_guard<std::mutex> lock(shared.mutex);
+      version = shared.version;
+    }
+    if (version == reported_version && now - last < std::chrono::milliseconds(250)) return false;
+    reported_version = version;
+    last = now;
+    return report(options, shared);
+  }
+};
+
+// How a search thread works on the current target: by changing the order
+// in which the whole layout is packed, or by repacking a few pieces of it.
+// On a strip it may also let pieces overlap in a shorter length and move
+// them apart.
+enum class Phase { reorder, repack, squeeze };
+
+// Reordering and repacking take turns; squeezing, the slowest to start but
+// on some jobs the best, stays as it is.
+Phase next_phase(Phase phase) {
+  switch (phase) {
+    case Phase::reorder:
+      return Phase::repack;
+    case Phase::repack:
+      return Phase::reorder;
+    default:
+      return Phase::squeeze;
+  }
+}
+
+void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint64_t seed,
+            bool caller_thread, Phase phase) {
+  Random random{seed};
+  Reporter reporter{options, shared};
   if (caller_thread) {
     {
       const std::lock_guard<std::mutex> lock(shared.mutex);
-      reported_version = shared.version;
+      reporter.reported_version = shared.version;
     }
     if (report(options, shared)) shared.stop = true;
   }
 
   Candidate current;
+  PackResult current_layout;  // repacking: the layout against the target
   LayoutSize best_size;
   uint64_t seen_version = 0;
   size_t step = 0;
   DecodeTarget target;
   double current_overflow = 0.0;
+  double least_overflow = 0.0;  // the least seen against this target
   std::vector<int32_t> left_out;
   int64_t stale = 0;
-  const int64_t patience =
-      std::max<int64_t>(60, 3 * static_cast<int64_t>(job.placeable.size()));
+  const auto placeable = static_cast<int64_t>(job.placeable.size());
+  const int64_t patience = std::max<int64_t>(60, 3 * placeable);
+  const int64_t squeeze_patience = std::max<int64_t>(5000, 200 * placeable);
+  // Late acceptance: a change is kept when it leaves out no more than the
+  // candidate did `history.size()` steps ago, which lets the search cross
+  // from one plateau to the next.
+  std::vector<double> history(static_cast<size_t>(std::max<int64_t>(20, placeable)));
+  size_t tick = 0;
+  static constexpr int32_t rules[] = {rule_lowest_top, 1, rule_leftmost_end, 0, 3};
 
-  // Re-evaluates the current candidate against a new target.
-  auto retarget = [&]() -> bool {
+  // Moves the target below the best layout and measures the current state
+  // against it.
+  SqueezeState squeeze;
+  auto retarget = [&](const PackResult& best_layout) -> bool {
     target = target_below(job, best_size, steps[step]);
     if (!take_evaluation(shared)) return false;
-    Decoded d = decode_candidate(job.context, job.pieces, job.areas, current, target,
-                                 std::numeric_limits<double>::max());
+    if (phase == Phase::squeeze && target.sheets != 1) phase = Phase::repack;
+    if (phase == Phase::squeeze) {
+      // Overlapping pieces move apart more easily over a shorter way.
+      target = target_below(job, best_size, steps[std::max<size_t>(step, 1)]);
+      squeeze = start_squeeze(job.context, best_layout, target.last_length, random.next());
+      current_overflow = total_overlap(squeeze);
+      least_overflow = current_overflow;
+      stale = 0;
+      return true;
+    }
+    Decoded d = phase == Phase::reorder
+                    ? decode_candidate(job.context, job.pieces, job.areas, current, target,
+                                       std::numeric_limits<double>::max())
+                    : repack(job.context, job.pieces, job.areas, best_layout, {}, target,
+                             rule_lowest_top, std::numeric_limits<double>::max());
     current_overflow = d.overflow;
+    least_overflow = d.overflow;
+    std::fill(history.begin(), history.end(), d.overflow);
     left_out = pieces_left_out(job, d.layout);
     stale = 0;
-    if (d.overflow == 0.0) {
-      // The candidate already meets the target: a better layout.
-      offer(shared, job.context, current, std::move(d.layout));
-    }
+    current_layout = d.layout;
+    if (d.overflow == 0.0)
+      offer(shared, job.context, phase == Phase::reorder ? &current : nullptr, std::move(d.layout));
     return true;
   };
 
+  // The target resists: aim closer to the best, or start over from a
+  // shaken copy of it in the next way of working.
+  auto resist = [&]() -> bool {
+    step = (step + 1) % std::size(steps);
+    PackResult best_layout;
+    {
+      const std::lock_guard<std::mutex> lock(shared.mutex);
+      best_layout = shared.best;
+      if (step == 0) current = shared.best_candidate;
+    }
+    if (step == 0) {
+      phase = next_phase(phase);
+      const std::vector<int32_t> none;
+      for (int64_t k = 0; k < 2 + placeable / 8; ++k) mutate(job, random, current, none);
+    }
+    return retarget(best_layout);
+  };
+
   while (!shared.stop.load(std::memory_order_relaxed)) {
-    if (caller_thread) {
-      const auto now = Clock::now();
-      uint64_t version = 0;
-      {
-        const std::lock_guard<std::mutex> lock(shared.mutex);
-        version = shared.version;
-      }
-      if (version != reported_version || now - last_report > std::chrono::milliseconds(250)) {
-        reported_version = version;
-        last_report = now;
-        if (report(options, shared)) {
-          shared.stop = true;
-          break;
-        }
-      }
+    if (caller_thread && reporter.due()) {
+      shared.stop = true;
+      break;
     }
     {
       std::unique_lock<std::mutex> lock(shared.mutex);
@@ -256,40 +378,68 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
         seen_version = shared.version;
         best_size = shared.best_size;
         current = shared.best_candidate;
+        const PackResult best_layout = shared.best;
         lock.unlock();
-        if (!retarget()) break;
+        if (!retarget(best_layout)) break;
         continue;
       }
     }
 
+    if (phase == Phase::squeeze) {
+      if (!take_evaluation(shared)) break;
+      PackResult squeezed;
+      if (squeeze_step(job.context, job.pieces, squeeze, squeezed)) {
+        offer(shared, job.context, nullptr, std::move(squeezed));
+        continue;
+      }
+      const double now = total_overlap(squeeze);
+      if (now < least_overflow) {
+        least_overflow = now;
+        stale = 0;
+      } else if (++stale > squeeze_patience && !resist()) {
+        break;
+      }
+      continue;
+    }
     Candidate next = current;
-    mutate(job, random, next, left_out);
-    if (!take_evaluation(shared)) break;
-    Decoded d =
-        decode_candidate(job.context, job.pieces, job.areas, next, target, current_overflow);
-    if (d.stopped) {
-      ++stale;
-    } else if (d.overflow == 0.0) {
-      current = std::move(next);
-      offer(shared, job.context, current, std::move(d.layout));
-      continue;  // picked up as a new version above
+    std::vector<int32_t> order;
+    int32_t rule = rule_lowest_top;
+    if (phase == Phase::reorder) {
+      mutate(job, random, next, left_out);
     } else {
-      stale = d.overflow < current_overflow ? 0 : stale + 1;
+      order = ruin(job, random, current_layout);
+      order.insert(order.end(), left_out.begin(), left_out.end());
+      tilted_area_order(job, random, order);
+      rule = rules[random.below(std::size(rules))];
+    }
+    if (!take_evaluation(shared)) break;
+    double& past = history[tick++ % history.size()];
+    const double limit = std::max(current_overflow, past);
+    Decoded d = phase == Phase::reorder
+                    ? decode_candidate(job.context, job.pieces, job.areas, next, target, limit)
+                    : repack(job.context, job.pieces, job.areas, current_layout, order, target,
+                             rule, limit);
+    if (!d.stopped && d.overflow == 0.0) {
+      current = std::move(next);
+      offer(shared, job.context, phase == Phase::reorder ? &current : nullptr,
+            std::move(d.layout));
+      continue;  // picked up as a new version above
+    }
+    if (!d.stopped) {
       current = std::move(next);
       current_overflow = d.overflow;
       left_out = pieces_left_out(job, d.layout);
+      current_layout = std::move(d.layout);
     }
-    if (stale > patience) {
-      // The target resists: aim closer to the best, or start over from it.
-      step = (step + 1) % std::size(steps);
-      if (step == 0) {
-        const std::lock_guard<std::mutex> lock(shared.mutex);
-        current = shared.best_candidate;
-      }
-      if (!retarget()) break;
+    past = current_overflow;
+    if (current_overflow < least_overflow) {
+      least_overflow = current_overflow;
+      stale = 0;
+    } else if (++stale > patience && !resist()) {
+      break;
     }
   }
-  if (caller_thread && reported_version != shared.version) report(options, shared);
+  if (caller_thread && reporter.reported_version != shared.version) report(options, shared);
 }
 
 Job make_job(NestContext& context, const PieceList& pieces) {
@@ -375,7 +525,7 @@ PackResult optimise_layout(NestContext& context, const PieceList& pieces,
       Candidate c{order, std::vector<int32_t>(static_cast<size_t>(pieces.n), any_alternative),
                   rule};
       shared.evaluations.fetch_add(1, std::memory_order_relaxed);
-      offer(shared, context, c, pack_in_order(context, pieces, order, rule));
+      offer(shared, context, &c, pack_in_order(context, pieces, order, rule));
     }
   }
   if (job.placeable.empty()) {
@@ -393,7 +543,9 @@ PackResult optimise_layout(NestContext& context, const PieceList& pieces,
   for (int32_t t = 1; t < threads; ++t) {
     helpers.emplace_back([&, t] {
       try {
-        search(job, shared, OptimiseOptions{}, thread_seeds[static_cast<size_t>(t)], false);
+        static constexpr Phase roles[] = {Phase::reorder, Phase::repack, Phase::squeeze};
+        search(job, shared, OptimiseOptions{}, thread_seeds[static_cast<size_t>(t)], false,
+               roles[t % 3]);
       } catch (...) {
         failures[static_cast<size_t>(t)] = std::current_exception();
         shared.stop = true;
@@ -401,7 +553,7 @@ PackResult optimise_layout(NestContext& context, const PieceList& pieces,
     });
   }
   try {
-    search(job, shared, options, thread_seeds[0], true);
+    search(job, shared, options, thread_seeds[0], true, Phase::reorder);
   } catch (...) {
     failures[0] = std::current_exception();
   }

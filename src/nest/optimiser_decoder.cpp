@@ -6,52 +6,129 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "nest/geometry.h"
 #include "nest/nfp.h"
+#include "nest/optimiser_overlap.h"
 
 namespace mt {
 
 namespace {
 
-// try_place on a sheet whose placement rectangle ends at x = length - width.
-// With length >= the sheet width this is try_place itself.
-PlaceResult place_within(NestContext& context, const std::vector<Placement>& placements,
-                         int32_t p, int64_t length, int32_t rule) {
+FreeRegion start_region(const NestContext& context, int32_t p, int64_t length) {
   const NestPart& part = context.parts[static_cast<size_t>(p)];
-  const int64_t dx = checked_sub(std::min(length, context.sheet_width), part.width);
-  const int64_t dy = checked_sub(context.sheet_height, part.height);
-  if (dx < 0 || dy < 0) return {};
-  Paths64 free{{{0, 0}, {dx, 0}, {dx, dy}, {0, dy}}};
-  if (!placements.empty()) {
-    // Without area the rectangle leaves no free region next to anything.
-    if (dx == 0 || dy == 0) return {};
-    Paths64 obstacles;
-    for (const Placement& q : placements)
-      append_translated(obstacles, get_nfp(context, q.part, p), q.x, q.y);
-    free = Difference(free, obstacles);
-    if (free.empty()) return {};
+  FreeRegion f;
+  f.dx = checked_sub(std::min(length, context.sheet_width), part.width);
+  f.dy = checked_sub(context.sheet_height, part.height);
+  if (f.dx < 0 || f.dy < 0) {
+    f.open = false;
+    return f;
   }
-  const LayoutBounds bounds = layout_bounds(context, placements);
+  // One unit of margin all round keeps the region from losing what lies on
+  // the rectangle's border: a gap exactly as wide as the part would
+  // otherwise come out of the difference without area, and vanish.
+  f.region = {{{-1, -1}, {f.dx + 1, -1}, {f.dx + 1, f.dy + 1}, {-1, f.dy + 1}}};
+  return f;
+}
+
+// True when part p at (x, y) overlaps none of the placements: no NFP has
+// the position strictly inside it.
+bool free_at(NestContext& context, const std::vector<Placement>& placements, int32_t p, int64_t x,
+             int64_t y) {
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  for (const Placement& q : placements) {
+    const NestPart& other = context.parts[static_cast<size_t>(q.part)];
+    if (x >= q.x + other.width || q.x >= x + part.width || y >= q.y + other.height ||
+        q.y >= y + part.height)
+      continue;
+    if (penetration(get_nfp(context, q.part, p), x - q.x, y - q.y) > 0) return false;
+  }
+  return true;
+}
+
+double rule_score(const NestContext& context, const LayoutBounds& bounds, int32_t p, int64_t x,
+                  int64_t y, int32_t rule) {
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  switch (rule) {
+    case rule_lowest_top:
+      return static_cast<double>(y + part.height) * 1e7 + static_cast<double>(x);
+    case rule_leftmost_end:
+      return static_cast<double>(x + part.width) * 1e7 + static_cast<double>(y);
+    default:
+      return placement_score(context, bounds, p, x, y, rule);
+  }
+}
+
+}  // namespace
+
+PlaceResult place_on(NestContext& context, DecodeSheet& sheet, int32_t p, int32_t rule) {
+  auto it = sheet.free.find(p);
+  if (it == sheet.free.end()) it = sheet.free.emplace(p, start_region(context, p, sheet.length)).first;
+  FreeRegion& f = it->second;
+  if (!f.open) return {};
+  const LayoutBounds bounds = layout_bounds(context, sheet.placements);
   PlaceResult best;
-  for (const Path64& path : free) {
-    for (const Point64& v : path) {
-      // Rounding of crossing edges can put a vertex one unit outside the
-      // rectangle; the part's box would then leave the sheet or the target.
-      if (v.x < 0 || v.y < 0 || v.x > dx || v.y > dy) continue;
-      const double score = placement_score(context, bounds, p, v.x, v.y, rule);
-      if (!best.found || score < best.score) best = {true, v.x, v.y, score};
+  auto consider = [&](int64_t x, int64_t y, bool checked) {
+    if (x < 0 || y < 0 || x > f.dx || y > f.dy) return;
+    const double score = rule_score(context, bounds, p, x, y, rule);
+    if (best.found && score >= best.score) return;
+    if (!checked && !free_at(context, sheet.placements, p, x, y)) return;
+    best = {true, x, y, score};
+  };
+  if (sheet.placements.empty()) {
+    for (const auto& [x, y] : {std::pair{int64_t{0}, int64_t{0}}, {f.dx, int64_t{0}},
+                               {f.dx, f.dy}, {int64_t{0}, f.dy}})
+      consider(x, y, true);
+    return best;
+  }
+  if (f.applied < sheet.placements.size()) {
+    Paths64 obstacles;
+    for (size_t k = f.applied; k < sheet.placements.size(); ++k) {
+      const Placement& q = sheet.placements[k];
+      append_translated(obstacles, get_nfp(context, q.part, p), q.x, q.y);
+    }
+    f.region = Difference(f.region, obstacles);
+    f.applied = sheet.placements.size();
+    if (f.region.empty()) {
+      f.open = false;
+      return {};
     }
   }
+  // Vertices of the region inside the rectangle are free positions, as in
+  // the packer; where the region crosses the rectangle's border, and at its
+  // corners, positions are checked against every placement first.
+  for (const Path64& path : f.region) {
+    const size_t n = path.size();
+    for (size_t k = 0; k < n; ++k) {
+      const Point64& a = path[k];
+      const Point64& b = path[(k + 1) % n];
+      consider(a.x, a.y, true);
+      for (const int64_t line : {int64_t{0}, f.dx}) {
+        if ((a.x < line) == (b.x < line) || a.x == b.x) continue;
+        const double y = static_cast<double>(a.y) + static_cast<double>(line - a.x) *
+                                                        static_cast<double>(b.y - a.y) /
+                                                        static_cast<double>(b.x - a.x);
+        consider(line, static_cast<int64_t>(std::floor(y)), false);
+        consider(line, static_cast<int64_t>(std::ceil(y)), false);
+      }
+      for (const int64_t line : {int64_t{0}, f.dy}) {
+        if ((a.y < line) == (b.y < line) || a.y == b.y) continue;
+        const double x = static_cast<double>(a.x) + static_cast<double>(line - a.y) *
+                                                        static_cast<double>(b.x - a.x) /
+                                                        static_cast<double>(b.y - a.y);
+        consider(static_cast<int64_t>(std::floor(x)), line, false);
+        consider(static_cast<int64_t>(std::ceil(x)), line, false);
+      }
+    }
+  }
+  for (const auto& [x, y] : {std::pair{int64_t{0}, int64_t{0}}, {f.dx, int64_t{0}},
+                             {f.dx, f.dy}, {int64_t{0}, f.dy}})
+    consider(x, y, false);
   return best;
 }
 
-struct DecodeSheet {
-  std::vector<Placement> placements;
-  int64_t length = 0;
-  // Parts found not to fit: placements are only added, so they never will.
-  std::vector<char> full_for;
-};
+namespace {
 
 bool fits_empty_sheet(const NestContext& context, int32_t p, int64_t length) {
   const NestPart& part = context.parts[static_cast<size_t>(p)];
@@ -115,14 +192,8 @@ Decoded decode_candidate(NestContext& context, const PieceList& pieces,
     for (size_t s = 0; s < sheets.size() && best_part < 0; ++s) {
       DecodeSheet& sheet = sheets[s];
       for (const int32_t p : alternatives) {
-        char& full = sheet.full_for[static_cast<size_t>(p)];
-        if (full) continue;
-        const PlaceResult r = place_within(context, sheet.placements, p, sheet.length, candidate.rule);
-        if (!r.found) {
-          full = 1;
-          continue;
-        }
-        if (r.score < best.score) {
+        const PlaceResult r = place_on(context, sheet, p, candidate.rule);
+        if (r.found && r.score < best.score) {
           best = r;
           best_part = p;
           best_sheet = s;
@@ -138,8 +209,7 @@ Decoded decode_candidate(NestContext& context, const PieceList& pieces,
       if (p >= 0) {
         DecodeSheet& sheet = sheets.emplace_back();
         sheet.length = length;
-        sheet.full_for.assign(context.parts.size(), 0);
-        best = place_within(context, sheet.placements, p, length, candidate.rule);
+        best = place_on(context, sheet, p, candidate.rule);
         best_part = p;
         best_sheet = sheets.size() - 1;
       }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
+#include "nest/geometry.h"
 #include "nest/nest_context.h"
 #include "nest/packing.h"
 
@@ -14,10 +16,16 @@ namespace mt {
 // Per piece: any alternative (the decoder takes the best-scoring one).
 inline constexpr int32_t any_alternative = -1;
 
+// Placement rules beyond the packer's modes 0 to 3, which compare the
+// alternatives of a piece by where they end rather than where they start:
+// the lowest top, then leftmost; the leftmost right end, then lowest.
+inline constexpr int32_t rule_lowest_top = 10;
+inline constexpr int32_t rule_leftmost_end = 11;
+
 struct Candidate {
   std::vector<int32_t> order;   // piece indexes, each once
   std::vector<int32_t> choice;  // per piece: any_alternative or an index into its alternatives
-  int32_t rule = 3;             // position score, a packing mode 0 to 3
+  int32_t rule = 3;             // position score: a packing mode 0 to 3 or a rule above
 };
 
 // Where the layout has to end: at most `sheets` sheets, the last of which
@@ -36,15 +44,37 @@ struct Decoded {
   bool stopped = false;  // overflow passed the limit and decoding stopped early
 };
 
+// The free region of one part on one sheet being filled: its placement
+// rectangle (ending at x = length - width) minus the NFPs of the first
+// `applied` placements. Placements are only added, so the region only loses
+// area and is brought up to date with the NFPs of the newer placements alone.
+struct FreeRegion {
+  Paths64 region;
+  size_t applied = 0;
+  int64_t dx = 0, dy = 0;
+  bool open = true;  // false once the region is empty: the part never fits again
+};
+
+struct DecodeSheet {
+  std::vector<Placement> placements;
+  int64_t length = 0;  // the sheet is used up to here
+  std::unordered_map<int32_t, FreeRegion> free;
+};
+
+// Best position of part p on the sheet by the rule's score, as try_place
+// chooses it: the first vertex of its free region with the lowest score.
+PlaceResult place_on(NestContext& context, DecodeSheet& sheet, int32_t p, int32_t rule);
+
 // Area of each part's outline, as overflow counts it.
 std::vector<double> part_areas(const NestContext& context);
 
 // Places the pieces in the candidate's order, each on the first sheet that
 // takes it and there at the vertex of the free region with the lowest score
 // of the rule, as the packer does; the last sheet's placement rectangle ends
-// at the target length. With the target of every piece on its own sheet and
-// the sheet's full length, the layout is exactly nfp_pack's for that order
-// and mode. Decoding stops once the overflow exceeds overflow_limit.
+// at the target length. Each part's free region on a sheet is kept and cut
+// by the NFPs of new placements only, so it is the packer's free region up
+// to where the polygon library rounds crossing edges. Decoding stops once
+// the overflow exceeds overflow_limit.
 Decoded decode_candidate(NestContext& context, const PieceList& pieces,
                          const std::vector<double>& areas, const Candidate& candidate,
                          const DecodeTarget& target, double overflow_limit);

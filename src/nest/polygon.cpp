@@ -3,6 +3,7 @@
 #include "nest/polygon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <polyclipping/clipper.hpp>
 #include <stdexcept>
@@ -216,6 +217,32 @@ Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path) {
     out_of_range();
   ClipperLib::Paths solution;
   ClipperLib::MinkowskiDiff(to_clipper(pattern), to_clipper(path), solution);
+  return from_clipper(solution);
+}
+
+Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance) {
+  if (path.empty()) return {};
+  const auto magnitude = [](int64_t v) {
+    return v < 0 ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
+  };
+  const uint64_t reach = magnitude(delta);
+  for (const Point64& p : path)
+    if (reach >= static_cast<uint64_t>(offset_coordinate_limit) ||
+        magnitude(p.x) >= static_cast<uint64_t>(offset_coordinate_limit) - reach ||
+        magnitude(p.y) >= static_cast<uint64_t>(offset_coordinate_limit) - reach)
+      out_of_range();
+  const double finest = static_cast<double>(reach) * 3e-7;
+  const double tolerance = std::max(arc_tolerance > 0 ? arc_tolerance : 0.25, finest);
+  // The offset computes in double precision and rounds each vertex once, so
+  // it has its own, wider range (checked above) instead of the one of the
+  // boolean operations.
+  ClipperLib::Path input;
+  input.reserve(path.size());
+  for (const Point64& p : path) input.emplace_back(p.x, p.y);
+  ClipperLib::ClipperOffset offset(2.0, tolerance);
+  offset.AddPath(input, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+  ClipperLib::Paths solution;
+  offset.Execute(solution, static_cast<double>(delta));
   return from_clipper(solution);
 }
 

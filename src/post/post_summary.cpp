@@ -14,13 +14,16 @@ namespace {
 
 constexpr int32_t kNumberVarDecimals = 6;
 
-void append_words(std::string& out, std::string_view label, const std::set<std::string>& words) {
-  out += '\n';
+// Appends label and the items, each written by `write`, with the separator
+// between them.
+template <typename Items, typename Write>
+void append_list(std::string& out, std::string_view label, const Items& items, char separator,
+                 Write&& write) {
   out += label;
   bool first = true;
-  for (const std::string& word : words) {
-    if (!first) out += ',';
-    out += word;
+  for (const auto& item : items) {
+    if (!first) out += separator;
+    write(item);
     first = false;
   }
 }
@@ -39,42 +42,24 @@ std::vector<std::pair<std::string, const Var*>> sorted_by_name(const std::vector
 }  // namespace
 
 std::string build_post_summary(const PostDefinition& def) {
-  std::string out = "SEC=";
-  bool first = true;
-  for (const auto& entry : def.sections) {
-    if (!first) out += ',';
-    out += std::to_string(entry.first);
-    first = false;
-  }
-
-  append_words(out, "MOTION=", def.motion_words);
-  append_words(out, "ABS=", def.abs_words);
-  append_words(out, "INCR=", def.incr_words);
-
-  out += "\nSVAR=";
-  first = true;
-  for (const auto& [name, var] : sorted_by_name(def.string_vars)) {
-    if (!first) out += ';';
-    out += name;
+  std::string out;
+  append_list(out, "SEC=", def.sections, ',',
+              [&](const auto& entry) { out += std::to_string(entry.first); });
+  const auto word = [&](const std::string& w) { out += w; };
+  append_list(out, "\nMOTION=", def.motion_words, ',', word);
+  append_list(out, "\nABS=", def.abs_words, ',', word);
+  append_list(out, "\nINCR=", def.incr_words, ',', word);
+  append_list(out, "\nSVAR=", sorted_by_name(def.string_vars), ';', [&](const auto& entry) {
+    out += entry.first;
     out += '=';
-    out += var->value;
-    first = false;
-  }
-
-  out += "\nNVAR=";
-  first = true;
-  for (const auto& [name, var] : sorted_by_name(def.number_vars)) {
-    if (!first) out += ';';
-    out += name;
+    out += entry.second->value;
+  });
+  append_list(out, "\nNVAR=", sorted_by_name(def.number_vars), ';', [&](const auto& entry) {
+    out += entry.first;
     out += '=';
-    out += format_fixed(var->value, 1, kNumberVarDecimals);
-    first = false;
-  }
-
-  out += "\nDRILL=";
-  first = true;
-  for (const DrillCycle& cycle : def.drill_cycles) {
-    if (!first) out += ';';
+    out += format_fixed(entry.second->value, 1, kNumberVarDecimals);
+  });
+  append_list(out, "\nDRILL=", def.drill_cycles, ';', [&](const DrillCycle& cycle) {
     out += std::to_string(cycle.section);
     out += ':';
     out += std::to_string(cycle.next_section);
@@ -82,8 +67,7 @@ std::string build_post_summary(const PostDefinition& def) {
     out += cycle.code;
     out += ':';
     out += cycle.retract_mode == 1 ? "1" : cycle.retract_mode == 0 ? "0" : "-";
-    first = false;
-  }
+  });
   return out;
 }
 

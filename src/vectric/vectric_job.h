@@ -10,7 +10,7 @@
 namespace mt {
 
 // One NAME=VALUE line. A name written NAME:T holds the value for tool T: it
-// replaces the plain value from the change to tool T on.
+// replaces the plain value while tool T is in use.
 struct VectricJobField {
   std::string name;  // upper-cased
   std::string value;

@@ -89,12 +89,17 @@ const VectricBlock* compiled_block(VectricWriter& w, std::string upper_name) {
   auto source = w.post.blocks.find(upper_name);
   if (source == w.post.blocks.end()) return nullptr;
   VectricBlock block;
-  block.reserve(source->second.size());
-  for (const std::string& tmpl : source->second) block.push_back(compile_template(w, tmpl));
+  block.lines.reserve(source->second.size());
+  for (const std::string& tmpl : source->second) {
+    block.lines.push_back(compile_template(w, tmpl));
+    for (const VectricPiece& piece : block.lines.back().pieces) {
+      if (piece.slot >= 0 && piece.slot < kSlotCount) block.own_fields |= 1u << piece.slot;
+    }
+  }
   return &w.compiled.emplace(std::move(upper_name), std::move(block)).first->second;
 }
 
-bool has_lines(const VectricBlock* block) { return block != nullptr && !block->empty(); }
+bool has_lines(const VectricBlock* block) { return block != nullptr && !block->lines.empty(); }
 
 void append_number(const VectricVarFormat& format, double value, std::string& out) {
   value *= format.scale;
@@ -204,7 +209,7 @@ void note_line_feeds(VectricWriter& w) {
 
 void emit_compiled(VectricWriter& w, const VectricBlock* block) {
   if (block == nullptr) return;
-  for (const VectricTemplate& tmpl : *block) {
+  for (const VectricTemplate& tmpl : block->lines) {
     if (tmpl.numbered) {
       VectricSlot& n = w.slots[kSlotN];
       n.value = static_cast<double>(w.line_number);
@@ -250,10 +255,8 @@ VectricWriter make_vectric_writer(VectricPost post, double safe_z) {
   for (int b = 0; b < kBlockCount; ++b) {
     w.known[b] = compiled_block(w, std::string(kBlockNames[b]));
     if (w.known[b] == nullptr) continue;
-    for (const VectricTemplate& tmpl : *w.known[b]) {
-      for (const VectricPiece& piece : tmpl.pieces) {
-        if (feed_bit(piece.slot) != 0) w.writes_feeds = true;
-      }
+    if ((w.known[b]->own_fields & (1u << kSlotF | 1u << kSlotFC | 1u << kSlotFP)) != 0) {
+      w.writes_feeds = true;
     }
   }
   return w;
@@ -314,14 +317,12 @@ const double* record_at(const VectricJob& job, int32_t i) {
   return job.moves + kVectricRecordDoubles * static_cast<size_t>(i);
 }
 
+// Equal, or both NaN: a tool number or feed that is not a number is still
+// the same one when it comes again.
+bool same_number(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 bool block_has_slot(const VectricBlock* block, int32_t slot) {
-  if (block == nullptr) return false;
-  for (const VectricTemplate& tmpl : *block) {
-    for (const VectricPiece& piece : tmpl.pieces) {
-      if (piece.slot == slot) return true;
-    }
-  }
-  return false;
+  return block != nullptr && (block->own_fields >> slot & 1u) != 0;
 }
 
 bool block_writes_feed(const VectricBlock* block) {
@@ -333,7 +334,7 @@ bool block_writes_feed(const VectricBlock* block) {
 // text under the field's format is the same.
 bool register_holds(const VectricWriter& w, const VectricFeedRegister& r, double feed) {
   if (!r.known) return false;
-  if (r.value == feed) return true;
+  if (same_number(r.value, feed)) return true;
   const VectricSlot& slot = w.slots[static_cast<size_t>(r.slot)];
   if (!slot.has_format || slot.text_bound > kMaxText) return false;
   std::string held, wanted;
@@ -342,8 +343,6 @@ bool register_holds(const VectricWriter& w, const VectricFeedRegister& r, double
   return held == wanted;
 }
 
-// Before a move's block: a block without a feed field leaves the feed in
-// force, so a different feed goes out through FEED_RATE_CHANGE.
 // A block that writes no coordinate replaces the move by the post's own
 // action (a plasma post fires its torch instead of plunging): no feed to
 // hold then.
@@ -352,6 +351,8 @@ bool block_moves(const VectricBlock* block) {
          block_has_slot(block, kSlotZ);
 }
 
+// Before a move's block: a block without a feed field leaves the feed in
+// force, so a different feed goes out through FEED_RATE_CHANGE.
 void prepare_feed(VectricWriter& w, const VectricBlock* block, bool plunge, double feed) {
   if (!w.writes_feeds || !block_moves(block) || block_writes_feed(block)) return;
   if (register_holds(w, plunge ? w.plunge_feed : w.cut_feed, feed)) return;
@@ -366,10 +367,6 @@ void check_feed(VectricWriter& w, const VectricBlock* block, bool plunge, double
     w.status = VectricStatus::unwritable_feed;
   }
 }
-
-// Equal, or both NaN: a tool number that is not a number is still the same
-// one when it comes again.
-bool same_number(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 bool defined(const VectricWriter& w, VectricBlockId id) { return has_lines(w.known[id]); }
 
@@ -417,7 +414,16 @@ void set_job_field(VectricWriter& w, const VectricJobField& field) {
   }
 }
 
+// The fields given for some tools: the plain value (or none) unless the
+// job gives one for this tool.
 void set_tool_fields(VectricWriter& w, double tool) {
+  for (const VectricJobField& field : w.job_fields) {
+    if (!field.for_tool) continue;
+    w.slots[static_cast<size_t>(slot_for(w, field.name))].has_value = false;
+    for (const VectricJobField& plain : w.job_fields) {
+      if (!plain.for_tool && plain.name == field.name) set_job_field(w, plain);
+    }
+  }
   for (const VectricJobField& field : w.job_fields) {
     if (field.for_tool && field.tool == tool) set_job_field(w, field);
   }
@@ -640,6 +646,7 @@ bool write_tool_change(VectricWriter& w, const double* r, bool extended, const V
   // The change block may set feeds of its own (probing, say).
   w.cut_feed = w.plunge_feed = VectricFeedRegister{};
   emit_compiled(w, block);
+  forget_feeds(w);  // as after the header
   if (keep_jet && power != old_power) emit_compiled(w, w.known[kBlockJetPower]);
   w.spindle_due = true;
   return true;
@@ -723,6 +730,9 @@ VectricProgram generate_vectric_program(const VectricJob& job) {
   }
   set_segment_feeds(w, job, 0);
   emit_compiled(w, w.known[kBlockHeader]);
+  // Headers often name the feeds in comments; the first move writes its feed
+  // whatever the header did.
+  forget_feeds(w);
   for (int32_t i = 0; i < job.count && !w.too_long; ++i) {
     const auto kind = static_cast<VectricMoveKind>(job.kinds[i]);
     const bool written = kind == VectricMoveKind::tool_change

@@ -48,7 +48,12 @@ struct VectricTemplate {
   std::vector<VectricPiece> pieces;
 };
 
-using VectricBlock = std::vector<VectricTemplate>;
+// A block's template lines, and which of the writer's own variables they
+// name (bit i for slot i), so that a move can ask what a block writes.
+struct VectricBlock {
+  std::vector<VectricTemplate> lines;
+  uint32_t own_fields = 0;
+};
 
 enum class VectricMotion { none, rapid, feed, plunge, cw, ccw };
 
@@ -68,6 +73,7 @@ enum VectricSlotId : int32_t {
   kSlotX, kSlotY, kSlotZ, kSlotF, kSlotI, kSlotJ, kSlotN,
   kSlotFC, kSlotFP, kSlotP, kSlotRadius, kSlotDwell, kSlotTP, kSlotCount
 };
+static_assert(kSlotCount <= 32);  // VectricBlock::own_fields has a bit per slot
 
 // Why a generation stopped without a program.
 enum class VectricStatus {

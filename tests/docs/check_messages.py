@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that docs/messages.md lists every message text of the library.
+"""Checks that docs/messages.md lists every message text of the library,
+and nothing else.
 
 A message text is a string literal of src/ (adjacent literals joined) that
 reads as prose: it holds a blank and a word of two or more lower-case
@@ -79,9 +80,20 @@ def main() -> int:
     missing = [(f, line, t) for f, line, t in texts if t not in doc]
     for f, line, text in missing:
         print(f"check_messages: {f}:{line}: {text!r} is not in docs/messages.md", file=sys.stderr)
-    if not missing:
+    # The other way round: every message of the tables comes from the
+    # sources, its parts in angle brackets being filled in by the library.
+    joined = "\n".join(t for _, _, t in texts)
+    stale = []
+    for row in re.findall(r"^\| `([^`]+)` \|", doc, re.M):
+        pieces = [p for p in re.split(r"<[a-z]+>", row) if p.strip()]
+        if not pieces or any(p not in joined for p in pieces):
+            stale.append(row)
+    for row in stale:
+        print(f"check_messages: docs/messages.md lists {row!r}, which no source raises",
+              file=sys.stderr)
+    if not missing and not stale:
         print(f"check_messages: {len(texts)} message texts, all in docs/messages.md")
-    return 1 if missing else 0
+    return 1 if missing or stale else 0
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,6 +127,64 @@ TEST_P(VectricLinuxcnc, ControllerReadsTheToolpath) {
   EXPECT_EQ(run.exit_status, 0) << program;
   e2e::check_motions(e2e::motions(run.commands), expected_moves(t), pc.safe_z, pc.tolerance,
                      program);
+}
+
+// A full circle the post writes as one arc, then a helical full circle that
+// its arc blocks (without Z) cannot write, so it comes as feed moves along
+// the circle while Z goes down.
+TEST_P(VectricLinuxcnc, ControllerCutsFullAndHelicalCircles) {
+  const PostCase& pc = GetParam();
+  ASSERT_FALSE(e2e::rs274_path().empty()) << "rs274 not installed (package linuxcnc-uspace)";
+  const std::string post = read_post(pc.file);
+  const double s = pc.scale;
+  VectricToolpath t;
+  t.add(1, {70 * s, 20 * s, pc.safe_z});
+  t.add(2, {70 * s, 20 * s, -2 * s, 250});
+  t.add(3, {70 * s, 20 * s, -2 * s, -5 * s, 0, 800, 1});
+  t.add(3, {70 * s, 20 * s, -3 * s, -5 * s, 0, 800, 0});
+  t.add(1, {70 * s, 20 * s, pc.safe_z});
+  const auto count = static_cast<int32_t>(t.kinds.size());
+  int32_t len = -1, lines = -1;
+  ASSERT_EQ(mt_gcode_vectric_job(post.c_str(), nullptr, nullptr, t.kinds.data(), t.moves.data(),
+                                 count, 15000, 1, pc.safe_z, nullptr, 0, &len, &lines),
+            MT_EBUFS);
+  std::string program(static_cast<size_t>(len) + 1, '\0');
+  ASSERT_EQ(mt_gcode_vectric_job(post.c_str(), nullptr, nullptr, t.kinds.data(), t.moves.data(),
+                                 count, 15000, 1, pc.safe_z, program.data(), len + 1, &len,
+                                 &lines),
+            len);
+  program.resize(static_cast<size_t>(len));
+  const e2e::Rs274Run run = e2e::run_rs274(program, "vectric_circles");
+  ASSERT_TRUE(run.found);
+  EXPECT_EQ(run.errors, "") << program;
+  EXPECT_EQ(run.exit_status, 0) << program;
+
+  const std::vector<e2e::Motion> all = e2e::motions(run.commands);
+  size_t i = 0;
+  while (i < all.size() && all[i].kind != e2e::Motion::Arc) ++i;
+  ASSERT_LT(i, all.size()) << "no arc\n" << program;
+  const e2e::Motion& circle = all[i];
+  EXPECT_NEAR(circle.cx, 65 * s, pc.tolerance) << program;
+  EXPECT_NEAR(circle.cy, 20 * s, pc.tolerance) << program;
+  EXPECT_LT(circle.rotation, 0) << program;
+  EXPECT_NEAR(circle.x, 70 * s, pc.tolerance) << program;
+  EXPECT_NEAR(circle.z, -2 * s, pc.tolerance) << program;
+  // Then feeds on the circle, counter-clockwise, down to Z -3.
+  double turned = 0;
+  size_t feeds = 0;
+  for (++i; i < all.size() && all[i].kind == e2e::Motion::Feed; ++i, ++feeds) {
+    const e2e::Motion& m = all[i];
+    EXPECT_NEAR(std::hypot(m.x - 65 * s, m.y - 20 * s), 5 * s, pc.tolerance) << program;
+    double step = std::atan2(m.y - 20 * s, m.x - 65 * s) -
+                  std::atan2(m.start_y - 20 * s, m.start_x - 65 * s);
+    if (step < -1e-9) step += 2 * std::numbers::pi;
+    turned += step;
+    EXPECT_NEAR(m.feed, 800, 1e-6) << program;
+  }
+  ASSERT_GT(feeds, 10u) << program;
+  EXPECT_NEAR(turned, 2 * std::numbers::pi, 1e-3) << program;
+  EXPECT_NEAR(all[i - 1].x, 70 * s, pc.tolerance) << program;
+  EXPECT_NEAR(all[i - 1].z, -3 * s, pc.tolerance) << program;
 }
 
 TEST_P(VectricLinuxcnc, AnotherToolIsRefusedNotCutWithTheFirst) {

@@ -1274,7 +1274,12 @@ TEST(Boundary, NestOfExtremeCoordinates) {
     const int64_t points[8] = {0, 0, v, 0, v, v, 0, v};
     const int32_t offsets[2] = {0, 0};
     const int32_t counts[2] = {4, 4};
-    const int64_t sizes[2] = {v, 10};
+    // Negative sizes are refused; the outline keeps its extreme vertices.
+    const int64_t negative[2] = {v, 10};
+    if (v < 0) {
+      EXPECT_EQ(mt_nest_create(points, offsets, counts, negative, negative, 2, v, v), nullptr);
+    }
+    const int64_t sizes[2] = {v < 0 ? 10 : v, 10};
     mt_nest* nest = mt_nest_create(points, offsets, counts, sizes, sizes, 2, v, v);
     ASSERT_NE(nest, nullptr);
     Sink s;

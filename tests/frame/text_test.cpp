@@ -79,6 +79,33 @@ TEST(Text, SplitLinesAtLineFeeds) {
   }
 }
 
+TEST(Text, NextBracketedPart) {
+  const struct {
+    const char* text;
+    size_t pos;
+    bool found;
+    size_t open, close;
+    const char* inner;
+  } cases[] = {
+      {"X[AX] Y[AY]", 0, true, 1, 4, "AX"},
+      {"X[AX] Y[AY]", 2, true, 7, 10, "AY"},
+      {"X[AX] Y[AY]", 11, false, 0, 0, ""},
+      {"[]", 0, true, 0, 1, ""},
+      {"[a[b]", 0, true, 0, 4, "a[b"},
+      {"a]b[c", 0, false, 0, 0, ""},
+      {"[open", 0, false, 0, 0, ""},
+      {"", 0, false, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const auto b = mt::next_bracketed(c.text, c.pos);
+    ASSERT_EQ(b.has_value(), c.found) << c.text << " from " << c.pos;
+    if (!b) continue;
+    EXPECT_EQ(b->open, c.open) << c.text;
+    EXPECT_EQ(b->close, c.close) << c.text;
+    EXPECT_EQ(b->inner, c.inner) << c.text;
+  }
+}
+
 TEST(Text, JoinLinesPutsOneLineFeedBetween) {
   EXPECT_EQ(mt::join_lines({}), "");
   EXPECT_EQ(mt::join_lines({""}), "");

@@ -38,6 +38,24 @@ TEST(NestCreate, RejectsBadArguments) {
         << c.name;
 }
 
+TEST(NestCreate, NegativeSizesAreRejected) {
+  // In a shelf row a negative width would move the next piece back over the
+  // ones before it and off the sheet.
+  const std::array<int64_t, 2> widths{36, -50};
+  const std::array<int64_t, 2> heights{106, 106};
+  EXPECT_EQ(mt_nest_create(square.data(), offsets.data(), counts.data(), widths.data(),
+                           heights.data(), 2, 200, 200),
+            nullptr);
+  EXPECT_EQ(mt_nest_create(square.data(), offsets.data(), counts.data(), heights.data(),
+                           widths.data(), 2, 200, 200),
+            nullptr);
+  const std::array<int64_t, 2> zero{0, 0};
+  mt_nest* nest = mt_nest_create(square.data(), offsets.data(), counts.data(), zero.data(),
+                                 zero.data(), 2, 200, 200);
+  EXPECT_NE(nest, nullptr);
+  mt_nest_destroy(nest);
+}
+
 TEST(NestCreate, NegativeOffsetWithVerticesIsRejected) {
   const std::array<int32_t, 1> before{-1};
   const std::array<int32_t, 1> four{4};

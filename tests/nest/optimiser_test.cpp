@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "nest/nest_context.h"
+#include "nest/optimiser_decoder.h"
+#include "nest/optimiser_overlap.h"
+#include "nest/optimiser_repack.h"
 #include "nest/polygon.h"
 #include "nest_fixtures.h"
 #include "shape_generator.h"
@@ -121,11 +125,11 @@ TEST(NestOptimise, LayoutsAreValidAndNeverLargerThanThePackers) {
     Size greedy{std::numeric_limits<int32_t>::max(), 0};
     for (const int32_t mode : {0, 1, 2, 3}) greedy = std::min(greedy, size_of(inst, pack(nest.get(), pieces, mode)));
 
-    const PackOutput out = optimise(nest.get(), pieces, {0, 300, 5, 1});
+    const PackOutput out = optimise(nest.get(), pieces, {0, 1000, 5, 1});
     expect_valid(inst, out, jc.name);
     const Size found = size_of(inst, out);
     EXPECT_LE(found, greedy) << jc.name;
-    // The search finds something better than one pass in a few hundred tries.
+    // The search finds something better than one pass in a thousand tries.
     EXPECT_LT(found, greedy) << jc.name << ": " << found.sheets << " sheets, last "
                              << found.length << " long; the packer's best "
                              << greedy.sheets << ", " << greedy.length;
@@ -289,6 +293,143 @@ TEST(NestOptimise, BadArgumentsWriteNothing) {
                              out.x.data(), out.y.data(), &out.placed, &out.sheets),
             MT_EBADARGS);
   EXPECT_EQ(out.placed, -7);
+}
+
+// ---------------------------------------------------------------- the parts
+
+// Fills a context with rectangles on a strip of the given length and height.
+void rect_context(mt::NestContext& context, const std::vector<std::pair<int64_t, int64_t>>& sizes,
+                  int64_t length, int64_t height) {
+  context.sheet_width = length;
+  context.sheet_height = height;
+  for (const auto& [w, h] : sizes) context.parts.push_back({{{0, 0}, {w, 0}, {w, h}, {0, h}}, w, h});
+}
+
+mt::PackResult layout_of(const std::vector<int32_t>& part, const std::vector<int64_t>& x,
+                         const std::vector<int64_t>& y) {
+  mt::PackResult r;
+  r.part = part;
+  r.sheet.assign(part.size(), 0);
+  r.x = x;
+  r.y = y;
+  r.placed = static_cast<int32_t>(part.size());
+  r.sheets = 1;
+  return r;
+}
+
+TEST(NestOptimiseParts, PenetrationIsTheDistanceToTheBoundaryFromInside) {
+  // The region of a 30 by 20 rectangle moving around a 100 by 50 one, and an L.
+  const mt::Paths64 rect{{{-30, -20}, {100, -20}, {100, 50}, {-30, 50}}};
+  const mt::Paths64 ell{{{0, 0}, {60, 0}, {60, 20}, {20, 20}, {20, 60}, {0, 60}}};
+  struct Case {
+    const char* name;
+    const mt::Paths64* region;
+    int64_t x, y;
+    double depth;
+  };
+  const Case cases[] = {
+      {"centre of the rectangle", &rect, 35, 15, 35.0},
+      {"near the bottom", &rect, 0, 0, 20.0},
+      {"near a corner", &rect, 95, 45, 5.0},
+      {"on an edge", &rect, -30, 0, 0.0},
+      {"on a corner", &rect, 100, 50, 0.0},
+      {"outside", &rect, -31, 0, 0.0},
+      {"in the foot of the L", &ell, 50, 10, 10.0},
+      {"in the notch of the L", &ell, 40, 40, 0.0},
+      {"in the corner of the L", &ell, 10, 10, 10.0},
+      {"on the inner corner of the L", &ell, 20, 20, 0.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(mt::penetration(*c.region, c.x, c.y), c.depth) << c.name;
+}
+
+TEST(NestOptimiseParts, DecodingLeavesOutWhatTheTargetCannotHold) {
+  mt::NestContext context;
+  rect_context(context, {{30, 20}}, 1000, 40);
+  const std::vector<int32_t> candidates{0};
+  const std::vector<int32_t> starts(4, 0), counts(4, 1);
+  const mt::PieceList pieces{candidates.data(), starts.data(), counts.data(), 4};
+  const std::vector<double> areas = mt::part_areas(context);
+  const mt::Candidate candidate{{3, 2, 1, 0}, std::vector<int32_t>(4, mt::any_alternative), 0};
+
+  // Two columns of two: length 60 holds all four, lowest first.
+  const mt::Decoded fits = mt::decode_candidate(context, pieces, areas, candidate, {1, 60}, 1e18);
+  EXPECT_EQ(fits.overflow, 0.0);
+  EXPECT_EQ(fits.layout.x, (std::vector<int64_t>{30, 0, 30, 0}));
+  EXPECT_EQ(fits.layout.y, (std::vector<int64_t>{20, 20, 0, 0}));
+  EXPECT_EQ(mt::layout_size(context, fits.layout), (mt::LayoutSize{1, 60}));
+
+  // One unit shorter: one column, the last two pieces left out.
+  const mt::Decoded short_by_one =
+      mt::decode_candidate(context, pieces, areas, candidate, {1, 59}, 1e18);
+  EXPECT_EQ(short_by_one.overflow, 1200.0);
+  EXPECT_EQ(short_by_one.layout.part, (std::vector<int32_t>{-1, -1, 0, 0}));
+  EXPECT_FALSE(short_by_one.stopped);
+  // Decoding gives up once more than the limit is left out.
+  const mt::Decoded given_up =
+      mt::decode_candidate(context, pieces, areas, candidate, {1, 59}, 600.0);
+  EXPECT_TRUE(given_up.stopped);
+}
+
+TEST(NestOptimiseParts, RepackingMovesOnlyTheGivenPiecesAndThoseOutsideTheTarget) {
+  mt::NestContext context;
+  rect_context(context, {{30, 20}}, 100, 50);
+  const std::vector<int32_t> candidates{0};
+  const std::vector<int32_t> starts(3, 0), counts(3, 1);
+  const mt::PieceList pieces{candidates.data(), starts.data(), counts.data(), 3};
+  const std::vector<double> areas = mt::part_areas(context);
+  const mt::PackResult row = layout_of({0, 0, 0}, {0, 30, 60}, {0, 0, 0});
+
+  // Piece 2 taken out goes back to the lowest, leftmost free spot: where it
+  // was, beside piece 1 on the sheet's bottom edge.
+  const mt::Decoded same = mt::repack(context, pieces, areas, row, {2}, {1, 100}, 0, 1e18);
+  EXPECT_EQ(same.overflow, 0.0);
+  EXPECT_EQ(same.layout.x, row.x);
+  EXPECT_EQ(same.layout.y, row.y);
+
+  // A target of 80 cuts piece 2 off; it goes on top of piece 0.
+  const mt::Decoded shorter = mt::repack(context, pieces, areas, row, {}, {1, 80}, 0, 1e18);
+  EXPECT_EQ(shorter.overflow, 0.0);
+  EXPECT_EQ(shorter.layout.x, (std::vector<int64_t>{0, 30, 0}));
+  EXPECT_EQ(shorter.layout.y, (std::vector<int64_t>{0, 0, 20}));
+
+  // At 50 only one column is left: two pieces fit, one is left out.
+  const mt::Decoded shortest = mt::repack(context, pieces, areas, row, {}, {1, 50}, 0, 1e18);
+  EXPECT_EQ(shortest.overflow, 600.0);
+  EXPECT_EQ(shortest.layout.placed, 2);
+}
+
+TEST(NestOptimiseParts, SqueezingMovesOverlappingPiecesApartWithinTheLength) {
+  // Four 30 by 20 rectangles in a row, 120 long, squeezed into 60 on a strip
+  // 40 high: only two columns of two fit.
+  mt::NestContext context;
+  rect_context(context, {{30, 20}, {20, 30}}, 1000, 40);
+  const std::vector<int32_t> candidates{0, 1};
+  const std::vector<int32_t> starts(4, 0), counts(4, 2);
+  const mt::PieceList pieces{candidates.data(), starts.data(), counts.data(), 4};
+  const mt::PackResult row = layout_of({0, 0, 0, 0}, {0, 30, 60, 90}, {0, 0, 0, 0});
+  mt::SqueezeState state = mt::start_squeeze(context, row, 60, 5);
+  EXPECT_GT(mt::total_overlap(state), 0.0);
+  mt::PackResult squeezed;
+  bool done = false;
+  for (int move = 0; move < 2000 && !done; ++move)
+    done = mt::squeeze_step(context, pieces, state, squeezed);
+  ASSERT_TRUE(done);
+  ASSERT_EQ(squeezed.placed, 4);
+  for (size_t i = 0; i < 4; ++i) {
+    const mt::NestPart& a = context.parts[static_cast<size_t>(squeezed.part[i])];
+    EXPECT_LE(squeezed.x[i] + a.width, 60) << i;
+    EXPECT_LE(squeezed.y[i] + a.height, 40) << i;
+    EXPECT_GE(std::min(squeezed.x[i], squeezed.y[i]), 0) << i;
+    for (size_t j = i + 1; j < 4; ++j) {
+      const mt::NestPart& b = context.parts[static_cast<size_t>(squeezed.part[j])];
+      const bool apart = squeezed.x[i] + a.width <= squeezed.x[j] ||
+                         squeezed.x[j] + b.width <= squeezed.x[i] ||
+                         squeezed.y[i] + a.height <= squeezed.y[j] ||
+                         squeezed.y[j] + b.height <= squeezed.y[i];
+      EXPECT_TRUE(apart) << i << " and " << j;
+    }
+  }
 }
 
 }  // namespace

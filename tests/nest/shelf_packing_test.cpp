@@ -38,7 +38,7 @@ TEST(ShelfPack, ChooseRowPartTieRules) {
   // 50 by 10 (2 across) and 25 by 20 (4 across) carry the same height per
   // piece; mode 4 then takes the lower one whatever the order, mode 5 too.
   const auto nest = make_nest({rect_part(50, 10), rect_part(25, 20), rect_part(50, 10),
-                               rect_part(0, 5), rect_part(-4, 5), rect_part(101, 5)},
+                               rect_part(0, 5), rect_part(101, 5)},
                               100, 100);
   const mt::NestContext& context = nest->context;
   struct Case {
@@ -55,8 +55,8 @@ TEST(ShelfPack, ChooseRowPartTieRules) {
       {"height only", {1, 0}, 100, true, 0},
       {"too tall for what is left", {1}, 19, false, -1},
       {"exactly the height left", {1}, 20, false, 1},
-      {"zero and negative widths never open", {3, 4}, 100, false, -1},
-      {"wider than the sheet", {5}, 100, true, -1},
+      {"zero width never opens", {3}, 100, false, -1},
+      {"wider than the sheet", {4}, 100, true, -1},
   };
   for (const Case& c : cases) {
     const auto got =

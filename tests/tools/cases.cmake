@@ -33,10 +33,10 @@ set(OUT_ROOT ${CMAKE_CURRENT_BINARY_DIR}/moltra_out)
 moltra_case(help STATUS 0 ARGS help STDOUT "^usage: moltra COMMAND")
 # The general help names every command with all its options and every status.
 moltra_case(help_complete STATUS 0 ARGS --help
-  STDOUT "nest JOB.json \\[--mode N\\] \\[--compact PASSES\\] \\[--svg OUT.svg\\] \\[--out OUT.json\\].*\\[--sheet-width W\\] \\[--sheet-height H\\] \\[--scale S\\] \\[--order area\\|input\\].*gcode --post FILE --toolpath FILE.csv \\[--safe-z Z\\] \\[--zm Z\\] \\[--zb Z\\] \\[--zp Z\\].*\\[--tool T\\] \\[--spindle S\\] \\[--feed F\\] \\[--g83-feed F\\] \\[-o OUT.nc\\].*vectric --post FILE.pp --toolpath FILE.csv \\[--spindle S\\] \\[--tool T\\] \\[--safe-z Z\\] \\[-o OUT\\].*post-info FILE.*findspot JOB.json \\[--mode N\\] \\[--only-item I\\] \\[--out OUT.json\\].*eval EXPR.*'--' ends the options.*'-' is read from standard input.*4 \\(nest\\) some pieces were not placed")
+  STDOUT "nest JOB.json \\[--mode N\\] \\[--compact PASSES\\] \\[--svg OUT.svg\\] \\[--out OUT.json\\].*\\[--sheet-width W\\] \\[--sheet-height H\\] \\[--scale S\\] \\[--order area\\|input\\].*\\[--time SECONDS \\[--seed N\\] \\[--threads T\\]\\].*gcode --post FILE --toolpath FILE.csv \\[--safe-z Z\\] \\[--zm Z\\] \\[--zb Z\\] \\[--zp Z\\].*\\[--tool T\\] \\[--spindle S\\] \\[--feed F\\] \\[--g83-feed F\\] \\[-o OUT.nc\\].*vectric --post FILE.pp --toolpath FILE.csv \\[--spindle S\\] \\[--tool T\\] \\[--safe-z Z\\] \\[-o OUT\\].*post-info FILE.*findspot JOB.json \\[--mode N\\] \\[--only-item I\\] \\[--out OUT.json\\].*eval EXPR.*'--' ends the options.*'-' is read from standard input.*4 \\(nest\\) some pieces were not placed")
 # Every command answers --help with its options, whatever else is given.
 moltra_case(help_nest STATUS 0 ARGS nest --help
-  STDOUT "^usage: moltra nest JOB.json.*--mode N.*--compact PASSES.*--out OUT.json.*--svg OUT.svg.*--sheet-width W.*--sheet-height H.*--scale S.*--order area\\|input.*-h, --help")
+  STDOUT "^usage: moltra nest JOB.json.*--mode N.*--compact PASSES.*--out OUT.json.*--svg OUT.svg.*--sheet-width W.*--sheet-height H.*--scale S.*--order area\\|input.*--time SECONDS.*--seed N.*--threads T.*-h, --help")
 moltra_case(help_gcode STATUS 0 ARGS gcode --post nothere.post -h
   STDOUT "^usage: moltra gcode .*--post FILE.*--toolpath FILE.csv.*--safe-z Z.*--zm Z.*--zb Z.*--zp Z.*--tool T.*--spindle S.*--feed F.*--g83-feed F.*-o, --out OUT.nc.*-h, --help")
 moltra_case(help_vectric STATUS 0 ARGS vectric --help
@@ -249,6 +249,15 @@ moltra_check_nest(nest_many_parts_check nest_many_parts ${OUT_ROOT}/nest_many_pa
   ${OUT_ROOT}/nest_many_parts/nest.svg --placed 25)
 moltra_check_picture(picture_many_parts nest_many_parts ${OUT_ROOT}/nest_many_parts/nest.svg
   ${OUT_ROOT}/nest_many_parts/nest.json picture_many_parts.png)
+# Hundreds of part types still get a colour each (the hues come back near
+# themselves after 233 steps).
+moltra_case(nest_300_parts STATUS 0 ARGS nest ${D}/300_parts.json --out @OUT@/nest.json --svg @OUT@/nest.svg
+  STDOUT "pieces placed: 300 of 300\n" SETUP nest_300_parts)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME moltra_picture_300_colours COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_picture.py
+    - ${OUT_ROOT}/nest_300_parts/nest.svg ${OUT_ROOT}/nest_300_parts/nest.json -)
+  set_tests_properties(moltra_picture_300_colours PROPERTIES LABELS moltra FIXTURES_REQUIRED nest_300_parts)
+endif()
 # Nothing fits: no sheet is used, and the picture still shows every piece.
 moltra_case(nest_all_unplaced STATUS 4 ARGS nest ${D}/all_unplaced.json --out @OUT@/nest.json --svg @OUT@/nest.svg
   STDOUT "pieces placed: 0 of 3\nsheets: 0\nnot placed: 3\n  panel: 2 of 2, larger than the sheet in every allowed rotation\n  strip: 1 of 1, larger than the sheet\n"
@@ -387,7 +396,8 @@ moltra_case(vectric_example_profile_golden STATUS 0 ARGS vectric
 # Outputs that are FIFOs, links or kept files, and a standard output that
 # cannot be written, all in a temporary folder (check_outputs.py).
 if(Python3_Interpreter_FOUND AND UNIX)
-  foreach(case fifo fifo_failed_run nest_fifo_and_file link dangling_link permissions stdout_closed)
+  foreach(case fifo fifo_failed_run nest_fifo_and_file link dangling_link permissions stdout_closed
+      interrupt_while_writing)
     add_test(NAME moltra_outputs_${case} COMMAND ${Python3_EXECUTABLE}
       ${CMAKE_CURRENT_LIST_DIR}/check_outputs.py $<TARGET_FILE:moltra> ${PROJECT_SOURCE_DIR} ${case})
     set_tests_properties(moltra_outputs_${case} PROPERTIES LABELS moltra TIMEOUT 120)

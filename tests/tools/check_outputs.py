@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 MOLTRA, SOURCE = sys.argv[1], sys.argv[2]
 DATA = os.path.join(SOURCE, "tests", "tools", "data")
@@ -167,6 +168,35 @@ def case_permissions(tmp):
         fail(f"permissions became {oct(mode)}")
     if read_file(path) != golden("example.nc"):
         fail("the file does not hold the program")
+
+
+def case_interrupt_while_writing(tmp):
+    """Ctrl-C while the outputs are being written: the picture is ready
+    under a temporary name while the tool waits for the FIFO's reader. The
+    interrupt must remove it and leave the old picture."""
+    fifo = os.path.join(tmp, "result.json")
+    svg = os.path.join(tmp, "nest.svg")
+    os.mkfifo(fifo)
+    with open(svg, "w") as f:
+        f.write("old")
+    p = subprocess.Popen([MOLTRA, "nest", os.path.join(SOURCE, "examples", "nest", "job.json"),
+                          "--out", fifo, "--svg", svg], cwd=SOURCE,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    # Wait until the temporary picture exists: the tool then blocks on the FIFO.
+    for _ in range(600):
+        if leftovers(tmp) or p.poll() is not None:
+            break
+        time.sleep(0.05)
+    if not leftovers(tmp):
+        fail("the tool never prepared the picture")
+    p.send_signal(signal.SIGINT)
+    p.communicate(timeout=60)
+    if p.returncode != -signal.SIGINT:
+        fail(f"ended with {p.returncode}, not by the interrupt")
+    if read_file(svg) != b"old":
+        fail("the picture was replaced")
+    if leftovers(tmp):
+        fail(f"temporary files left: {leftovers(tmp)}")
 
 
 # Commands that print their result on standard output.

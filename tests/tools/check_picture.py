@@ -9,6 +9,7 @@ chromium) and checks what a person would see:
 - the pieces that found no place are drawn beside the sheets.
 
 usage: check_picture.py CHROMIUM PICTURE.svg RESULT.json REFERENCE.png [--write-reference]
+       check_picture.py - PICTURE.svg RESULT.json -    (the picture's own checks, no browser)
 """
 import json
 import os
@@ -158,9 +159,13 @@ def main():
                 if not inside((float(t.get("x")), float(t.get("y")) - size * 0.35), poly):
                     fail(f"label '{t.text}' is outside its piece")
                 labels += 1
-    if labels == 0:
+    # (Hundreds of tiny parts may leave no room for names: the colours-only run.)
+    if labels == 0 and chromium != "-":
         fail("no piece is named inside the picture")
 
+    if chromium == "-":
+        print(f"check_picture: {svg_path}: {len(legend)} part colours, {labels} names inside pieces")
+        return
     with tempfile.TemporaryDirectory() as tmp:
         png = os.path.join(tmp, "picture.png")
         render(chromium, svg_path, width, height, png)

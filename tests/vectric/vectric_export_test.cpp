@@ -1,3 +1,5 @@
+// mt_gcode_vectric as a host calls it: bad arguments, unknown kinds and the
+// output-buffer protocol.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Reading Vectric post texts: settings, line endings, blocks, VAR formats
+// and the odd lines real files hold.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// The shared real posts and the committed fixtures: what each writes for one
+// job, and whole golden programs.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The Vectric writer from the inside: block choice, field expansion, mode C
+// memory and line numbering, against worked examples.
 #include <gtest/gtest.h>
 
 #include <cmath>

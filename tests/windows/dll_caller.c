@@ -68,9 +68,10 @@ static void check_double(double got, double want, const char* what) {
 #define MT_EXPORTS(X)                                                                      \
   X(mt_probe) X(mt_cam_probe) X(mt_nest_probe) X(mt_sum) X(mt_gcode_fmt) X(mt_cam_eval)    \
   X(mt_cam_parse_probe) X(mt_cam_runsection) X(mt_cam_fmtcoord) X(mt_cam_fmtfeed)          \
-  X(mt_cam_fmtint) X(mt_cam_gcode_legacy) X(mt_gcode_vectric) X(mt_nest_create)            \
+  X(mt_cam_fmtint) X(mt_cam_gcode_legacy) X(mt_gcode_vectric) X(mt_gcode_vectric_job)       \
+  X(mt_nest_create)                                                                        \
   X(mt_nest_destroy) X(mt_nest_nfp) X(mt_nest_pack) X(mt_nest_compact) X(mt_findspot)      \
-  X(mt_nest_selftest) X(mt_version) X(mt_nest_optimise)
+  X(mt_nest_selftest) X(mt_nest_offset) X(mt_version) X(mt_nest_optimise)
 
 #define DECLARE_POINTER(name) static __typeof__(&name) p_##name;
 MT_EXPORTS(DECLARE_POINTER)
@@ -380,6 +381,37 @@ static void vectric_cases(void) {
   check_int(p_mt_gcode_vectric(post, NULL, moves, 1, 18000.0, 1.0, 5.0, buf, (int32_t)sizeof buf,
                                &len, &lines),
             MT_EBADARGS, "mt_gcode_vectric NULL kinds with a count");
+
+  /* The extended export: the same program, also through a post that takes
+   * everything from the example as its base; refusals write nothing. */
+  len = -1;
+  lines = -1;
+  check_int(p_mt_gcode_vectric_job(post, NULL, "DATE=2026-12-25", kinds, moves, 7, 18000.0, 1.0,
+                                   5.0, buf, (int32_t)sizeof buf, &len, &lines),
+            259, "mt_gcode_vectric_job");
+  check_text(buf, program, "mt_gcode_vectric_job program");
+  check_int(p_mt_gcode_vectric_job("POST_BASE = \"example.pp\"\n", post, NULL, kinds, moves, 7,
+                                   18000.0, 1.0, 5.0, buf, (int32_t)sizeof buf, &len, &lines),
+            259, "mt_gcode_vectric_job with a base post");
+  check_text(buf, program, "mt_gcode_vectric_job program of the base post");
+  len = -1;
+  lines = -1;
+  check_int(p_mt_gcode_vectric_job("POST_BASE = \"example.pp\"\n", NULL, NULL, kinds, moves, 7,
+                                   18000.0, 1.0, 5.0, buf, (int32_t)sizeof buf, &len, &lines),
+            MT_ENOBASE, "mt_gcode_vectric_job without its base post");
+  check(len == -1 && lines == -1, "mt_gcode_vectric_job writes nothing without its base post");
+  {
+    static const int32_t change_kinds[4] = {1, 2, 0, 2};
+    static const double change_moves[32] = {
+        0, 0, 5, 0, 0, 0, 0, 0,     /* rapid */
+        0, 0, -1, 500, 0, 0, 0, 0,  /* feed */
+        12000, 2, 0, 0, 0, 0, 0, 0, /* another tool, and the post has no TOOLCHANGE */
+        10, 0, -1, 500, 0, 0, 0, 0, /* feed */
+    };
+    check_int(p_mt_gcode_vectric(post, change_kinds, change_moves, 4, 18000.0, 1.0, 5.0, buf,
+                                 (int32_t)sizeof buf, &len, &lines),
+              MT_ETOOLCHANGE, "mt_gcode_vectric tool change the post cannot write");
+  }
 }
 
 /* -------------------------------------------------------------- nesting */
@@ -500,6 +532,28 @@ static void nest_cases(void) {
               "mt_nest_compact three passes");
     check(x[0] == 0 && y[0] == 0 && x[1] == 30 && y[1] == 0,
           "mt_nest_compact three passes: (0, 0) and (30, 0)");
+  }
+
+  {
+    /* The 30 by 20 rectangle grown by 5: its straight edges 5 further out. */
+    int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    total = p_mt_nest_offset(points + 8, 4, 5, 1.0, NULL, 0, NULL, 0, &paths);
+    check_int(paths, 1, "mt_nest_offset one path");
+    check(total >= 8 && total <= 32, "mt_nest_offset vertex total");
+    if (total >= 8 && total <= 32) {
+      check_int(p_mt_nest_offset(points + 8, 4, 5, 1.0, xy, 64, path_counts, 4, &paths), total,
+                "mt_nest_offset with buffers");
+      for (i = 0; i < total; ++i) {
+        if (i == 0 || xy[2 * i] < min_x) min_x = xy[2 * i];
+        if (i == 0 || xy[2 * i] > max_x) max_x = xy[2 * i];
+        if (i == 0 || xy[2 * i + 1] < min_y) min_y = xy[2 * i + 1];
+        if (i == 0 || xy[2 * i + 1] > max_y) max_y = xy[2 * i + 1];
+      }
+      check(min_x == -5 && min_y == -5 && max_x == 35 && max_y == 25,
+            "mt_nest_offset bounds (-5, -5) to (35, 25)");
+    }
+    check_int(p_mt_nest_offset(points, 4, 5, 0.0, NULL, 0, NULL, 0, NULL), MT_EBADARGS,
+              "mt_nest_offset NULL out_path_count");
   }
 
   p_mt_nest_destroy(nest);

@@ -8,7 +8,6 @@
 #include <memory>
 #include <thread>
 
-#include <unistd.h>
 
 #include "args.h"
 #include "cli_error.h"
@@ -69,6 +68,7 @@ struct SearchSettings {
   const std::vector<double>* areas = nullptr;  // per variant
   double scale = 1;
   bool strip = false;
+  Progress* progress = nullptr;  // the progress line, which shows the best so far
 };
 
 // Set by Ctrl-C while the search runs; the search then stops and the best
@@ -77,30 +77,28 @@ volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void on_interrupt(int) { interrupted = 1; }
 
-// The progress line: rewritten in place on a terminal, left out otherwise.
-extern "C" int32_t on_progress(void* user, int64_t evaluations, double seconds, int32_t sheets,
+// Puts the best layout so far on the progress line (shown on a terminal
+// only) and stops the search after Ctrl-C.
+extern "C" int32_t on_progress(void* user, int64_t evaluations, double, int32_t sheets,
                                int64_t length, int32_t n, const int32_t* part, const int32_t*,
                                const int64_t*, const int64_t*) {
   const auto& settings = *static_cast<const SearchSettings*>(user);
-  if (isatty(fileno(stderr))) {
-    double area = 0;
-    for (int32_t i = 0; i < n; ++i)
-      if (part[i] >= 0) area += (*settings.areas)[static_cast<size_t>(part[i])];
-    // Material used: the full sheets before the last and the last one's length.
-    double used = static_cast<double>(settings.sheet_height) *
-                  (static_cast<double>(std::max(sheets - 1, 0)) *
-                       static_cast<double>(settings.sheet_width) +
-                   static_cast<double>(length));
-    std::fprintf(stderr, "\r%7.1f s  %lld layouts  ", seconds, static_cast<long long>(evaluations));
-    if (settings.strip && sheets == 1)
-      std::fprintf(stderr, "length %.6g", static_cast<double>(length) / settings.scale);
-    else
-      std::fprintf(stderr, "sheets %d, last %.6g long", sheets,
-                   static_cast<double>(length) / settings.scale);
-    std::fprintf(stderr, "  utilisation %.1f%%   ",
-                 used > 0 ? 100.0 * area / used : 0.0);
-    std::fflush(stderr);
-  }
+  double area = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (part[i] >= 0) area += (*settings.areas)[static_cast<size_t>(part[i])];
+  // Material used: the full sheets before the last and the last one's length.
+  double used = static_cast<double>(settings.sheet_height) *
+                (static_cast<double>(std::max(sheets - 1, 0)) *
+                     static_cast<double>(settings.sheet_width) +
+                 static_cast<double>(length));
+  std::string best = settings.strip && sheets == 1
+                         ? "length " + shortest_text(static_cast<double>(length) / settings.scale)
+                         : std::to_string(sheets) + " sheets, the last " +
+                               shortest_text(static_cast<double>(length) / settings.scale) +
+                               " long";
+  settings.progress->stage("searching: best " + best + ", utilisation " +
+                           fixed_text(used > 0 ? 100.0 * area / used : 0.0, 1) + "%, " +
+                           std::to_string(evaluations) + " layouts tried");
   return interrupted ? 1 : 0;
 }
 
@@ -169,7 +167,8 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
   }
 
   auto started = std::chrono::steady_clock::now();
-  Progress progress("nest");
+  // The search draws its own progress line.
+  Progress progress("nest", search.seconds <= 0);
   progress.stage("packing " + std::to_string(pieces.size()) + " pieces");
   std::unique_ptr<mt_nest, NestDestroy> nest(
       mt_nest_create(points.data(), offsets.data(), counts.data(), widths.data(), heights.data(),
@@ -190,15 +189,16 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
   auto count = static_cast<int32_t>(n);
   int32_t rc = 0;
   if (search.seconds > 0) {
+    SearchSettings settings = search;
+    settings.progress = &progress;
     interrupted = 0;
     auto previous = std::signal(SIGINT, on_interrupt);
     rc = mt_nest_optimise(nest.get(), ep.candidates.data(), starts.data(), alt_counts.data(), count,
                           search.seconds, 0, search.seed, search.threads, on_progress,
-                          const_cast<SearchSettings*>(&search), layout.part.data(),
+                          &settings, layout.part.data(),
                           layout.sheet.data(), layout.x.data(), layout.y.data(), &layout.placed,
                           &layout.sheets);
     std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
-    if (isatty(fileno(stderr))) std::fprintf(stderr, "\n");
     if (rc < 0) fail_library("mt_nest_optimise", rc);
   } else {
     rc = mt_nest_pack(nest.get(), ep.candidates.data(), starts.data(), alt_counts.data(), count,

@@ -19,6 +19,7 @@ const char* const general_help =
     "commands:\n"
     "  nest JOB.json [--mode N] [--compact PASSES] [--svg OUT.svg] [--out OUT.json]\n"
     "               [--sheet-width W] [--sheet-height H] [--scale S] [--order area|input]\n"
+    "               [--time SECONDS [--seed N] [--threads T]]\n"
     "      nest the parts of a job (or a nesting-benchmark instance) on sheets\n"
     "  gcode --post FILE --toolpath FILE.csv [--safe-z Z] [--zm Z] [--zb Z] [--zp Z]\n"
     "        [--tool T] [--spindle S] [--feed F] [--g83-feed F] [-o OUT.nc]\n"
@@ -60,6 +61,10 @@ const CommandHelp command_helps[] = {
      "  --sheet-height H    sheet height in job units, over the job's\n"
      "  --scale S           engine units per job unit, over the job's\n"
      "  --order area|input  largest part first (default) or the order of the job\n"
+     "  --time SECONDS      search for a smaller layout for up to SECONDS instead of\n"
+     "                      packing once; Ctrl-C ends it and keeps the best layout\n"
+     "  --seed N            seed of the search (default 0)\n"
+     "  --threads T         threads of the search (default 1; 0: one per core)\n"
      "  -h, --help          this help\n"
      "\n"
      "JOB.json '-' reads standard input; OUT '-' writes standard output (the summary\n"
@@ -97,10 +102,13 @@ const CommandHelp command_helps[] = {
      "  --spindle S          spindle speed\n"
      "  --tool T             tool number (a whole number, 0 or more)\n"
      "  --safe-z Z           safe height (required here or in #settings)\n"
+     "  --job NAME=VALUE     fills the post's field [NAME] (any number of times;\n"
+     "                       NAME:T=VALUE for tool T)\n"
      "  -o, --out OUT        the program (default: standard output)\n"
      "  -h, --help           this help\n"
      "\n"
-     "FILE '-' reads standard input (for one of the two files).\n"},
+     "FILE '-' reads standard input (for one of the two files). A base post that\n"
+     "the post names (POST_BASE) is read from the post's folder.\n"},
     {"post-info",
      "usage: moltra post-info FILE\n"
      "\n"

@@ -18,9 +18,9 @@ constexpr std::chrono::milliseconds redraw_every{500};
 
 }  // namespace
 
-Progress::Progress(const std::string& command)
+Progress::Progress(const std::string& command, bool wanted)
     : command_(command), started_(std::chrono::steady_clock::now()) {
-  if (::isatty(STDERR_FILENO) == 1) thread_ = std::thread([this] { run(); });
+  if (wanted && ::isatty(STDERR_FILENO) == 1) thread_ = std::thread([this] { run(); });
 }
 
 Progress::~Progress() { finish(); }

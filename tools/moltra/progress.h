@@ -13,7 +13,9 @@ namespace moltra {
 
 class Progress {
  public:
-  explicit Progress(const std::string& command);  // shows only on a terminal
+  // Shows only on a terminal, and only when `wanted` (another part of the
+  // tool may draw its own line).
+  explicit Progress(const std::string& command, bool wanted = true);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "numbers.h"
 
@@ -132,14 +133,14 @@ void text(Canvas& c, double x, double y, double size, const std::string& content
 
 // Draws one piece whose outline is in job units (y up), with the sheet's
 // lower-left corner at (left, bottom) on the canvas.
-void piece(Canvas& c, const SvgPiece& p, double left, double bottom, double min_label,
-           const std::string& stroke_extra) {
+void piece(Canvas& c, const SvgPiece& p, const std::string& colour, double left, double bottom,
+           double min_label, const std::string& stroke_extra) {
   std::string points;
   for (const auto& [x, y] : p.outline) {
     if (!points.empty()) points += ' ';
     points += num(left + x) + "," + num(bottom - y);
   }
-  c.body += "    <polygon class=\"piece\" points=\"" + points + "\" fill=\"" + part_colour(static_cast<size_t>(p.part)) +
+  c.body += "    <polygon class=\"piece\" points=\"" + points + "\" fill=\"" + colour +
             "\" stroke=\"#222222\" stroke-width=\"" + num(c.font * 0.04) + "\"" + stroke_extra +
             "><title>" + xml_escape(p.title) + "</title></polygon>\n";
   Spot spot = label_spot(p.outline);
@@ -151,12 +152,24 @@ void piece(Canvas& c, const SvgPiece& p, double left, double bottom, double min_
 
 }  // namespace
 
-std::string part_colour(size_t index) {
+std::vector<std::string> part_colours(size_t count) {
   // Golden-angle steps keep neighbouring parts far apart in hue; three
-  // lightness levels triple the colours that stay apart.
-  double hue = std::fmod(static_cast<double>(index) * 137.50776405003785, 360.0);
+  // lightness levels triple the colours that stay apart. Steps of 233 (a
+  // Fibonacci number) come back to almost the same hue, so a colour taken
+  // already is made a little darker until it is new.
   static const double lightness[3] = {0.62, 0.48, 0.74};
-  return hex_colour(hue, 0.62, lightness[(index / 3) % 3]);
+  std::vector<std::string> colours;
+  std::set<std::string> taken;
+  for (size_t i = 0; i < count; ++i) {
+    double hue = std::fmod(static_cast<double>(i) * 137.50776405003785, 360.0);
+    double l = lightness[(i / 3) % 3];
+    std::string colour = hex_colour(hue, 0.62, l);
+    for (int nudge = 1; taken.count(colour) != 0; ++nudge)
+      colour = hex_colour(hue, 0.62, std::fmod(l - 0.004 * nudge + 1.0, 1.0));
+    taken.insert(colour);
+    colours.push_back(colour);
+  }
+  return colours;
 }
 
 std::string xml_escape(const std::string& text) {
@@ -190,6 +203,7 @@ std::string nest_svg(const SvgNest& nest) {
   if (!(span > 0)) span = 100;
   Canvas c;
   c.font = span * 0.03;
+  std::vector<std::string> colours = part_colours(nest.parts.size());
   double margin = c.font;
   double gap = c.font * 1.5;
   double min_label = c.font * 0.15;
@@ -209,7 +223,8 @@ std::string nest_svg(const SvgNest& nest) {
               num(sheet.width) + "\" height=\"" + num(sheet.height) +
               "\" fill=\"#f4f1ea\" stroke=\"#333333\" stroke-width=\"" + num(c.font * 0.08) +
               "\"/>\n";
-    for (const SvgPiece& p : sheet.pieces) piece(c, p, x, sheet_top + sheet.height, min_label, {});
+    for (const SvgPiece& p : sheet.pieces)
+      piece(c, p, colours[static_cast<size_t>(p.part)], x, sheet_top + sheet.height, min_label, {});
     c.body += "  </g>\n";
     x += sheet.width + gap;
     tallest = std::max(tallest, sheet.height);
@@ -238,7 +253,7 @@ std::string nest_svg(const SvgNest& nest) {
         px -= b.x0;
         py -= b.y0;
       }
-      piece(c, shifted, column, y + (b.y1 - b.y0), min_label,
+      piece(c, shifted, colours[static_cast<size_t>(shifted.part)], column, y + (b.y1 - b.y0), min_label,
             " stroke-dasharray=\"" + num(c.font * 0.3) + "\"");
       right = std::max({right, column + (b.x1 - b.x0),
                         column + c.font * 0.8 * text_width_em(u.piece.label + ": " + u.reason)});
@@ -265,7 +280,7 @@ std::string nest_svg(const SvgNest& nest) {
       ly += row;
     }
     c.body += "    <rect x=\"" + num(lx) + "\" y=\"" + num(ly) + "\" width=\"" + num(c.font) +
-              "\" height=\"" + num(c.font) + "\" fill=\"" + part_colour(i) +
+              "\" height=\"" + num(c.font) + "\" fill=\"" + colours[i] +
               "\" stroke=\"#222222\" stroke-width=\"" + num(c.font * 0.04) + "\"/>\n";
     text(c, lx + c.font * 1.4, ly + c.font * 0.85, c.font * 0.8, entry);
     lx += width;

@@ -46,9 +46,9 @@ struct SvgNest {
 
 std::string nest_svg(const SvgNest& nest);
 
-// The fill colour of part `index` ("#rrggbb"): neighbouring indexes get far
-// apart hues, and no two indexes get the same colour.
-std::string part_colour(size_t index);
+// The fill colours of `count` parts ("#rrggbb"): neighbouring parts get
+// far apart hues, and no two parts the same colour.
+std::vector<std::string> part_colours(size_t count);
 
 // Escapes &, <, >, " and ' for XML text and attributes.
 std::string xml_escape(const std::string& text);

@@ -52,4 +52,19 @@ if(PKG_CONFIG)
   if(NOT rc EQUAL 0 OR NOT out STREQUAL "1.500\n")
     message(FATAL_ERROR "pkg-config consumer failed (${rc}): ${out}")
   endif()
+
+  # The README's rpath recipe: the program finds the library by itself.
+  execute_process(COMMAND ${PKG_CONFIG} --variable=libdir moltracore
+    OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND cc ${san_flags} ${consumer}/consumer.c ${flags} -Wl,-rpath,${libdir}
+    -o ${WORK_DIR}/consumer_rpath RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "rpath consumer build failed")
+  endif()
+  unset(ENV{LD_LIBRARY_PATH})
+  execute_process(COMMAND ${WORK_DIR}/consumer_rpath RESULT_VARIABLE rc OUTPUT_VARIABLE out
+    ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL "1.500\n")
+    message(FATAL_ERROR "rpath consumer failed (${rc}): ${out}${err}")
+  endif()
 endif()

@@ -471,7 +471,11 @@ MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
  * outline points) and NFP vertices moved to a placement on the sheet. With
  * outlines and sheet sizes within +-2^23 (8388608) that always holds; a
  * call whose polygon work would leave +-2^25 returns MT_EINTERNAL instead
- * of a result that could be wrong.
+ * of a result that could be wrong. An NFP costs about the vertex counts
+ * added when one of the two outlines is convex; two outlines that turn back
+ * and forth all round (stars, combs) pair up to n x m edges and vertices,
+ * and beyond 2^22 such pairs the call returns MT_EINTERNAL rather than
+ * exhaust memory.
  *
  * Several threads may call mt_nest_nfp, mt_nest_pack and mt_nest_compact on
  * one context at the same time; mt_nest_destroy must not overlap any other

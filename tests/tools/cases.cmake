@@ -414,3 +414,29 @@ if(Python3_Interpreter_FOUND AND MOLTRA_FAKE_LIBRARY)
     set_tests_properties(moltra_terminal_${case} PROPERTIES LABELS moltra TIMEOUT 120)
   endforeach()
 endif()
+
+# From a nest to a program: the toolpath of the nested outlines
+# (check_toolpath.py), one file per sheet, and its options.
+if(Python3_Interpreter_FOUND)
+  foreach(case vectric_profiles gcode_profiles job_to_program)
+    add_test(NAME moltra_toolpath_${case} COMMAND ${Python3_EXECUTABLE}
+      ${CMAKE_CURRENT_LIST_DIR}/check_toolpath.py $<TARGET_FILE:moltra> ${PROJECT_SOURCE_DIR} ${case})
+    set_tests_properties(moltra_toolpath_${case} PROPERTIES LABELS moltra TIMEOUT 120)
+  endforeach()
+endif()
+set(PROFILE --tool-diameter 6 --depth 12 --safe-z 5 --feed 1000 --spindle 16000)
+moltra_case(nest_toolpath_per_sheet STATUS 0 ARGS nest ${D}/two_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}
+  STDOUT "sheets: 2\n.*wrote [^\n]*/cut-sheet1.csv\nwrote [^\n]*/cut-sheet2.csv\n$" ABSENT @OUT@/cut.csv)
+moltra_case(nest_toolpath_sheets_to_stdout STATUS 1 ARGS nest ${D}/two_sheets.json --toolpath - ${PROFILE}
+  STDERR "two_sheets.json: the nest uses 2 sheets: give --toolpath a file name for one toolpath per sheet")
+moltra_case(nest_toolpath_needs_depth STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv
+  --tool-diameter 6 --safe-z 5 --feed 1000 --spindle 16000 STDERR "^moltra: nest: --toolpath needs --depth\n$")
+moltra_case(nest_toolpath_option_alone STATUS 2 ARGS nest ${D}/small_job.json --tabs 3
+  STDERR "^moltra: nest: --tabs needs --toolpath\n$")
+moltra_case(nest_toolpath_tab_too_high STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv ${PROFILE}
+  --tabs 2 --tab-width 5 --tab-height 12 STDERR "^moltra: nest: --tab-height must be below --depth\n$")
+moltra_case(nest_toolpath_huge_tool STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv
+  --tool-diameter 1e300 --depth 12 --safe-z 5 --feed 1000 --spindle 16000
+  STDERR "^moltra: nest: --tool-diameter is too large at scale 1\n$" ABSENT @OUT@/cut.csv)
+moltra_case(nest_toolpath_unknown_target STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv ${PROFILE}
+  --toolpath-for lathe STDERR "--toolpath-for must be 'gcode' or 'vectric', not 'lathe'")

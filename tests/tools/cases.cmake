@@ -427,6 +427,11 @@ endif()
 set(PROFILE --tool-diameter 6 --depth 12 --safe-z 5 --feed 1000 --spindle 16000)
 moltra_case(nest_toolpath_per_sheet STATUS 0 ARGS nest ${D}/two_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}
   STDOUT "sheets: 2\n.*wrote [^\n]*/cut-sheet1.csv\nwrote [^\n]*/cut-sheet2.csv\n$" ABSENT @OUT@/cut.csv)
+# Parts that touch lose an edge to their neighbour's profile: say so.
+moltra_case(nest_toolpath_touching_parts STATUS 0 ARGS nest examples/nest/job.json --toolpath @OUT@/cut.csv ${PROFILE}
+  STDERR "^moltra: nest: warning: [0-9]+ pairs of parts lie closer than the tool diameter 6: their profiles cut into each other; give the parts that much clearance\n$")
+moltra_case(nest_toolpath_apart STATUS 0 ARGS nest ${D}/two_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}
+  STDERR "^$")
 moltra_case(nest_toolpath_sheets_to_stdout STATUS 1 ARGS nest ${D}/two_sheets.json --toolpath - ${PROFILE}
   STDERR "two_sheets.json: the nest uses 2 sheets: give --toolpath a file name for one toolpath per sheet")
 moltra_case(nest_toolpath_needs_depth STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv

@@ -312,6 +312,7 @@ int run_nest(const Words& words) {
     fail_usage("nest: --out and --svg name the same file");
   ProfileSettings profile;
   bool want_toolpath = read_profile_settings(args, profile);
+  std::string toolpath_warning;
   for (const char* other : {"--out", "--svg"})
     if (want_toolpath && args.has(other) && *args.text(other) == *args.text("--toolpath"))
       fail_usage(std::string("nest: ") + other + " and --toolpath name the same file");
@@ -480,10 +481,13 @@ int run_nest(const Words& words) {
       fail_usage("nest: --tool-diameter is too large at scale " + shortest_text(scale));
     auto delta = static_cast<int64_t>(std::llround(profile.tool_diameter / 2 * scale));
     double arc_tolerance = std::max(0.25, scale * 0.01);
-    std::vector<std::vector<ToolPath2>> cuts(std::max<size_t>(sheets, 1));
+    std::vector<std::vector<ToolPath2>> cuts(std::max<size_t>(sheets, 1)),
+        outlines(std::max<size_t>(sheets, 1));
     for (size_t i = 0; i < pieces.size(); ++i) {
       if (layout.part[i] < 0) continue;
       const PartVariant& v = ep.variants[static_cast<size_t>(layout.part[i])];
+      outlines[static_cast<size_t>(layout.sheet[i])].push_back(
+          placed_outline(v, layout.x[i], layout.y[i], scale));
       std::vector<std::pair<int64_t, int64_t>> placed;
       for (const Point64& q : v.outline) placed.emplace_back(q.x + layout.x[i], q.y + layout.y[i]);
       for (ToolPath2& cut : offset_outline(placed, delta, arc_tolerance, scale))
@@ -499,6 +503,17 @@ int run_nest(const Words& words) {
       outputs.push_back({sheet_toolpath_name(toolpath, s, sheets),
                          profile_toolpath(cuts[s], profile, comment)});
     }
+    // Parts closer than the cutter is wide lose an edge to their neighbour's
+    // profile; allow for the rounding to engine units.
+    size_t close = 0;
+    for (const std::vector<ToolPath2>& sheet : outlines)
+      close += close_pairs(sheet, profile.tool_diameter - 1.0 / scale);
+    if (close > 0)
+      toolpath_warning = "moltra: nest: warning: " + std::to_string(close) +
+                         (close == 1 ? " pair" : " pairs") +
+                         " of parts lie closer than the tool diameter " +
+                         shortest_text(profile.tool_diameter) +
+                         ": their profiles cut into each other; give the parts that much clearance";
   }
   write_outputs(outputs);
 
@@ -527,6 +542,10 @@ int run_nest(const Words& words) {
   std::fprintf(report, "time: %s s\n", fixed_text(layout.seconds, 3).c_str());
   for (const OutputFile& f : outputs)
     if (f.path != "-") std::fprintf(report, "wrote %s\n", f.path.c_str());
+  if (!toolpath_warning.empty()) {
+    std::fflush(report);
+    std::fprintf(stderr, "%s\n", toolpath_warning.c_str());
+  }
   if (!unplaced.empty()) {
     // Everything is written; the status tells a script that pieces are missing.
     std::fflush(report);

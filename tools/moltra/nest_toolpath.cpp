@@ -140,7 +140,62 @@ double positive_option(const Args& args, const char* name, bool required) {
   return *value;
 }
 
+using P2 = std::pair<double, double>;
+
+double cross(const P2& o, const P2& a, const P2& b) {
+  return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+}
+
+double point_segment(const P2& p, const P2& a, const P2& b) {
+  double dx = b.first - a.first, dy = b.second - a.second, len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? std::clamp(((p.first - a.first) * dx + (p.second - a.second) * dy) / len2, 0.0, 1.0)
+                      : 0.0;
+  return std::hypot(a.first + t * dx - p.first, a.second + t * dy - p.second);
+}
+
+double segment_segment(const P2& a, const P2& b, const P2& c, const P2& d) {
+  double d1 = cross(a, b, c), d2 = cross(a, b, d), d3 = cross(c, d, a), d4 = cross(c, d, b);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+    return 0;  // they cross
+  return std::min({point_segment(a, c, d), point_segment(b, c, d), point_segment(c, a, b),
+                   point_segment(d, a, b)});
+}
+
 }  // namespace
+
+size_t close_pairs(const std::vector<ToolPath2>& outlines, double clearance) {
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes;
+  for (const ToolPath2& o : outlines) {
+    Box b{o.front().first, o.front().second, o.front().first, o.front().second};
+    for (const auto& [x, y] : o) {
+      b.x0 = std::min(b.x0, x);
+      b.y0 = std::min(b.y0, y);
+      b.x1 = std::max(b.x1, x);
+      b.y1 = std::max(b.y1, y);
+    }
+    boxes.push_back(b);
+  }
+  size_t pairs = 0;
+  for (size_t i = 0; i < outlines.size(); ++i) {
+    for (size_t j = i + 1; j < outlines.size(); ++j) {
+      const Box &a = boxes[i], &b = boxes[j];
+      if (a.x0 - clearance >= b.x1 || b.x0 - clearance >= a.x1 || a.y0 - clearance >= b.y1 ||
+          b.y0 - clearance >= a.y1)
+        continue;
+      const ToolPath2 &p = outlines[i], &q = outlines[j];
+      bool close = false;
+      for (size_t m = 0; m < p.size() && !close; ++m)
+        for (size_t k = 0; k < q.size() && !close; ++k)
+          close = segment_segment(p[m], p[(m + 1) % p.size()], q[k], q[(k + 1) % q.size()]) <
+                  clearance;
+      if (close) ++pairs;
+    }
+  }
+  return pairs;
+}
 
 std::vector<OptionRule> toolpath_option_rules() {
   std::vector<OptionRule> rules;

@@ -44,6 +44,11 @@ std::vector<ToolPath2> offset_outline(const std::vector<std::pair<int64_t, int64
 std::string profile_toolpath(const std::vector<ToolPath2>& paths, const ProfileSettings& settings,
                              const std::string& comment);
 
+// How many pairs of the outlines (placed on one sheet, job units) come
+// closer than `clearance` to each other: their profiles would cut into
+// each other's part.
+size_t close_pairs(const std::vector<ToolPath2>& outlines, double clearance);
+
 // File name of the toolpath of sheet `sheet` (from 0) when a nest uses
 // `sheets` sheets: the name itself for one sheet, else "-sheetN" before
 // the extension (out.csv -> out-sheet2.csv).

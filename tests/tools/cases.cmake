@@ -33,14 +33,14 @@ set(OUT_ROOT ${CMAKE_CURRENT_BINARY_DIR}/moltra_out)
 moltra_case(help STATUS 0 ARGS help STDOUT "^usage: moltra COMMAND")
 # The general help names every command with all its options and every status.
 moltra_case(help_complete STATUS 0 ARGS --help
-  STDOUT "nest JOB.json \\[--mode N\\] \\[--compact PASSES\\] \\[--svg OUT.svg\\] \\[--out OUT.json\\].*\\[--sheet-width W\\] \\[--sheet-height H\\] \\[--scale S\\] \\[--order area\\|input\\].*\\[--time SECONDS \\[--seed N\\] \\[--threads T\\]\\].*gcode --post FILE --toolpath FILE.csv \\[--safe-z Z\\] \\[--zm Z\\] \\[--zb Z\\] \\[--zp Z\\].*\\[--tool T\\] \\[--spindle S\\] \\[--feed F\\] \\[--g83-feed F\\] \\[-o OUT.nc\\].*vectric --post FILE.pp --toolpath FILE.csv \\[--spindle S\\] \\[--tool T\\] \\[--safe-z Z\\] \\[-o OUT\\].*post-info FILE.*findspot JOB.json \\[--mode N\\] \\[--only-item I\\] \\[--out OUT.json\\].*eval EXPR.*'--' ends the options.*'-' is read from standard input.*4 \\(nest\\) some pieces were not placed")
+  STDOUT "nest JOB.json \\[--mode N\\] \\[--compact PASSES\\] \\[--svg OUT.svg\\] \\[--out OUT.json\\].*\\[--sheet-width W\\] \\[--sheet-height H\\] \\[--scale S\\] \\[--order area\\|input\\].*\\[--time SECONDS \\[--seed N\\] \\[--threads T\\]\\].*gcode --post FILE --toolpath FILE.csv \\[--safe-z Z\\] \\[--zm Z\\] \\[--zb Z\\] \\[--zp Z\\].*\\[--tool T\\] \\[--spindle S\\] \\[--feed F\\] \\[--g83-feed F\\] \\[-o OUT.nc\\].*vectric --post FILE.pp --toolpath FILE.csv \\[--spindle S\\] \\[--tool T\\] \\[--safe-z Z\\].*\\[--job NAME=VALUE\\]... \\[-o OUT\\].*post-info FILE.*findspot JOB.json \\[--mode N\\] \\[--only-item I\\] \\[--out OUT.json\\].*eval EXPR.*'--' ends the options.*'-' is read from standard input.*4 \\(nest\\) some pieces were not placed")
 # Every command answers --help with its options, whatever else is given.
 moltra_case(help_nest STATUS 0 ARGS nest --help
   STDOUT "^usage: moltra nest JOB.json.*--mode N.*--compact PASSES.*--out OUT.json.*--svg OUT.svg.*--sheet-width W.*--sheet-height H.*--scale S.*--order area\\|input.*--time SECONDS.*--seed N.*--threads T.*-h, --help")
 moltra_case(help_gcode STATUS 0 ARGS gcode --post nothere.post -h
   STDOUT "^usage: moltra gcode .*--post FILE.*--toolpath FILE.csv.*--safe-z Z.*--zm Z.*--zb Z.*--zp Z.*--tool T.*--spindle S.*--feed F.*--g83-feed F.*-o, --out OUT.nc.*-h, --help")
 moltra_case(help_vectric STATUS 0 ARGS vectric --help
-  STDOUT "^usage: moltra vectric .*--post FILE.pp.*--toolpath FILE.csv.*--spindle S.*--tool T.*--safe-z Z.*-o, --out OUT.*-h, --help")
+  STDOUT "^usage: moltra vectric .*--post FILE.pp.*--toolpath FILE.csv.*--spindle S.*--tool T.*--safe-z Z.*--job NAME=VALUE.*-o, --out OUT.*-h, --help")
 moltra_case(help_post_info STATUS 0 ARGS post-info --help STDOUT "^usage: moltra post-info FILE\n")
 moltra_case(help_findspot STATUS 0 ARGS findspot --help
   STDOUT "^usage: moltra findspot JOB.json.*--mode N.*--only-item I.*--out OUT.json.*-h, --help")

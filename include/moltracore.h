@@ -684,15 +684,19 @@ typedef int32_t (*mt_nest_progress_fn)(void* user, int64_t evaluations, double s
  * sheet is long enough for all pieces: the result is then one sheet whose
  * used length is as short as the search could make it. The pieces, the
  * alternatives and the outputs are those of mt_nest_pack; the layout is as
- * valid as the packer's (each piece at a vertex of its free region, boxes
- * within the sheet, overlaps only by the rounding described above).
+ * valid as the packer's (boxes within the sheet, outlines overlapping only
+ * by the rounding described above, about one unit).
  *
  * The search starts from mt_nest_pack's layouts in modes 0 to 3, in the
  * given order and by decreasing area; these always run, whatever the
  * budgets, and the result is never larger than the best of them. It then
- * changes the order of the pieces, their alternatives and the placement
- * rule, and repacks, keeping what leaves the least area outside a target
- * just below the best layout.
+ * sets a target just below the best layout and keeps the changes that leave
+ * the least piece area outside it: repacking everything in another order,
+ * with other alternatives or another placement rule, or taking a few
+ * neighbouring pieces out and placing them again; on a strip, helper
+ * threads also let pieces overlap in the shorter length and move them
+ * apart. Each layout tried counts as one evaluation (on the helper threads
+ * that move overlapping pieces, each move does).
  * seconds: time budget (0: none). max_evaluations: most layouts to try,
  *   the starting ones included (0: no limit). At least one of the two, or
  *   a progress function, must be given.

@@ -18,6 +18,7 @@
 #include "moltracore.h"
 #include "nest_job.h"
 #include "nest_shapes.h"
+#include "nest_toolpath.h"
 #include "numbers.h"
 #include "progress.h"
 #include "svg_writer.h"
@@ -323,11 +324,12 @@ OrderedJson placement_transform(const PartVariant& v, int64_t x, int64_t y, doub
 }  // namespace
 
 int run_nest(const Words& words) {
-  Args args = parse_args("nest", words,
-                         {{"--mode", true}, {"--compact", true}, {"--svg", true}, {"--out", true},
+  std::vector<OptionRule> rules = {{"--mode", true}, {"--compact", true}, {"--svg", true}, {"--out", true},
                           {"--sheet-width", true}, {"--sheet-height", true}, {"--scale", true},
                           {"--order", true}, {"--time", true}, {"--seed", true},
-                          {"--threads", true}});
+                          {"--threads", true}};
+  for (const OptionRule& rule : toolpath_option_rules()) rules.push_back(rule);
+  Args args = parse_args("nest", words, rules);
   expect_positional(args, 1, 1, nest_usage);
 
   NestOverrides overrides;
@@ -344,6 +346,12 @@ int run_nest(const Words& words) {
     fail_usage("nest: --order must be 'area' or 'input', not '" + order + "'");
   if (args.has("--out") && args.has("--svg") && *args.text("--out") == *args.text("--svg"))
     fail_usage("nest: --out and --svg name the same file");
+  ProfileSettings profile;
+  bool want_toolpath = read_profile_settings(args, profile);
+  std::string toolpath_warning;
+  for (const char* other : {"--out", "--svg"})
+    if (want_toolpath && args.has(other) && *args.text(other) == *args.text("--toolpath"))
+      fail_usage(std::string("nest: ") + other + " and --toolpath name the same file");
 
   if (auto m = args.integer("--mode"); m && (*m < 0 || *m > 5))
     fail_usage("nest: --mode must be 0 to 5, not " + std::to_string(*m));
@@ -507,6 +515,51 @@ int run_nest(const Words& words) {
     }
     outputs.push_back({*svg_path, nest_svg(picture)});
   }
+  if (want_toolpath) {
+    // One toolpath per sheet: a profile around every placed outline.
+    std::string toolpath = *args.text("--toolpath");
+    auto sheets = static_cast<size_t>(layout.sheets);
+    if (toolpath == "-" && sheets > 1)
+      fail_input(path + ": the nest uses " + std::to_string(sheets) +
+                 " sheets: give --toolpath a file name for one toolpath per sheet");
+    if (!(profile.tool_diameter / 2 * scale <= max_engine_coordinate))
+      fail_usage("nest: --tool-diameter is too large at scale " + shortest_text(scale));
+    auto delta = static_cast<int64_t>(std::llround(profile.tool_diameter / 2 * scale));
+    double arc_tolerance = std::max(0.25, scale * 0.01);
+    std::vector<std::vector<ToolPath2>> cuts(std::max<size_t>(sheets, 1)),
+        outlines(std::max<size_t>(sheets, 1));
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (layout.part[i] < 0) continue;
+      const PartVariant& v = ep.variants[static_cast<size_t>(layout.part[i])];
+      outlines[static_cast<size_t>(layout.sheet[i])].push_back(
+          placed_outline(v, layout.x[i], layout.y[i], scale));
+      std::vector<std::pair<int64_t, int64_t>> placed;
+      for (const Point64& q : v.outline) placed.emplace_back(q.x + layout.x[i], q.y + layout.y[i]);
+      for (ToolPath2& cut : offset_outline(placed, delta, arc_tolerance, scale))
+        cuts[static_cast<size_t>(layout.sheet[i])].push_back(std::move(cut));
+    }
+    for (size_t s = 0; s < cuts.size(); ++s) {
+      std::string comment = "profiles of sheet " + std::to_string(s + 1) + " of " +
+                            std::to_string(cuts.size()) + " of " + path + ": " +
+                            std::to_string(cuts[s].size()) + " outlines, tool " +
+                            shortest_text(profile.tool_diameter) + " across, depth " +
+                            shortest_text(profile.depth) + " in " + std::to_string(profile.passes) +
+                            (profile.passes == 1 ? " pass" : " passes");
+      outputs.push_back({sheet_toolpath_name(toolpath, s, sheets),
+                         profile_toolpath(cuts[s], profile, comment)});
+    }
+    // Parts closer than the cutter is wide lose an edge to their neighbour's
+    // profile; allow for the rounding to engine units.
+    size_t close = 0;
+    for (const std::vector<ToolPath2>& sheet : outlines)
+      close += close_pairs(sheet, profile.tool_diameter - 1.0 / scale);
+    if (close > 0)
+      toolpath_warning = "moltra: nest: warning: " + std::to_string(close) +
+                         (close == 1 ? " pair" : " pairs") +
+                         " of parts lie closer than the tool diameter " +
+                         shortest_text(profile.tool_diameter) +
+                         ": their profiles cut into each other; give the parts that much clearance";
+  }
   write_outputs(outputs);
 
   // The summary goes to standard error when a result goes to standard output.
@@ -534,6 +587,10 @@ int run_nest(const Words& words) {
   std::fprintf(report, "time: %s s\n", fixed_text(layout.seconds, 3).c_str());
   for (const OutputFile& f : outputs)
     if (f.path != "-") std::fprintf(report, "wrote %s\n", f.path.c_str());
+  if (!toolpath_warning.empty()) {
+    std::fflush(report);
+    std::fprintf(stderr, "%s\n", toolpath_warning.c_str());
+  }
   if (!unplaced.empty()) {
     // Everything is written; the status tells a script that pieces are missing.
     std::fflush(report);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "nest/geometry.h"
 
@@ -102,11 +103,13 @@ bool crossing_x(const Point64& a, const Point64& b, int64_t c, int64_t& x) {
   return between(x, a.x, b.x) && orientation(a, b, {x, c}) == 0;
 }
 
-// Points where the edges (two points each) and the rectangle's edges meet
+// Points where the edges and the rectangle's edges meet
 // the horizontal corridors, with x and y of every point exchanged when
 // `swapped` (the same search for vertical ones).
-void add_meetings(const std::vector<Span>& lines, const Paths64& edges, const Path64& rect,
-                  bool swapped, std::vector<Point64>& out) {
+using Edge = std::pair<Point64, Point64>;
+
+void add_meetings(const std::vector<Span>& lines, const std::vector<Edge>& edges,
+                  const Path64& rect, bool swapped, std::vector<Point64>& out) {
   if (lines.empty()) return;
   const auto look = [swapped](const Point64& p) { return swapped ? Point64{p.y, p.x} : p; };
   const auto visit = [&](const Point64& pa, const Point64& pb) {
@@ -123,7 +126,7 @@ void add_meetings(const std::vector<Span>& lines, const Paths64& edges, const Pa
         out.push_back(look({x, it->at}));
     }
   };
-  for (const Path64& edge : edges) visit(edge[0], edge[1]);
+  for (const Edge& edge : edges) visit(edge.first, edge.second);
   for (size_t i = 0; i < rect.size(); ++i) visit(rect[i], rect[(i + 1) % rect.size()]);
 }
 
@@ -233,7 +236,7 @@ std::vector<Point64> exact_fit_candidates(int64_t dx, int64_t dy, int64_t max_x,
   for (const Point64& p : rect)
     if (wanted(p)) out.push_back(p);
   // Only edges that reach the wanted box can give a point in it.
-  Paths64 near;
+  std::vector<Edge> near;
   std::vector<Point64> vertices;
   std::vector<Span> horizontal, vertical;
   for (const Path64& path : obstacles) {
@@ -244,7 +247,7 @@ std::vector<Point64> exact_fit_candidates(int64_t dx, int64_t dy, int64_t max_x,
           std::min(a.y, b.y) > max_y)
         continue;
       if (wanted(a)) vertices.push_back(a);
-      near.push_back({a, b});
+      near.emplace_back(a, b);
       if (a.y == b.y && a.x != b.x) horizontal.push_back({a.y, std::min(a.x, b.x), std::max(a.x, b.x)});
       if (a.x == b.x && a.y != b.y) vertical.push_back({a.x, std::min(a.y, b.y), std::max(a.y, b.y)});
     }

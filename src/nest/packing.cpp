@@ -123,12 +123,12 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
       continue;
     for (size_t i = 0; i < fixed.size(); ++i) {
       for (size_t j = 0; j < moving.size(); ++j) {
-        if (fixed_turns[i] * moving_turns[j] != -1 || !corners_fit(fixed, i, moving, j)) continue;
+        if (fixed_turns[i] * moving_turns[j] != -1) continue;
         const Point64 v{checked_sub(checked_add(q.x, fixed[i].x), moving[j].x),
                         checked_sub(checked_add(q.y, fixed[i].y), moving[j].y)};
         if (v.x < 0 || v.y < 0 || v.x > max_x || v.y > max_y) continue;
         const double score = placement_score(context, bounds, p, v.x, v.y, mode);
-        if (best.found && score >= best.score) continue;
+        if ((best.found && score >= best.score) || !corners_fit(fixed, i, moving, j)) continue;
         bool covered = false;
         bool clash = false;
         for (size_t r = 0; r < placements.size() && !clash; ++r) {

@@ -561,6 +561,14 @@ MT_API int32_t mt_nest_offset(const int64_t* xy, int32_t count, int64_t delta,
                               int32_t* out_counts, int32_t count_capacity,
                               int32_t* out_path_count);
 
+/* Modes of mt_nest_pack by name; the plain numbers mean the same. */
+#define MT_PACK_LOWEST 0              /* lowest, then leftmost */
+#define MT_PACK_SMALLEST_AREA 1       /* smallest layout bounding area */
+#define MT_PACK_LOWEST_TOP 2          /* lowest layout top, then lowest, leftmost */
+#define MT_PACK_LEFTMOST 3            /* leftmost, then lowest */
+#define MT_PACK_SHELVES 4             /* rows; a new row by height per piece across */
+#define MT_PACK_SHELVES_BY_HEIGHT 5   /* rows; a new row by the lowest alternative */
+
 /* Packs n pieces onto as many sheets as needed, in the given order. Piece i
  * may use any of the parts candidates[starts[i] .. starts[i] + counts[i] - 1];
  * candidates has no count of its own, so the caller must keep every such
@@ -602,6 +610,11 @@ MT_API int32_t mt_nest_pack(mt_nest* nest, const int32_t* candidates, const int3
 MT_API int32_t mt_nest_compact(mt_nest* nest, const int32_t* parts, const int32_t* sheets,
                                const int64_t* xs, const int64_t* ys, int32_t n, int32_t passes,
                                int64_t* out_x, int64_t* out_y);
+
+/* Scoring modes of mt_findspot by name; the plain numbers mean the same. */
+#define MT_FINDSPOT_LEFTMOST 0      /* smallest x, then lowest, then smallest y */
+#define MT_FINDSPOT_CENTRED 1       /* smallest x, then centred across y, then lowest */
+#define MT_FINDSPOT_MOST_CONTACT 2  /* low, left, front and much contact */
 
 /* Finds where one more item rests among boxes in a container.
  *

@@ -528,9 +528,9 @@ MT_API int32_t mt_nest_nfp(mt_nest* nest, int32_t a, int32_t b, int64_t* out_xy,
  * Same count protocol as mt_nest_nfp.
  * Returns the total vertex count; MT_EBADARGS if out_path_count is NULL,
  * count < 0, count > 0 with xy NULL, or arc_tolerance is NaN (nothing
- * written); MT_EINTERNAL if a coordinate plus |delta| reaches 2^52 (the
- * offset is computed in double precision) or on internal failure (nothing
- * written). */
+ * written); MT_EINTERNAL if a coordinate plus |delta| exceeds 2^25 (the
+ * range in which the polygon operations are exact, see mt_nest) or on
+ * internal failure (nothing written). */
 MT_API int32_t mt_nest_offset(const int64_t* xy, int32_t count, int64_t delta,
                               double arc_tolerance, int64_t* out_xy, int32_t xy_capacity,
                               int32_t* out_counts, int32_t count_capacity,

@@ -65,9 +65,11 @@ Paths64 union_dropping_collinear(const Paths64& paths);
 // united with the non-zero rule.
 Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path);
 
-// Largest |coordinate| + |delta| of offset_outline, which computes in double
-// precision: below it every vertex is rounded once to the nearest integer.
-inline constexpr int64_t offset_coordinate_limit = int64_t{1} << 52;
+// Bound on |coordinate| + |delta| of offset_outline (reaching it is out of
+// range). The offset computes its vertices in double precision and ends
+// with a union of the clipper, so the exact range of the boolean
+// operations holds for it too.
+inline constexpr int64_t offset_coordinate_limit = polygon_coordinate_limit + 1;
 
 // The closed outline grown by delta (shrunk when negative) with round joins,
 // each arc within arc_tolerance of the true offset (0.25 when <= 0; never

@@ -98,7 +98,7 @@ TEST(NestOffset, FinerToleranceGivesMoreVertices) {
 }
 
 TEST(NestOffset, ArcsOfAHugeOffsetStayBounded) {
-  const Offset grown = offset(rect_30_20, int64_t{1} << 40, 1e-9);
+  const Offset grown = offset(rect_30_20, int64_t{1} << 24, 1e-9);
   ASSERT_EQ(grown.paths.size(), 1u);
   EXPECT_GT(grown.paths[0].size(), 1000u);
   EXPECT_LT(grown.paths[0].size(), 4500u);
@@ -197,8 +197,8 @@ TEST(NestOffset, RejectsBadArguments) {
   }
 }
 
-TEST(NestOffset, CoordinatesAreBoundedByDoublePrecision) {
-  const int64_t limit = int64_t{1} << 52;
+TEST(NestOffset, CoordinatesAreBoundedByTheExactRange) {
+  const int64_t limit = (int64_t{1} << 25) + 1;
   const auto square_at = [](int64_t x) { return std::vector<int64_t>{x - 10, 0, x, 0, x, 10, x - 10, 10}; };
   int32_t paths = -1;
   EXPECT_GT(mt_nest_offset(square_at(limit - 6).data(), 4, 5, 0, nullptr, 0, nullptr, 0, &paths),

@@ -81,6 +81,9 @@ const Paths64& get_nfp(NestContext& context, int32_t a, int32_t b) {
   if (!outline_a.empty() && !outline_b.empty())
     nfp = nfp_of_prepared(outline_a, prepared_outline(context, a), outline_b,
                           prepared_outline(context, b));
+  // Rounding never takes a vertex past the extremes of the sums, which are
+  // in range; a vertex beyond it would be a fault, and is never handed out.
+  check_polygon_range(nfp);
   return insert_nfp(context.nfp_cache, key, std::move(nfp));
 }
 

@@ -418,7 +418,7 @@ endif()
 # From a nest to a program: the toolpath of the nested outlines
 # (check_toolpath.py), one file per sheet, and its options.
 if(Python3_Interpreter_FOUND)
-  foreach(case vectric_profiles gcode_profiles job_to_program)
+  foreach(case vectric_profiles gcode_profiles job_to_program smooth_at_coarse_scale)
     add_test(NAME moltra_toolpath_${case} COMMAND ${Python3_EXECUTABLE}
       ${CMAKE_CURRENT_LIST_DIR}/check_toolpath.py $<TARGET_FILE:moltra> ${PROJECT_SOURCE_DIR} ${case})
     set_tests_properties(moltra_toolpath_${case} PROPERTIES LABELS moltra TIMEOUT 120)

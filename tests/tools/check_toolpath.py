@@ -130,6 +130,30 @@ def case_gcode_profiles(tmp):
         check_profiles(f.read(), nest)
 
 
+def case_smooth_at_coarse_scale(tmp):
+    """A job at scale 1 (whole units) still gets round corners whose points
+    lie on the offset within a thousandth, not rounded to whole units."""
+    out, result = os.path.join(tmp, "cut.csv"), os.path.join(tmp, "nest.json")
+    r = run(["nest", os.path.join(DATA, "small_job.json"), "--out", result, "--toolpath", out,
+             "--tool-diameter", "6", "--depth", "12", "--safe-z", "5", "--feed", "1000",
+             "--spindle", "16000"])
+    if r.returncode != 0:
+        fail(f"nest exit status {r.returncode}: {r.stderr!r}")
+    with open(result, encoding="utf-8") as f:
+        nest = json.load(f)
+    with open(out, encoding="utf-8") as f:
+        cuts = profiles(f.read())
+    for n, (cut, piece) in enumerate(zip(cuts, nest["placements"])):
+        outline = [tuple(p) for p in piece["outline"]]
+        points = [end for _, end, _ in cut]
+        for p in points:
+            d = distance_to_outline(p, outline)
+            if abs(d - RADIUS) > 0.002:
+                fail(f"profile {n}: {p} is {d:.4f} from its outline, not {RADIUS}")
+        if len(set(points)) < 4 * 8:
+            fail(f"profile {n}: {len(set(points))} points, too few for four round corners")
+
+
 def pipeline(first, second):
     """first | second, as a shell runs it."""
     a = subprocess.Popen([MOLTRA] + first, stdout=subprocess.PIPE, stderr=subprocess.PIPE,

@@ -479,8 +479,20 @@ int run_nest(const Words& words) {
                  " sheets: give --toolpath a file name for one toolpath per sheet");
     if (!(profile.tool_diameter / 2 * scale <= max_engine_coordinate))
       fail_usage("nest: --tool-diameter is too large at scale " + shortest_text(scale));
-    auto delta = static_cast<int64_t>(std::llround(profile.tool_diameter / 2 * scale));
-    double arc_tolerance = std::max(0.25, scale * 0.01);
+    // The offset is computed on a grid finer than the engine's (at least a
+    // thousandth of a job unit) so that coarse scales still give smooth
+    // profiles; the placed outlines are exact on it.
+    int64_t finer = 1;
+    if (scale < 1000) {
+      finer = static_cast<int64_t>(std::ceil(1000 / scale));
+      // Placed parts lie on their sheets; the library offsets below 2^52.
+      double reach = (static_cast<double>(std::max(sheet_w, sheet_h)) + profile.tool_diameter * scale) *
+                     static_cast<double>(finer);
+      if (!(reach < 1e15)) finer = 1;
+    }
+    double fine_scale = scale * static_cast<double>(finer);
+    auto delta = static_cast<int64_t>(std::llround(profile.tool_diameter / 2 * fine_scale));
+    double arc_tolerance = std::max(0.25, fine_scale * 0.002);
     std::vector<std::vector<ToolPath2>> cuts(std::max<size_t>(sheets, 1)),
         outlines(std::max<size_t>(sheets, 1));
     for (size_t i = 0; i < pieces.size(); ++i) {
@@ -489,8 +501,9 @@ int run_nest(const Words& words) {
       outlines[static_cast<size_t>(layout.sheet[i])].push_back(
           placed_outline(v, layout.x[i], layout.y[i], scale));
       std::vector<std::pair<int64_t, int64_t>> placed;
-      for (const Point64& q : v.outline) placed.emplace_back(q.x + layout.x[i], q.y + layout.y[i]);
-      for (ToolPath2& cut : offset_outline(placed, delta, arc_tolerance, scale))
+      for (const Point64& q : v.outline)
+        placed.emplace_back((q.x + layout.x[i]) * finer, (q.y + layout.y[i]) * finer);
+      for (ToolPath2& cut : offset_outline(placed, delta, arc_tolerance, fine_scale))
         cuts[static_cast<size_t>(layout.sheet[i])].push_back(std::move(cut));
     }
     for (size_t s = 0; s < cuts.size(); ++s) {

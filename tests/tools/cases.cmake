@@ -432,6 +432,8 @@ moltra_case(nest_toolpath_touching_parts STATUS 0 ARGS nest examples/nest/job.js
   STDERR "^moltra: nest: warning: [0-9]+ pairs of parts lie closer than the tool diameter 6: their profiles cut into each other; give the parts that much clearance\n$")
 moltra_case(nest_toolpath_apart STATUS 0 ARGS nest ${D}/two_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}
   STDERR "^$")
+moltra_case(nest_toolpath_many_sheets STATUS 0 ARGS nest ${D}/twenty_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}
+  --svg @OUT@/nest.svg --out @OUT@/nest.json STDOUT "sheets: 20\n.*wrote [^\n]*/cut-sheet20.csv\n$")
 moltra_case(nest_toolpath_sheets_to_stdout STATUS 1 ARGS nest ${D}/two_sheets.json --toolpath - ${PROFILE}
   STDERR "two_sheets.json: the nest uses 2 sheets: give --toolpath a file name for one toolpath per sheet")
 moltra_case(nest_toolpath_needs_depth STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv

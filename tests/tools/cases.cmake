@@ -279,6 +279,26 @@ foreach(instance shapes0 fu)
       ${OUT_ROOT}/nest_benchmark_${instance}/nest.json ${OUT_ROOT}/nest_benchmark_${instance}/nest.svg)
   endif()
 endforeach()
+# Compaction on a strip moves pieces towards its start: on every instance,
+# in the default mode and in modes that leave room, it never adds length or
+# sheets.
+file(GLOB esicup_instances ${MOLTRA_SHARED_DATA}/esicup/json/*.json)
+if(Python3_Interpreter_FOUND AND esicup_instances)
+  add_test(NAME moltra_strip_compaction COMMAND ${Python3_EXECUTABLE}
+    ${CMAKE_CURRENT_LIST_DIR}/check_compaction.py $<TARGET_FILE:moltra>
+    ${OUT_ROOT}/strip_compaction ${esicup_instances})
+  set_tests_properties(moltra_strip_compaction PROPERTIES LABELS moltra TIMEOUT 600)
+endif()
+# Spacing and margin of the job, in job units, in outline and shelf modes.
+foreach(mode 1 4)
+  moltra_case(nest_spaced_mode${mode} STATUS 0 ARGS nest ${D}/spaced_job.json --mode ${mode} --compact 2
+    --out @OUT@/nest.json --svg @OUT@/nest.svg STDOUT "pieces placed: 13 of 13" SETUP nest_spaced_mode${mode})
+  moltra_check_nest(nest_spaced_mode${mode}_check nest_spaced_mode${mode}
+    ${OUT_ROOT}/nest_spaced_mode${mode}/nest.json ${OUT_ROOT}/nest_spaced_mode${mode}/nest.svg
+    --placed 13 --spacing 6 --margin 10)
+endforeach()
+moltra_case(nest_negative_spacing STATUS 1 ARGS nest ${D}/negative_spacing.json
+  STDERR "negative_spacing.json: spacing: must not be negative")
 moltra_case(nest_optimised STATUS 0 ARGS nest ${D}/benchmark_small.json --time 0.3 --seed 3
   --threads 2 --out @OUT@/nest.json --svg @OUT@/nest.svg
   STDOUT "pieces placed: 7 of 7\nsheets: 1\nsheet 1: 7 pieces, utilisation [0-9.]+%, length used [0-9.]+\n"

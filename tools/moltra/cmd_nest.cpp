@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 
 #include "args.h"
@@ -148,10 +149,17 @@ std::vector<Piece> make_pieces(const NestJob& job, const EngineParts& ep, bool b
   return pieces;
 }
 
-// Creates the context, packs, compacts when asked, and checks every answer
-// before it is used as an index.
-Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64_t sheet_w,
-                  int64_t sheet_h, int32_t mode, int32_t passes, const SearchSettings& search) {
+// Clearances of the layout in engine units.
+struct Gaps {
+  int64_t spacing = 0, margin = 0;
+};
+
+// A nest context of the variants, with x and y exchanged when `swapped`
+// (outlines mirrored across the diagonal, their order reversed so that they
+// keep running counter-clockwise).
+std::unique_ptr<mt_nest, NestDestroy> make_context(const EngineParts& ep, int64_t sheet_w,
+                                                   int64_t sheet_h, const Gaps& gaps,
+                                                   bool swapped) {
   std::vector<int64_t> points, widths, heights;
   std::vector<int32_t> offsets, counts;
   for (const PartVariant& v : ep.variants) {
@@ -159,22 +167,43 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
       fail_input("outlines have too many points");
     offsets.push_back(static_cast<int32_t>(points.size() / 2));
     counts.push_back(static_cast<int32_t>(v.outline.size()));
-    for (const Point64& p : v.outline) {
-      points.push_back(p.x);
-      points.push_back(p.y);
+    for (size_t k = 0; k < v.outline.size(); ++k) {
+      const Point64& p = swapped ? v.outline[v.outline.size() - 1 - k] : v.outline[k];
+      points.push_back(swapped ? p.y : p.x);
+      points.push_back(swapped ? p.x : p.y);
     }
-    widths.push_back(v.width);
-    heights.push_back(v.height);
+    widths.push_back(swapped ? v.height : v.width);
+    heights.push_back(swapped ? v.width : v.height);
   }
+  const auto n = static_cast<int32_t>(ep.variants.size());
+  const int64_t w = swapped ? sheet_h : sheet_w;
+  const int64_t h = swapped ? sheet_w : sheet_h;
+  const bool spaced = gaps.spacing > 0 || gaps.margin > 0;
+  std::unique_ptr<mt_nest, NestDestroy> nest(
+      spaced ? mt_nest_create_spaced(points.data(), offsets.data(), counts.data(), widths.data(),
+                                     heights.data(), n, w, h, gaps.spacing, gaps.margin)
+             : mt_nest_create(points.data(), offsets.data(), counts.data(), widths.data(),
+                              heights.data(), n, w, h));
+  if (!nest)
+    throw CliError(exit_library, std::string("library call ") +
+                                     (spaced ? "mt_nest_create_spaced" : "mt_nest_create") +
+                                     " failed: no nest context");
+  return nest;
+}
+
+// Creates the context, packs, compacts when asked, and checks every answer
+// before it is used as an index. On a strip, compaction works on the job
+// with x and y exchanged, so that it moves pieces towards the strip's start
+// first (then down) and never lengthens the strip.
+Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64_t sheet_w,
+                  int64_t sheet_h, int32_t mode, int32_t passes, const SearchSettings& search,
+                  const Gaps& gaps, bool strip) {
 
   auto started = std::chrono::steady_clock::now();
   // The search draws its own progress line.
   Progress progress("nest", search.seconds <= 0);
   progress.stage("packing " + std::to_string(pieces.size()) + " pieces");
-  std::unique_ptr<mt_nest, NestDestroy> nest(
-      mt_nest_create(points.data(), offsets.data(), counts.data(), widths.data(), heights.data(),
-                     static_cast<int32_t>(ep.variants.size()), sheet_w, sheet_h));
-  if (!nest) throw CliError(exit_library, "library call mt_nest_create failed: no nest context");
+  std::unique_ptr<mt_nest, NestDestroy> nest = make_context(ep, sheet_w, sheet_h, gaps, false);
 
   size_t n = pieces.size();
   std::vector<int32_t> starts(n), alt_counts(n);
@@ -211,8 +240,15 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
     progress.stage(std::to_string(layout.placed) + " of " + std::to_string(n) + " pieces on " +
                    std::to_string(layout.sheets) + " sheets; compacting");
     std::vector<int64_t> moved_x(n), moved_y(n);
-    rc = mt_nest_compact(nest.get(), layout.part.data(), layout.sheet.data(), layout.x.data(),
-                         layout.y.data(), count, passes, moved_x.data(), moved_y.data());
+    if (strip) {
+      nest.reset();
+      nest = make_context(ep, sheet_w, sheet_h, gaps, true);
+      rc = mt_nest_compact(nest.get(), layout.part.data(), layout.sheet.data(), layout.y.data(),
+                           layout.x.data(), count, passes, moved_y.data(), moved_x.data());
+    } else {
+      rc = mt_nest_compact(nest.get(), layout.part.data(), layout.sheet.data(), layout.x.data(),
+                           layout.y.data(), count, passes, moved_x.data(), moved_y.data());
+    }
     if (rc < 0) fail_library("mt_nest_compact", rc);
     layout.x = std::move(moved_x);
     layout.y = std::move(moved_y);
@@ -364,8 +400,17 @@ int run_nest(const Words& words) {
   search.areas = &variant_areas;
   search.scale = job.scale;
   search.strip = by_length;
+  Gaps gaps;
+  for (const auto& [name, value, engine] :
+       {std::tuple{"spacing", job.spacing, &gaps.spacing}, std::tuple{"margin", job.margin, &gaps.margin}}) {
+    // Rounded up, so that the clearance is never less than asked.
+    double scaled = std::ceil(value * job.scale - 1e-9);
+    if (!(scaled < static_cast<double>(max_engine_coordinate)))
+      fail_input(path + ": " + name + ": too large at this scale");
+    *engine = static_cast<int64_t>(std::max(scaled, 0.0));
+  }
   Layout layout = run_engine(ep, pieces, sheet_w, sheet_h, static_cast<int32_t>(mode),
-                             static_cast<int32_t>(passes), search);
+                             static_cast<int32_t>(passes), search, gaps, job.strip);
   SheetTotals totals = sheet_totals(ep, layout);
 
   double scale = job.scale;

@@ -186,12 +186,6 @@ namespace MoltraCore
                                                  long[] ys, int n, int passes, [Out] long[] out_x,
                                                  [Out] long[] out_y);
 
-        [DllImport(Library, CallingConvention = Cdecl)]
-        public static extern int mt_nest_offset(long[] xy, int count, long delta,
-                                                double arc_tolerance, [Out] long[] out_xy,
-                                                int xy_capacity, [Out] int[] out_counts,
-                                                int count_capacity, out int out_path_count);
-
         [UnmanagedFunctionPointer(Cdecl)]
         public delegate int NestProgress(IntPtr user, long evaluations, double seconds, int sheets,
                                          long length, int n, IntPtr part, IntPtr sheet, IntPtr x,

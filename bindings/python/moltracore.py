@@ -180,8 +180,6 @@ _SIGNATURES = {
                                _c_int32, _c_int32, _c_double, _c_double, _c_double,
                                _c_double, _c_double, _c_int32, _p_double]),
     "mt_nest_selftest": (_c_int32, [_c_int32, _p_int64]),
-    "mt_nest_offset": (_c_int32, [_p_int64, _c_int32, ctypes.c_int64, _c_double, _p_int64,
-                                  _c_int32, _p_int32, _c_int32, _p_int32]),
 }
 
 _lib: Optional[ctypes.CDLL] = None

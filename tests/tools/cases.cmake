@@ -258,6 +258,10 @@ if(Python3_Interpreter_FOUND)
     - ${OUT_ROOT}/nest_300_parts/nest.svg ${OUT_ROOT}/nest_300_parts/nest.json -)
   set_tests_properties(moltra_picture_300_colours PROPERTIES LABELS moltra FIXTURES_REQUIRED nest_300_parts)
 endif()
+# A part that fits the sheet but not within its margin says so.
+moltra_case(nest_unplaced_by_margin STATUS 4 ARGS nest ${D}/margin_job.json --out @OUT@/nest.json
+  STDOUT "not placed: 1\n  wide: 1 of 1, larger than the sheet within its margin\n"
+  STDERR "^moltra: nest: 1 of 2 pieces not placed\n$")
 # Nothing fits: no sheet is used, and the picture still shows every piece.
 moltra_case(nest_all_unplaced STATUS 4 ARGS nest ${D}/all_unplaced.json --out @OUT@/nest.json --svg @OUT@/nest.svg
   STDOUT "pieces placed: 0 of 3\nsheets: 0\nnot placed: 3\n  panel: 2 of 2, larger than the sheet in every allowed rotation\n  strip: 1 of 1, larger than the sheet\n"

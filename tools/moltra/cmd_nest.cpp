@@ -300,15 +300,21 @@ std::vector<std::pair<double, double>> placed_outline(const PartVariant& v, int6
 
 std::string percent(double fraction) { return fixed_text(fraction * 100.0, 1) + "%"; }
 
-// Why the engine left a piece of this job part unplaced.
-std::string unplaced_reason(const EngineParts& ep, int part, int64_t sheet_w, int64_t sheet_h) {
+// Why the engine left a piece of this job part unplaced. With a margin,
+// a part must fit the sheet less the margin on every side.
+std::string unplaced_reason(const EngineParts& ep, int part, int64_t sheet_w, int64_t sheet_h,
+                            int64_t margin) {
   auto first = static_cast<size_t>(ep.part_start[static_cast<size_t>(part)]);
   auto count = static_cast<size_t>(ep.part_count[static_cast<size_t>(part)]);
+  bool fits_sheet = false;
   for (size_t k = first; k < first + count; ++k) {
     const PartVariant& v = ep.variants[static_cast<size_t>(ep.candidates[k])];
-    if (v.width <= sheet_w && v.height <= sheet_h) return "no room found on any sheet";
+    if (v.width + 2 * margin <= sheet_w && v.height + 2 * margin <= sheet_h)
+      return "no room found on any sheet";
+    fits_sheet = fits_sheet || (v.width <= sheet_w && v.height <= sheet_h);
   }
-  return count > 1 ? "larger than the sheet in every allowed rotation" : "larger than the sheet";
+  std::string reason = fits_sheet ? "larger than the sheet within its margin" : "larger than the sheet";
+  return count > 1 ? reason + " in every allowed rotation" : reason;
 }
 
 // The 2 x 3 matrix taking job outline points of the part to sheet points:
@@ -434,7 +440,7 @@ int run_nest(const Words& words) {
     if (!part.id.empty()) entry["id"] = OrderedJson::parse(part.id);
     entry["copy"] = pieces[i].copy;
     if (layout.part[i] < 0) {
-      if (unplaced_count[p]++ == 0) reasons[p] = unplaced_reason(ep, pieces[i].part, sheet_w, sheet_h);
+      if (unplaced_count[p]++ == 0) reasons[p] = unplaced_reason(ep, pieces[i].part, sheet_w, sheet_h, gaps.margin);
       entry["reason"] = reasons[p];
       unplaced.push_back(entry);
       continue;

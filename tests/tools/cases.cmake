@@ -454,6 +454,12 @@ moltra_case(nest_toolpath_per_sheet STATUS 0 ARGS nest ${D}/two_sheets.json --to
 # Parts that touch lose an edge to their neighbour's profile: say so.
 moltra_case(nest_toolpath_touching_parts STATUS 0 ARGS nest examples/nest/job.json --toolpath @OUT@/cut.csv ${PROFILE}
   STDERR "^moltra: nest: warning: [0-9]+ pairs of parts lie closer than the tool diameter 6: their profiles cut into each other; give the parts that much clearance\n$")
+# The job's spacing keeps the profiles apart when the tool is no wider.
+moltra_case(nest_toolpath_spacing_enough STATUS 0 ARGS nest ${D}/spaced_job.json --toolpath @OUT@/cut.csv
+  --tool-diameter 6 --depth 5 --safe-z 5 --feed 1000 --spindle 10000 STDERR "^$")
+moltra_case(nest_toolpath_spacing_too_small STATUS 0 ARGS nest ${D}/spaced_job.json --toolpath @OUT@/cut.csv
+  --tool-diameter 8 --depth 5 --safe-z 5 --feed 1000 --spindle 10000
+  STDERR "^moltra: nest: warning: [0-9]+ pairs? of parts lie closer than the tool diameter 8")
 moltra_case(nest_toolpath_apart STATUS 0 ARGS nest ${D}/two_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}
   STDERR "^$")
 moltra_case(nest_toolpath_many_sheets STATUS 0 ARGS nest ${D}/twenty_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}

@@ -19,7 +19,8 @@ import sys
 import tempfile
 
 MOLTRA, SOURCE = sys.argv[1], sys.argv[2]
-JOB = os.path.join(SOURCE, "examples", "nest", "job.json")
+# The job of the README's example: its parts are spaced for the cutter.
+JOB = os.path.join(SOURCE, "examples", "nest", "cut.json")
 DATA = os.path.join(SOURCE, "tests", "tools", "data")
 CUT = ["--tool-diameter", "6", "--depth", "18", "--passes", "3", "--safe-z", "5",
        "--feed", "1200", "--spindle", "18000", "--tabs", "2", "--tab-width", "10",
@@ -162,14 +163,18 @@ def pipeline(first, second):
                        cwd=SOURCE)
     a.stdout.close()
     a.wait(timeout=120)
+    first_err = a.stderr.read().decode("utf-8", "replace")
     if a.returncode != 0 or b.returncode != 0:
-        fail(f"exit status {a.returncode} | {b.returncode}: {a.stderr.read()!r} {b.stderr!r}")
+        fail(f"exit status {a.returncode} | {b.returncode}: {first_err!r} {b.stderr!r}")
+    if "warning" in first_err:
+        fail(f"the example warns: {first_err!r}")
     return b.stdout.decode("utf-8")
 
 
 def case_job_to_program(tmp):
     program = pipeline(["nest", JOB, "--toolpath", "-"] + CUT,
-                       ["vectric", "--post", os.path.join(DATA, "example.pp"), "--toolpath", "-"])
+                       ["vectric", "--post", os.path.join(SOURCE, "examples", "vectric", "example.pp"),
+                        "--toolpath", "-"])
     if "Z-18.000" not in program or "Z-14.000" not in program:
         fail(f"the Vectric program does not cut to the depth and the tabs:\n{program[:500]}")
     program = pipeline(["nest", JOB, "--toolpath", "-", "--toolpath-for", "gcode"] + CUT,

@@ -28,6 +28,14 @@ int32_t result_code(mt::VectricStatus status) {
   return MT_EINTERNAL;
 }
 
+// The arguments both exports need; the base post and job information may be
+// NULL.
+bool arguments_ok(const char* pp_text, const int32_t* kinds, const double* moves, int32_t count,
+                  const int32_t* out_len, const int32_t* out_lines) {
+  return pp_text != nullptr && out_len != nullptr && out_lines != nullptr &&
+         mt::array_ok(kinds, count) && mt::array_ok(moves, count);
+}
+
 int32_t deliver(const mt::VectricJob& job, char* buf, int32_t cap, int32_t* out_len,
                 int32_t* out_lines) {
   return mt::guarded([&] {
@@ -77,8 +85,7 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
                                 int32_t count, double spindle_speed, double tool_number,
                                 double safe_z, char* buf, int32_t cap, int32_t* out_len,
                                 int32_t* out_lines) {
-  if (pp_text == nullptr || out_len == nullptr || out_lines == nullptr ||
-      !mt::array_ok(kinds, count) || !mt::array_ok(moves, count) ||
+  if (!arguments_ok(pp_text, kinds, moves, count, out_len, out_lines) ||
       !moves_finite(kinds, moves, count, spindle_speed, tool_number, safe_z, false)) {
     return MT_EBADARGS;
   }
@@ -98,8 +105,7 @@ MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
                                     const double* moves, int32_t count, double spindle_speed,
                                     double tool_number, double safe_z, char* buf, int32_t cap,
                                     int32_t* out_len, int32_t* out_lines) {
-  if (pp_text == nullptr || out_len == nullptr || out_lines == nullptr ||
-      !mt::array_ok(kinds, count) || !mt::array_ok(moves, count) ||
+  if (!arguments_ok(pp_text, kinds, moves, count, out_len, out_lines) ||
       !moves_finite(kinds, moves, count, spindle_speed, tool_number, safe_z, true)) {
     return MT_EBADARGS;
   }

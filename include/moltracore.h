@@ -74,7 +74,8 @@ extern "C" {
 
 /* Result codes. The values are fixed and never renumbered. */
 #define MT_OK 0            /* success; most exports return a length or count >= 0 */
-#define MT_EBADARGS (-1)   /* bad arguments: NULL pointer, negative count, index out of range */
+#define MT_EBADARGS (-1)   /* bad arguments: NULL pointer, negative count, index out of range,
+                              a NaN or infinity where an export needs a finite number */
 #define MT_EBUFS (-2)      /* result text does not fit (lengths are still written) */
 #define MT_EKIND (-3)      /* mt_gcode_vectric: a move record of an unknown kind */
 #define MT_EINTERNAL (-4)  /* internal failure (out of memory, coordinates beyond the
@@ -317,8 +318,10 @@ MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
  * fit too; otherwise MT_EBUFS and neither buffer is touched.
  * Returns the program length; MT_EBADARGS if post_text or settings is NULL,
  * settings_count < 8, any of out_len, out_lines, msg_len is NULL, count < 0,
- * or count > 0 with types or data NULL (nothing written); MT_EBUFS when a
- * text does not fit. */
+ * or count > 0 with types or data NULL, or when one of the eight settings or
+ * a field that its record's type names above is infinite or NaN (nothing
+ * written; the arc's d11, the fields a type does not name and the records
+ * of other types may hold anything); MT_EBUFS when a text does not fit. */
 MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
                                    const double* data, int32_t count, const double* settings,
                                    int32_t settings_count, char* buf, int32_t cap,
@@ -396,12 +399,14 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   coordinate field replaces its move, as plasma posts fire the torch in
  *   PLUNGE_MOVE).
  * - A post that names a base post (POST_BASE) needs mt_gcode_vectric_job.
- * Infinite and NaN values get no defined text (as with the formatters
- * above); pass finite ones.
  *
  * Returns the program length;
  *   MT_EBADARGS  if pp_text, out_len or out_lines is NULL, count < 0, or
- *                count > 0 with kinds or moves NULL (nothing written);
+ *                count > 0 with kinds or moves NULL, or when spindle_speed,
+ *                tool_number, safe_z or an element that its move's kind
+ *                lists above is infinite or NaN (nothing written; an arc's
+ *                direction, unlisted elements and the records of unknown
+ *                kinds may hold anything);
  *   MT_EKIND     if any kinds[i] is not 0..3: nothing is written, not even
  *                *out_len and *out_lines;
  *   MT_ETOOLCHANGE, MT_EFEED, MT_ENOBASE as above (nothing written);
@@ -445,7 +450,8 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
  *                                 the same tool changes the power mid-cut)
  *                  4 dwell        element 0: seconds ([DWELL], DWELL_MOVE;
  *                                 nothing where the post has no DWELL_MOVE)
- *                MT_EKIND for kinds outside 0..4.
+ *                MT_EKIND for kinds outside 0..4. An infinite or NaN laser
+ *                power or dwell is MT_EBADARGS like the other elements.
  * Returns as mt_gcode_vectric. */
 MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
                                     const char* job_info, const int32_t* kinds,

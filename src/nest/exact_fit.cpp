@@ -158,10 +158,19 @@ bool strictly_inside_path(const IndexedPaths& paths, size_t k, const Point64& p)
   return !at.on_boundary && at.winding != 0;
 }
 
-bool strictly_inside_a_path(const IndexedPaths& paths, const Point64& p) {
+bool strictly_inside_a_path(const IndexedPaths& paths, const Point64& p, size_t& hint) {
+  if (hint < paths.boxes.size() && strictly_inside_path(paths, hint, p)) return true;
   for (size_t k = 0; k < paths.boxes.size(); ++k)
-    if (strictly_inside_path(paths, k, p)) return true;
+    if (k != hint && strictly_inside_path(paths, k, p)) {
+      hint = k;
+      return true;
+    }
   return false;
+}
+
+bool strictly_inside_a_path(const IndexedPaths& paths, const Point64& p) {
+  size_t hint = paths.boxes.size();
+  return strictly_inside_a_path(paths, p, hint);
 }
 
 std::vector<int> corner_turns(const Path64& outline) {

@@ -28,6 +28,9 @@ IndexedPaths index_paths(const Paths64& paths);
 bool strictly_inside_path(const IndexedPaths& paths, size_t k, const Point64& p);
 
 // True when p lies strictly inside one of the paths, each on its own.
+// `hint` names the path to try first and receives the one found (nearby
+// points tend to lie in the same path).
+bool strictly_inside_a_path(const IndexedPaths& paths, const Point64& p, size_t& hint);
 bool strictly_inside_a_path(const IndexedPaths& paths, const Point64& p);
 
 // Per vertex of a closed outline: 1 where it turns the outline's own way

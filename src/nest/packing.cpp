@@ -146,10 +146,11 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   std::sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
     return a.score != b.score ? a.score < b.score : a.order < b.order;
   });
+  size_t hint = 0;
   for (size_t k = 0; k < scored.size(); ++k) {
     const Point64& v = scored[k].v;
     if (k > 0 && scored[k - 1].v == v) continue;  // tried just before
-    if (strictly_inside_a_path(blocked, v) || in_closed_region(region, v)) continue;
+    if (strictly_inside_a_path(blocked, v, hint) || in_closed_region(region, v)) continue;
     best = {true, v.x, v.y, scored[k].score};
     break;
   }

@@ -65,18 +65,12 @@ Paths64 union_dropping_collinear(const Paths64& paths);
 // united with the non-zero rule.
 Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path);
 
-// Bound on |coordinate| + |delta| of offset_outline (reaching it is out of
-// range). The offset computes its vertices in double precision and ends
-// with a union of the clipper, so the exact range of the boolean
-// operations holds for it too.
-inline constexpr int64_t offset_coordinate_limit = polygon_coordinate_limit + 1;
-
 // The closed outline grown by delta (shrunk when negative) with round joins,
 // each arc within arc_tolerance of the true offset (0.25 when <= 0; never
 // finer than |delta| * 3e-7, about 4000 vertices to a full turn). Outer
 // boundaries come back with positive area, holes with negative area; the
 // outline's own orientation does not matter. Throws std::range_error when a
-// coordinate plus |delta| reaches offset_coordinate_limit.
+// coordinate plus |delta| leaves polygon_coordinate_limit.
 Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance);
 
 }  // namespace mt

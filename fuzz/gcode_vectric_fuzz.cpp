@@ -1,7 +1,9 @@
 // mt_gcode_vectric and mt_gcode_vectric_job: any Vectric-format definition
 // with any moves gives G-code by the buffer protocol, or MT_EKIND,
 // MT_ETOOLCHANGE, MT_EFEED or MT_ENOBASE with nothing written; the line count agrees
-// with the text.
+// with the text. An infinity or NaN where the call reads one gives
+// MT_EBADARGS with nothing written.
+#include <cmath>
 #include <optional>
 
 #include "fuzz_support.h"
@@ -32,6 +34,44 @@ bool may_set_line_ending(std::string_view text) {
     if (k == kKey.size()) return true;
   }
   return false;
+}
+
+// Whether the scalars and every element the call reads are finite, by the
+// header's table of move kinds: a tool change reads its spindle speed and
+// tool number (and its laser power in the extended call), a rapid X, Y, Z, a
+// feed X, Y, Z, F, an arc X, Y, Z, I, J, F (its direction takes any value),
+// a dwell of the extended call its seconds; other kinds read nothing.
+bool reads_finite(const std::vector<int32_t>& kinds, const std::vector<double>& moves,
+                  const double scalars[3], bool extended) {
+  for (int k = 0; k < 3; ++k)
+    if (!std::isfinite(scalars[k])) return false;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    int32_t read = 0;
+    switch (kinds[i]) {
+      case 0: read = extended ? 3 : 2; break;
+      case 1: read = 3; break;
+      case 2: read = 4; break;
+      case 3: read = 6; break;
+      case 4: read = extended ? 1 : 0; break;
+      default: break;
+    }
+    for (int32_t k = 0; k < read; ++k)
+      if (!std::isfinite(moves[i * kFields + static_cast<size_t>(k)])) return false;
+  }
+  return true;
+}
+
+// A call that must refuse its arguments: MT_EBADARGS, nothing written.
+template <typename Call>
+void check_refused(Call&& call) {
+  std::vector<char> buf(64, fuzz::kFill);
+  int32_t len = fuzz::kUnset;
+  int32_t lines = fuzz::kUnset;
+  FUZZ_CHECK(fuzz::checked(call(nullptr, 0, &len, &lines)) == MT_EBADARGS);
+  FUZZ_CHECK(fuzz::checked(call(buf.data(), static_cast<int32_t>(buf.size()), &len, &lines)) ==
+             MT_EBADARGS);
+  FUZZ_CHECK(len == fuzz::kUnset && lines == fuzz::kUnset);
+  FUZZ_CHECK(fuzz::all_equal(buf.data(), buf.size(), fuzz::kFill));
 }
 
 // The program of one call by the buffer protocol, or nullopt when the call
@@ -108,6 +148,31 @@ void test_input(const uint8_t* data, size_t size) {
   }
   const int32_t* kp = kinds.empty() ? nullptr : kinds.data();
   const double* mp = moves.empty() ? nullptr : moves.data();
+  const double scalars[3] = {spindle, tool, safe_z};
+  const bool plain_finite = reads_finite(kinds, moves, scalars, false);
+  const bool job_finite = reads_finite(kinds, moves, scalars, true);
+
+  auto plain = [&](const char* definition) {
+    return [=](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
+      return mt_gcode_vectric(definition, kp, mp, count, spindle, tool, safe_z, buf, cap,
+                              out_len, out_lines);
+    };
+  };
+  // The extended export, with the definition as its own base and some job
+  // information.
+  static const char* const kJob = "DATE=2026-01-02\nTOOLNAME=6 mm end mill\nTOOLNAME:2=V-bit\n";
+  auto extended = [&](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
+    return mt_gcode_vectric_job(pp, pp, kJob, kp, mp, count, spindle, tool, safe_z, buf, cap,
+                                out_len, out_lines);
+  };
+
+  // The finite check comes with the other argument checks, before the kinds
+  // are looked at.
+  if (!job_finite) check_refused(extended);
+  if (!plain_finite) {
+    check_refused(plain(pp));
+    return;
+  }
 
   if (!known) {
     std::vector<char> buf(64, fuzz::kFill);
@@ -121,12 +186,6 @@ void test_input(const uint8_t* data, size_t size) {
     return;
   }
 
-  auto plain = [&](const char* definition) {
-    return [=](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
-      return mt_gcode_vectric(definition, kp, mp, count, spindle, tool, safe_z, buf, cap,
-                              out_len, out_lines);
-    };
-  };
   int32_t lines = fuzz::kUnset;
   const std::optional<std::string> program = checked_program(plain(pp), in.texts[0], &lines);
 
@@ -155,29 +214,26 @@ void test_input(const uint8_t* data, size_t size) {
     }
   }
 
-  // The extended export, with the definition as its own base and some job
-  // information: a length, then the text of that length and line count.
-  static const char* const kJob = "DATE=2026-01-02\nTOOLNAME=6 mm end mill\nTOOLNAME:2=V-bit\n";
-  int32_t job_len = fuzz::kUnset;
-  int32_t job_lines = fuzz::kUnset;
-  const int32_t sizing = fuzz::checked(mt_gcode_vectric_job(pp, pp, kJob, kp, mp, count, spindle,
-                                                            tool, safe_z, nullptr, 0, &job_len,
-                                                            &job_lines));
-  if (sizing == MT_EBUFS) {
-    FUZZ_CHECK(job_len >= 0 && job_lines >= 0 && job_lines <= job_len);
-    std::vector<char> buf(static_cast<size_t>(job_len) + 1 + fuzz::kGuard, fuzz::kFill);
-    int32_t len2 = fuzz::kUnset;
-    int32_t lines2 = fuzz::kUnset;
-    FUZZ_CHECK(fuzz::checked(mt_gcode_vectric_job(pp, pp, kJob, kp, mp, count, spindle, tool,
-                                                  safe_z, buf.data(), job_len + 1, &len2,
-                                                  &lines2)) == job_len);
-    FUZZ_CHECK(len2 == job_len && lines2 == job_lines);
-    FUZZ_CHECK(buf[static_cast<size_t>(job_len)] == '\0');
-    FUZZ_CHECK(std::strlen(buf.data()) == static_cast<size_t>(job_len));
-    FUZZ_CHECK(fuzz::all_equal(buf.data() + job_len + 1, fuzz::kGuard, fuzz::kFill));
-  } else {
-    FUZZ_CHECK(sizing == MT_ETOOLCHANGE || sizing == MT_ENOBASE || sizing == MT_EFEED);
-    FUZZ_CHECK(job_len == fuzz::kUnset && job_lines == fuzz::kUnset);
+  // The extended export: a length, then the text of that length and line
+  // count.
+  if (job_finite) {
+    int32_t job_len = fuzz::kUnset;
+    int32_t job_lines = fuzz::kUnset;
+    const int32_t sizing = fuzz::checked(extended(nullptr, 0, &job_len, &job_lines));
+    if (sizing == MT_EBUFS) {
+      FUZZ_CHECK(job_len >= 0 && job_lines >= 0 && job_lines <= job_len);
+      std::vector<char> buf(static_cast<size_t>(job_len) + 1 + fuzz::kGuard, fuzz::kFill);
+      int32_t len2 = fuzz::kUnset;
+      int32_t lines2 = fuzz::kUnset;
+      FUZZ_CHECK(fuzz::checked(extended(buf.data(), job_len + 1, &len2, &lines2)) == job_len);
+      FUZZ_CHECK(len2 == job_len && lines2 == job_lines);
+      FUZZ_CHECK(buf[static_cast<size_t>(job_len)] == '\0');
+      FUZZ_CHECK(std::strlen(buf.data()) == static_cast<size_t>(job_len));
+      FUZZ_CHECK(fuzz::all_equal(buf.data() + job_len + 1, fuzz::kGuard, fuzz::kFill));
+    } else {
+      FUZZ_CHECK(sizing == MT_ETOOLCHANGE || sizing == MT_ENOBASE || sizing == MT_EFEED);
+      FUZZ_CHECK(job_len == fuzz::kUnset && job_lines == fuzz::kUnset);
+    }
   }
 
   // A negative count is a bad argument and writes nothing.

@@ -410,6 +410,44 @@ void test_input(const uint8_t* data, size_t size) {
                                       passes, untouched.data(), untouched.data())) == MT_EBADARGS);
     for (int64_t v : untouched) FUZZ_CHECK(v == 99);
   }
+
+  // The same parts with spacing and a margin: every placed box keeps the
+  // margin to the sheet edges, and rectangles keep the spacing between them.
+  const uint8_t gaps = r.byte();
+  if (gaps == 0 || g_far || bad_index) return;
+  const int64_t spacing = gaps & 15;
+  const int64_t margin = gaps >> 4;
+  const std::unique_ptr<mt_nest, void (*)(mt_nest*)> spaced_owner(
+      fuzz::checked(mt_nest_create_spaced(points.data(), offsets.data(), counts.data(),
+                                          widths.data(), heights.data(), n, sw, sh, spacing,
+                                          margin)),
+      mt_nest_destroy);
+  if (spaced_owner == nullptr) return;  // out of memory under the budget
+  const Layout spaced = pack(spaced_owner.get(), cands, starts, alts, mode);
+  FUZZ_CHECK(spaced.result >= 0);
+  for (size_t i = 0; i < spaced.part.size(); ++i) {
+    const int32_t p = spaced.part[i];
+    if (p < 0) continue;
+    const Part& part = parts[static_cast<size_t>(p)];
+    FUZZ_CHECK(spaced.x[i] >= margin && spaced.y[i] >= margin);
+    FUZZ_CHECK(sat_add(spaced.x[i], part.width) <= sw - margin);
+    FUZZ_CHECK(sat_add(spaced.y[i], part.height) <= sh - margin);
+    for (size_t j = i + 1; j < spaced.part.size(); ++j) {
+      const int32_t q = spaced.part[j];
+      if (q < 0 || spaced.sheet[j] != spaced.sheet[i]) continue;
+      const Part& other = parts[static_cast<size_t>(q)];
+      if (!part.rectangle || !other.rectangle || spacing == 0) continue;
+      // Rectangles keep the spacing, less the rounding of the grown corners.
+      const auto gap = [](int64_t a, int64_t a_size, int64_t b, int64_t b_size) {
+        return static_cast<double>(std::max<int64_t>(
+            0, std::max(a, b) - std::min(sat_add(a, a_size), sat_add(b, b_size))));
+      };
+      const double dx = gap(spaced.x[i], part.width, spaced.x[j], other.width);
+      const double dy = gap(spaced.y[i], part.height, spaced.y[j], other.height);
+      FUZZ_CHECK(dx * dx + dy * dy >= static_cast<double>((spacing - 2) * (spacing - 2)) ||
+                 spacing <= 2);
+    }
+  }
 }
 
 }  // namespace

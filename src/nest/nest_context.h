@@ -26,6 +26,9 @@ struct NestContext {
   // they receive: the margin of a context with spacing, whose sheet starts
   // that far in from the caller's.
   int64_t shift = 0;
+  // How far every outline was grown for the spacing (each width and height
+  // by twice this).
+  int64_t growth = 0;
   NfpCache nfp_cache;
 };
 

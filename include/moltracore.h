@@ -585,7 +585,11 @@ MT_API int32_t mt_nest_offset(const int64_t* xy, int32_t count, int64_t delta,
  * of the free region of the first sheet that takes one of its alternatives,
  * by the lowest score: 0 lowest then leftmost (y * 1e7 + x); 1 and other
  * values the smallest layout bounding area; 2 the lowest layout top, then
- * lowest, then leftmost; 3 leftmost then lowest (x * 1e7 + y). A piece that
+ * lowest, then leftmost; 3 leftmost then lowest (x * 1e7 + y). Positions
+ * where the part fits exactly count too (a slot or notch of its size, the
+ * rest of a row, a part as wide or as high as the sheet resting on the
+ * others; exact where edges are parallel to the axes), after the free
+ * region's vertices, so they win only by a strictly lower score. A piece that
  * fits no open sheet opens a new one with its smallest alternative at (0, 0).
  * Modes 4 and 5 pack the parts' width-by-height rectangles in rows (shelves)
  * stacked from the bottom; a new row takes the alternative with the least

@@ -39,6 +39,35 @@ double placement_score(const NestContext& context, const LayoutBounds& bounds, i
   }
 }
 
+namespace {
+
+// The translations of part b relative to part a at which a convex corner of
+// one sits snugly in a reflex corner of the other (cached per pair).
+const std::vector<Point64>& corner_fit_offsets(NestContext& context, int32_t a, int32_t b) {
+  CornerFitCache& cache = context.corner_fits;
+  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) |
+                       static_cast<uint32_t>(b);
+  {
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    const auto it = cache.offsets.find(key);
+    if (it != cache.offsets.end()) return it->second;
+  }
+  const Path64& fixed = context.parts[static_cast<size_t>(a)].outline;
+  const Path64& moving = context.parts[static_cast<size_t>(b)].outline;
+  const std::vector<int> fixed_turns = corner_turns(fixed);
+  const std::vector<int> moving_turns = corner_turns(moving);
+  std::vector<Point64> offsets;
+  for (size_t i = 0; i < fixed.size(); ++i)
+    for (size_t j = 0; j < moving.size(); ++j)
+      if (fixed_turns[i] * moving_turns[j] == -1 && corners_fit(fixed, i, moving, j))
+        offsets.push_back({checked_sub(fixed[i].x, moving[j].x), checked_sub(fixed[i].y, moving[j].y)});
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  // Entries of an unordered_map keep their address while others are added.
+  return cache.offsets.emplace(key, std::move(offsets)).first->second;
+}
+
+}  // namespace
+
 PlaceResult try_place(NestContext& context, const std::vector<Placement>& placements, int32_t p,
                       int32_t mode) {
   const Paths64 rect = placement_rect(context, p);
@@ -101,48 +130,66 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   }
   const IndexedPaths blocked = index_paths(obstacles);
   const IndexedPaths region = index_paths(free);
+  // Scored first and tried from the lowest score up (ties in the order
+  // found), so the first that passes the point tests is the best of them.
+  struct Scored {
+    double score;
+    size_t order;
+    Point64 v;
+  };
+  std::vector<Scored> scored;
   for (const Point64& v : exact_fit_candidates(corner.x, corner.y, max_x, max_y, obstacles)) {
     const double score = placement_score(context, bounds, p, v.x, v.y, mode);
     if (best.found && score >= best.score) continue;
+    scored.push_back({score, scored.size(), v});
+  }
+  std::sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+    return a.score != b.score ? a.score < b.score : a.order < b.order;
+  });
+  for (size_t k = 0; k < scored.size(); ++k) {
+    const Point64& v = scored[k].v;
+    if (k > 0 && scored[k - 1].v == v) continue;  // tried just before
     if (strictly_inside_a_path(blocked, v) || in_closed_region(region, v)) continue;
-    best = {true, v.x, v.y, score};
+    best = {true, v.x, v.y, scored[k].score};
+    break;
   }
 
   // A slot or notch of exactly the part's size inside a placed part: the
   // no-fit polygon closes over it, so it is found where a convex corner of
   // one outline sits snugly in a reflex corner of the other, and taken when
   // the part there shares no area with any placed part whose NFP covers it.
-  const Path64& moving = part.outline;
-  const std::vector<int> moving_turns = corner_turns(moving);
-  const bool moving_reflex = std::find(moving_turns.begin(), moving_turns.end(), -1) != moving_turns.end();
-  for (size_t k = 0; k < placements.size(); ++k) {
-    const Placement& q = placements[k];
-    const Path64& fixed = context.parts[static_cast<size_t>(q.part)].outline;
-    const std::vector<int> fixed_turns = corner_turns(fixed);
-    if (!moving_reflex && std::find(fixed_turns.begin(), fixed_turns.end(), -1) == fixed_turns.end())
-      continue;
-    for (size_t i = 0; i < fixed.size(); ++i) {
-      for (size_t j = 0; j < moving.size(); ++j) {
-        if (fixed_turns[i] * moving_turns[j] != -1) continue;
-        const Point64 v{checked_sub(checked_add(q.x, fixed[i].x), moving[j].x),
-                        checked_sub(checked_add(q.y, fixed[i].y), moving[j].y)};
-        if (v.x < 0 || v.y < 0 || v.x > max_x || v.y > max_y) continue;
-        const double score = placement_score(context, bounds, p, v.x, v.y, mode);
-        if ((best.found && score >= best.score) || !corners_fit(fixed, i, moving, j)) continue;
-        bool covered = false;
-        bool clash = false;
-        for (size_t r = 0; r < placements.size() && !clash; ++r) {
-          bool inside = false;
-          for (size_t path = first_path[r]; path < first_path[r + 1] && !inside; ++path)
-            inside = strictly_inside_path(blocked, path, v);
-          if (!inside) continue;
-          covered = true;
-          const Placement& other = placements[r];
-          clash = !outlines_apart(moving, v, context.parts[static_cast<size_t>(other.part)].outline,
-                                  {other.x, other.y});
-        }
-        if (covered && !clash) best = {true, v.x, v.y, score};
-      }
+  scored.clear();
+  for (const Placement& q : placements) {
+    for (const Point64& offset : corner_fit_offsets(context, q.part, p)) {
+      const Point64 v{checked_add(q.x, offset.x), checked_add(q.y, offset.y)};
+      if (v.x < 0 || v.y < 0 || v.x > max_x || v.y > max_y) continue;
+      const double score = placement_score(context, bounds, p, v.x, v.y, mode);
+      if (best.found && score >= best.score) continue;
+      scored.push_back({score, scored.size(), v});
+    }
+  }
+  std::sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+    return a.score != b.score ? a.score < b.score : a.order < b.order;
+  });
+  for (size_t k = 0; k < scored.size(); ++k) {
+    const Point64& v = scored[k].v;
+    if (k > 0 && scored[k - 1].v == v) continue;
+    bool covered = false;
+    bool clash = false;
+    for (size_t r = 0; r < placements.size() && !clash; ++r) {
+      bool inside = false;
+      for (size_t path = first_path[r]; path < first_path[r + 1] && !inside; ++path)
+        inside = strictly_inside_path(blocked, path, v);
+      if (!inside) continue;
+      covered = true;
+      const Placement& other = placements[r];
+      clash = !outlines_apart(part.outline, v,
+                              context.parts[static_cast<size_t>(other.part)].outline,
+                              {other.x, other.y});
+    }
+    if (covered && !clash) {
+      best = {true, v.x, v.y, scored[k].score};
+      break;
     }
   }
   return best;

@@ -15,7 +15,8 @@
  * - Input arrays are read only and may be NULL when their count is 0.
  * - The library never keeps a pointer to caller memory after a call returns;
  *   apart from the nest context, nothing it builds outlives a call. It keeps
- *   no global state, starts no threads, reads no files and logs nothing.
+ *   no global state, starts no threads (mt_nest_optimise only when asked
+ *   for more than one), reads no files and logs nothing.
  * - Arguments are checked before any work: a violation returns MT_EBADARGS
  *   and writes no out-parameter.
  *

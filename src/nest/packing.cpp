@@ -213,7 +213,10 @@ struct WorkSheet {
 
 PlaceResult try_place_on(NestContext& context, WorkSheet& sheet, int32_t p, int32_t mode) {
   const auto it = sheet.tried.find(p);
-  if (it != sheet.tried.end() && it->second.placement_count == sheet.placements.size())
+  // A part that found no place on the sheet finds none later either:
+  // placements only add obstacles, and the free set only shrinks.
+  if (it != sheet.tried.end() &&
+      (it->second.placement_count == sheet.placements.size() || !it->second.result.found))
     return it->second.result;
   const PlaceResult result = try_place(context, sheet.placements, p, mode);
   const WorkSheet::Tried now{sheet.placements.size(), result};

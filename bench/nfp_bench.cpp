@@ -7,14 +7,23 @@
 //                           segments to unite, so it stays at small n)
 //   BM_NfpRectangleStar/n   a 4-vertex rectangle around the star
 //   BM_NfpStarRectangle/n   the star around the rectangle
+//   BM_NfpLargeRectangleStar/n  a rectangle of 20000 x 80000 around the star:
+//                           each copy of it swallows many teeth, so the
+//                           convolution crosses itself about n^2 times
+//   BM_NfpPackLargeStar     four pieces packed on an empty context, one of
+//                           them a star of 12 500 vertices
 //
 // Counters: vertices (of the NFP), per_vertex (time per NFP vertex).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
+#include "nest/nest_context.h"
 #include "nest/nfp.h"
+#include "nest/packing.h"
+#include "nest/pieces.h"
 
 namespace {
 
@@ -61,5 +70,29 @@ void BM_NfpStarRectangle(benchmark::State& state) {
   run(state, rectangle, star(state.range(0)));
 }
 BENCHMARK(BM_NfpStarRectangle)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_NfpLargeRectangleStar(benchmark::State& state) {
+  run(state, star(state.range(0)), {{0, 0}, {20000, 0}, {20000, 80000}, {0, 80000}});
+}
+BENCHMARK(BM_NfpLargeRectangleStar)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_NfpPackLargeStar(benchmark::State& state) {
+  const std::vector<mt::NestPart> parts{
+      {star(12500), 200000, 200000},
+      {{{0, 0}, {20000, 0}, {20000, 80000}, {0, 80000}}, 20000, 80000},
+      {{{0, 0}, {60000, 0}, {60000, 20000}, {20000, 20000}, {20000, 50000}, {0, 50000}}, 60000, 50000},
+      {{{0, 0}, {30000, 0}, {15000, 40000}}, 30000, 40000}};
+  std::vector<int32_t> candidates{0, 1, 2, 3}, starts{0, 1, 2, 3}, counts{1, 1, 1, 1};
+  const mt::PieceList pieces{candidates.data(), starts.data(), counts.data(), 4};
+  for (auto _ : state) {
+    mt::NestContext context;
+    context.parts = parts;
+    context.sheet_width = 400000;
+    context.sheet_height = 300000;
+    const mt::PackResult result = mt::pack_pieces(context, pieces, mt::pack_lowest);
+    benchmark::DoNotOptimize(result.x.data());
+  }
+}
+BENCHMARK(BM_NfpPackLargeStar)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "nest/nfp_convex.h"
 #include "nest/nfp_convolution.h"
 #include "nest/nfp_core.h"
+#include "nest/nfp_sweeps.h"
 
 namespace mt {
 
@@ -28,6 +29,12 @@ Paths64 solid_paths(Paths64 united) {
   for (Path64& path : united)
     if (area_sign(path) >= 0) result.push_back(std::move(path));
   return result;
+}
+
+// -p: turned half round, so it stays counter-clockwise.
+Path64 negated(Path64 p) {
+  for (Point64& q : p) q = {-q.x, -q.y};
+  return p;
 }
 
 }  // namespace
@@ -54,10 +61,31 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
   // outlines that cover their region once.
   if (pa.ring.size() < 3 || pb.ring.size() < 3 || !pa.fills_once || !pb.fills_once)
     return boundary_sweep_nfp(without_straight_vertices(a), without_straight_vertices(b));
-  // -b: turned half round, so it stays counter-clockwise.
-  Path64 c = pb.ring;
-  for (Point64& p : c) p = {-p.x, -p.y};
-  if (pa.convex && pb.convex) return solid_paths(Union({convex_sum(pa.ring, c)}));
+  if (pa.convex && pb.convex) return solid_paths(Union({convex_sum(pa.ring, negated(pb.ring))}));
+  // A convex partner against an outline of many edges: a large partner
+  // makes the convolution cross itself about once per pair of features it
+  // swallows, which one union pays for all at once.
+  // The sweeps take a copy of the partner per edge, so a partner of many
+  // vertices stays with the convolution.
+  if (pa.convex != pb.convex) {
+    const size_t edges = pa.convex ? pb.ring.size() : pa.ring.size();
+    const size_t partner = pa.convex ? pa.ring.size() : pb.ring.size();
+    if (edges >= edge_sweep_min_edges && edges <= nfp_pair_limit / (partner + 2))
+      return edge_sweep_nfp(pa, pb);
+  }
+  return convolution_nfp(a, pa, b, pb);
+}
+
+Paths64 edge_sweep_nfp(const PreparedOutline& pa, const PreparedOutline& pb) {
+  const Path64 c = negated(pb.ring);
+  Paths64 solid = pa.convex ? united_edge_sweeps(c, pa.ring, nfp_pair_limit)
+                            : united_edge_sweeps(pa.ring, c, nfp_pair_limit);
+  return solid_paths(Union(union_dropping_collinear(solid)));
+}
+
+Paths64 convolution_nfp(const Path64& a, const PreparedOutline& pa, const Path64& b,
+                        const PreparedOutline& pb) {
+  const Path64 c = negated(pb.ring);
   Paths64 cycles = convolution_cycles(pa.ring, c, nfp_pair_limit);
   if (cycles.empty())
     return boundary_sweep_nfp(without_straight_vertices(a), without_straight_vertices(b));

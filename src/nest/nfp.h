@@ -28,6 +28,19 @@ Paths64 compute_nfp(const Path64& a, const Path64& b);
 Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64& b,
                         const PreparedOutline& pb);
 
+// Outlines of at least this many edges against a convex partner are summed
+// by edge_sweep_nfp; smaller ones by convolution_nfp.
+inline constexpr size_t edge_sweep_min_edges = 64;
+
+// The NFP of prepared outlines of which at least one is convex, from the
+// union of the sweeps of the other's edges over it (see nfp_sweeps.h).
+Paths64 edge_sweep_nfp(const PreparedOutline& pa, const PreparedOutline& pb);
+
+// The NFP of prepared outlines that each cover their region once, at least
+// one of them not convex, from the cycles of their convolution.
+Paths64 convolution_nfp(const Path64& a, const PreparedOutline& pa, const Path64& b,
+                        const PreparedOutline& pb);
+
 // The same region from the polygon library's Minkowski difference: the
 // boundaries swept along each other as n x m quads, united twice, holes
 // dropped. Used for outlines the faster methods do not take.

@@ -270,6 +270,71 @@ TEST(NfpMethods, TrimmedCoreGivesTheSameRegionOnStars) {
   }
 }
 
+// A star of n vertices about the origin, radii r (jittered) and r / 2.
+Path64 star(Rng& rng, int64_t n, int64_t r) {
+  Path64 p;
+  for (int64_t k = 0; k < n; ++k) {
+    const double radius = static_cast<double>(k % 2 == 0 ? r * rng.range(80, 100) / 100 : r / 2);
+    const double angle = 6.283185307179586 * static_cast<double>(k) / static_cast<double>(n);
+    p.push_back({std::llround(radius * std::cos(angle)), std::llround(radius * std::sin(angle))});
+  }
+  return p;
+}
+
+mt::PreparedOutline prepared(const Path64& p) { return mt::prepare(p); }
+
+// The union of edge sweeps against the convolution, both ways round, for
+// convex partners far smaller and far larger than the other outline's
+// features: the same paths on rectilinear outlines, and elsewhere no more
+// area on either side than a band of one unit along the boundary.
+TEST(NfpMethods, EdgeSweepsGiveTheConvolutionsRegion) {
+  Rng rng{41};
+  for (int round = 0; round < 120; ++round) {
+    const bool rectilinear = round % 2 == 0;
+    const int64_t size = rng.range(0, 1) == 0 ? rng.range(3, 12) : rng.range(100, 400);
+    Path64 a, b;
+    if (rectilinear) {
+      a = rng.range(0, 1) == 0 ? gear(rng, rng.range(30, 120)) : skyline(rng, 60);
+      const int64_t w = rng.range(1, size), h = rng.range(1, size);
+      b = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    } else {
+      a = star(rng, 2 * rng.range(4, 60), rng.range(50, 400));
+      b = convex(rng, size);
+    }
+    a = scrambled(rng, a);
+    b = scrambled(rng, b);
+    for (const bool swap : {false, true}) {
+      const Path64& x = swap ? b : a;
+      const Path64& y = swap ? a : b;
+      const Paths64 sweeps = mt::edge_sweep_nfp(prepared(x), prepared(y));
+      const Paths64 cycles = mt::convolution_nfp(x, prepared(x), y, prepared(y));
+      if (rectilinear) {
+        ASSERT_EQ(sweeps, cycles) << round << ": " << text(x) << " / " << text(y);
+        continue;
+      }
+      const double band = perimeter(cycles);
+      for (const Paths64& rest : {mt::Difference(sweeps, cycles), mt::Difference(cycles, sweeps)})
+        EXPECT_LE(area(rest), band) << round << ": " << text(x) << " / " << text(y);
+    }
+  }
+}
+
+// A large convex partner against an outline of many teeth: the sweeps of
+// neighbouring edges swallow one another, and the sum is what the
+// convolution gives.
+TEST(NfpMethods, EdgeSweepsOfManyTeethUnderALargePartner) {
+  Rng rng{43};
+  const Path64 a = star(rng, 600, 20000);
+  const Path64 b{{0, 0}, {4000, 0}, {4000, 16000}, {0, 16000}};
+  const Paths64 fast = mt::compute_nfp(a, b);
+  const Paths64 cycles = mt::convolution_nfp(a, prepared(a), b, prepared(b));
+  const double band = perimeter(cycles);
+  EXPECT_NEAR(area(fast), area(cycles), band);
+  for (const Paths64& rest : {mt::Difference(fast, cycles), mt::Difference(cycles, fast)})
+    EXPECT_LE(area(rest), band);
+  for (const Path64& p : fast) EXPECT_GT(mt::area_sign(p), 0);
+}
+
 // Outlines that cross or retrace themselves keep the boundary sweep: the
 // convolution's fill is the sum only for outlines that cover their region
 // once along their own boundary.

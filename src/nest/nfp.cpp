@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "nest/nfp_convex.h"
 #include "nest/nfp_convolution.h"
@@ -29,6 +30,19 @@ Paths64 solid_paths(Paths64 united) {
   for (Path64& path : united)
     if (area_sign(path) >= 0) result.push_back(std::move(path));
   return result;
+}
+
+// The median distance (largest coordinate difference) between vertices
+// two apart: the width of a tooth, or of a step.
+int64_t feature_size(const Path64& ring) {
+  const size_t n = ring.size();
+  std::vector<int64_t> sizes(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Point64 d = edge(ring[i], ring[(i + 2) % n]);
+    sizes[i] = std::max(d.x < 0 ? -d.x : d.x, d.y < 0 ? -d.y : d.y);
+  }
+  std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(n / 2), sizes.end());
+  return sizes[n / 2];
 }
 
 // -p: turned half round, so it stays counter-clockwise.
@@ -65,12 +79,17 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
   // A convex partner against an outline of many edges: a large partner
   // makes the convolution cross itself about once per pair of features it
   // swallows, which one union pays for all at once.
-  // The sweeps take a copy of the partner per edge, so a partner of many
-  // vertices stays with the convolution.
+  // Where the partner spans a few features, its copies swallow them early
+  // in the sweeps' union; a smaller one crosses little, and the
+  // convolution is cheaper. The sweeps take a copy of the partner per edge,
+  // so a partner of many vertices stays with the convolution too.
   if (pa.convex != pb.convex) {
-    const size_t edges = pa.convex ? pb.ring.size() : pa.ring.size();
-    const size_t partner = pa.convex ? pa.ring.size() : pb.ring.size();
-    if (edges >= edge_sweep_min_edges && edges <= nfp_pair_limit / (partner + 2))
+    const PreparedOutline& outline = pa.convex ? pb : pa;
+    const PreparedOutline& partner = pa.convex ? pa : pb;
+    const size_t edges = outline.ring.size();
+    const int64_t span = std::max(partner.max_x - partner.min_x, partner.max_y - partner.min_y);
+    if (edges >= edge_sweep_min_edges && edges <= nfp_pair_limit / (partner.ring.size() + 2) &&
+        span >= 2 * feature_size(outline.ring))
       return edge_sweep_nfp(pa, pb);
   }
   return convolution_nfp(a, pa, b, pb);

@@ -28,9 +28,10 @@ Paths64 compute_nfp(const Path64& a, const Path64& b);
 Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64& b,
                         const PreparedOutline& pb);
 
-// Outlines of at least this many edges against a convex partner are summed
-// by edge_sweep_nfp; smaller ones by convolution_nfp.
-inline constexpr size_t edge_sweep_min_edges = 64;
+// Outlines of at least this many edges against a convex partner that spans
+// a few of their features are summed by edge_sweep_nfp; the others by
+// convolution_nfp.
+inline constexpr size_t edge_sweep_min_edges = 512;
 
 // The NFP of prepared outlines of which at least one is convex, from the
 // union of the sweeps of the other's edges over it (see nfp_sweeps.h).

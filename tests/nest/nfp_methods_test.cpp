@@ -327,6 +327,7 @@ TEST(NfpMethods, EdgeSweepsOfManyTeethUnderALargePartner) {
   const Path64 a = star(rng, 600, 20000);
   const Path64 b{{0, 0}, {4000, 0}, {4000, 16000}, {0, 16000}};
   const Paths64 fast = mt::compute_nfp(a, b);
+  EXPECT_EQ(fast, mt::edge_sweep_nfp(prepared(a), prepared(b)));
   const Paths64 cycles = mt::convolution_nfp(a, prepared(a), b, prepared(b));
   const double band = perimeter(cycles);
   EXPECT_NEAR(area(fast), area(cycles), band);

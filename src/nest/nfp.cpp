@@ -45,6 +45,41 @@ int64_t feature_size(const Path64& ring) {
   return sizes[n / 2];
 }
 
+// The outer boundaries of ring + k from the edge sweeps of ring over the
+// convex slabs of k between the x coordinates of its vertices (rectangles
+// when k is rectilinear); none when a slab is narrower than span or does
+// not come out convex.
+Paths64 slab_sweeps(const Path64& ring, const Path64& k, int64_t span) {
+  std::vector<int64_t> xs;
+  int64_t min_y = k[0].y, max_y = k[0].y;
+  for (const Point64& p : k) {
+    xs.push_back(p.x);
+    min_y = std::min(min_y, p.y);
+    max_y = std::max(max_y, p.y);
+  }
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  Paths64 solid;
+  for (size_t s = 0; s + 1 < xs.size(); ++s) {
+    const Path64 left{{xs.front(), min_y}, {xs[s], min_y}, {xs[s], max_y}, {xs.front(), max_y}};
+    const Path64 right{{xs[s + 1], min_y}, {xs.back(), min_y}, {xs.back(), max_y}, {xs[s + 1], max_y}};
+    Paths64 cut;
+    if (s > 0) cut.push_back(left);
+    if (s + 2 < xs.size()) cut.push_back(right);
+    for (const Path64& piece : cut.empty() ? Paths64{k} : Difference({k}, cut)) {
+      if (area_sign(piece) <= 0) return {};
+      const PreparedOutline slab = prepare(piece);
+      if (!slab.convex ||
+          std::max(slab.max_x - slab.min_x, slab.max_y - slab.min_y) < span ||
+          ring.size() > nfp_pair_limit / (slab.ring.size() + 2))
+        return {};
+      for (Path64& path : united_edge_sweeps(ring, slab.ring, nfp_pair_limit))
+        solid.push_back(std::move(path));
+    }
+  }
+  return solid;
+}
+
 // -p: turned half round, so it stays counter-clockwise.
 Path64 negated(Path64 p) {
   for (Point64& q : p) q = {-q.x, -q.y};
@@ -91,6 +126,18 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
     if (edges >= edge_sweep_min_edges && edges <= nfp_pair_limit / (partner.ring.size() + 2) &&
         span >= 2 * feature_size(outline.ring))
       return edge_sweep_nfp(pa, pb);
+  }
+  // A small non-convex partner cut into convex slabs: the sum is the union
+  // of the slabs' sums.
+  if (!pa.convex && !pb.convex) {
+    const bool small_b = pb.ring.size() <= slab_max_vertices;
+    const size_t partner = (small_b ? pb : pa).ring.size();
+    const size_t edges = (small_b ? pa : pb).ring.size();
+    if (partner <= slab_max_vertices && edges >= edge_sweep_min_edges) {
+      Paths64 solid = small_b ? slab_sweeps(pa.ring, negated(pb.ring), 2 * feature_size(pa.ring))
+                              : slab_sweeps(negated(pb.ring), pa.ring, 2 * feature_size(pb.ring));
+      if (!solid.empty()) return solid_paths(Union(union_dropping_collinear(solid)));
+    }
   }
   return convolution_nfp(a, pa, b, pb);
 }

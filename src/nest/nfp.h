@@ -32,6 +32,9 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
 // a few of their features are summed by edge_sweep_nfp; the others by
 // convolution_nfp.
 inline constexpr size_t edge_sweep_min_edges = 512;
+// A non-convex partner of at most this many vertices is cut into convex
+// slabs, each summed by edge sweeps, when every slab spans a few features.
+inline constexpr size_t slab_max_vertices = 16;
 
 // The NFP of prepared outlines of which at least one is convex, from the
 // union of the sweeps of the other's edges over it (see nfp_sweeps.h).

@@ -336,6 +336,40 @@ TEST(NfpMethods, EdgeSweepsOfManyTeethUnderALargePartner) {
   for (const Path64& p : fast) EXPECT_GT(mt::area_sign(p), 0);
 }
 
+// Outlines of many edges against small non-convex partners, which are cut
+// into convex slabs: the same paths as the convolution on rectilinear
+// outlines, the same region up to the rounding of crossings on stars.
+TEST(NfpMethods, SlabsOfASmallPartnerGiveTheConvolutionsRegion) {
+  Rng rng{47};
+  for (int round = 0; round < 16; ++round) {
+    const bool rectilinear = round % 2 == 0;
+    Path64 a, b;
+    if (rectilinear) {
+      a = gear(rng, rng.range(400, 600));
+      b = rng.range(0, 1) == 0 ? skyline(rng, 200) : to_path(nest_test::l_part(150, 120, 40));
+    } else {
+      a = star(rng, 2 * rng.range(300, 500), rng.range(20000, 40000));
+      b = to_path(rng.range(0, 1) == 0 ? nest_test::random_polygon(rng, 30000)
+                                       : nest_test::l_part(30000, 24000, 8000));
+    }
+    a = scrambled(rng, a);
+    b = scrambled(rng, b);
+    for (const bool swap : {false, true}) {
+      const Path64& x = swap ? b : a;
+      const Path64& y = swap ? a : b;
+      const Paths64 fast = mt::compute_nfp(x, y);
+      const Paths64 cycles = mt::convolution_nfp(x, prepared(x), y, prepared(y));
+      if (rectilinear) {
+        ASSERT_EQ(fast, cycles) << round << ": " << text(x) << " / " << text(y);
+        continue;
+      }
+      const double band = perimeter(cycles);
+      for (const Paths64& rest : {mt::Difference(fast, cycles), mt::Difference(cycles, fast)})
+        EXPECT_LE(area(rest), band) << round << ": " << text(x) << " / " << text(y);
+    }
+  }
+}
+
 // Outlines that cross or retrace themselves keep the boundary sweep: the
 // convolution's fill is the sum only for outlines that cover their region
 // once along their own boundary.

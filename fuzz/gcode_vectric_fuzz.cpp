@@ -1,7 +1,8 @@
 // mt_gcode_vectric and mt_gcode_vectric_job: any Vectric-format definition
 // with any moves gives G-code by the buffer protocol, or MT_EKIND,
 // MT_ETOOLCHANGE, MT_EFEED or MT_ENOBASE with nothing written; the line count agrees
-// with the text.
+// with the text. Without job information the two exports agree, and a post
+// that only names a base writes what the base writes.
 #include <optional>
 
 #include "fuzz_support.h"
@@ -17,21 +18,29 @@ bool export_ready() {
          MT_EINTERNAL;
 }
 
-// Whether the definition can set its line ending; without the key the
-// lines end in CR LF.
-bool may_set_line_ending(std::string_view text) {
-  static constexpr std::string_view kKey = "LINE_ENDING";
-  for (size_t i = 0; i + kKey.size() <= text.size(); ++i) {
+// Whether the text holds the upper-case key in any letter case.
+bool mentions(std::string_view text, std::string_view key) {
+  for (size_t i = 0; i + key.size() <= text.size(); ++i) {
     size_t k = 0;
-    while (k < kKey.size()) {
+    while (k < key.size()) {
       char c = text[i + k];
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != kKey[k]) break;
+      if (c != key[k]) break;
       ++k;
     }
-    if (k == kKey.size()) return true;
+    if (k == key.size()) return true;
   }
   return false;
+}
+
+// Whether the definition can set its line ending; without the key the
+// lines end in CR LF.
+bool may_set_line_ending(std::string_view text) { return mentions(text, "LINE_ENDING"); }
+
+// Whether the definition may write the extents of the toolpath, which only
+// the extended export fills in.
+bool may_write_extents(std::string_view text) {
+  return mentions(text, "MIN") || mentions(text, "MAX") || mentions(text, "LENGTH");
 }
 
 // The program of one call by the buffer protocol, or nullopt when the call
@@ -155,6 +164,41 @@ void test_input(const uint8_t* data, size_t size) {
                                     out_len, out_lines);
       },
       in.texts[0], &job_lines);
+
+  // Without base or job information, and with no laser power in a tool
+  // change, the extended export writes what the plain one writes; a post
+  // that names a base, given that definition as its base and stating
+  // nothing else, writes the same again; empty job information is none.
+  bool laser = false;
+  for (int32_t i = 0; i < count; ++i)
+    if (kinds[static_cast<size_t>(i)] == 0 && moves[static_cast<size_t>(i * kFields + 2)] > 0)
+      laser = true;
+  const bool names_base = !program && plain(pp)(nullptr, 0, &job_lines, &job_lines) == MT_ENOBASE;
+  if (!laser && !names_base) {
+    auto job = [&](const char* definition, const char* base, const char* info) {
+      return [=](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
+        return mt_gcode_vectric_job(definition, base, info, kp, mp, count, spindle, tool, safe_z,
+                                    buf, cap, out_len, out_lines);
+      };
+    };
+    int32_t same_lines = fuzz::kUnset;
+    const std::optional<std::string> same = checked_program(job(pp, nullptr, nullptr), in.texts[0],
+                                                            &same_lines);
+    FUZZ_CHECK(same.has_value() == program.has_value());
+    if (program && !may_write_extents(in.texts[0])) {
+      FUZZ_CHECK(*same == *program);
+      FUZZ_CHECK(same_lines == lines);
+    }
+    static const std::string kChild = "POST_BASE = \"base.pp\"\n";
+    int32_t child_lines = fuzz::kUnset;
+    const std::optional<std::string> child =
+        checked_program(job(kChild.c_str(), pp, ""), in.texts[0] + kChild, &child_lines);
+    FUZZ_CHECK(child.has_value() == same.has_value());
+    if (same) {
+      FUZZ_CHECK(*child == *same);
+      FUZZ_CHECK(child_lines == same_lines);
+    }
+  }
 
   // A negative count is a bad argument and writes nothing.
   int32_t len = fuzz::kUnset;

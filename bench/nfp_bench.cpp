@@ -2,7 +2,9 @@
 // arcs: a star of n vertices (radii alternating between R and R / 2)
 // against itself and against a rectangle.
 //
-//   BM_NfpStarItself/n      the star's NFP with itself
+//   BM_NfpStarItself/n      the star's NFP with itself (every edge pairs with
+//                           about half the vertices of the other: n^2 / 2
+//                           segments to unite, so it stays at small n)
 //   BM_NfpRectangleStar/n   a 4-vertex rectangle around the star
 //   BM_NfpStarRectangle/n   the star around the rectangle
 //
@@ -48,7 +50,7 @@ void BM_NfpStarItself(benchmark::State& state) {
   const mt::Path64 s = star(state.range(0));
   run(state, s, s);
 }
-BENCHMARK(BM_NfpStarItself)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NfpStarItself)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_NfpRectangleStar(benchmark::State& state) {
   run(state, star(state.range(0)), rectangle);

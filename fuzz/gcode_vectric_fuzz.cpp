@@ -139,31 +139,55 @@ void test_input(const uint8_t* data, size_t size) {
   int32_t lines = fuzz::kUnset;
   const std::optional<std::string> program = checked_program(plain(pp), in.texts[0], &lines);
 
+  // The other calls are checked with one call each (a program may hold many
+  // thousand chords, so the full protocol runs once per input).
   // A byte order mark put in front of a definition that has none changes
   // nothing.
   static const std::string kMark = "\xEF\xBB\xBF";
   if (in.texts[0].compare(0, kMark.size(), kMark) != 0) {
     const std::string marked = kMark + in.texts[0];
+    const size_t room = program ? program->size() + 1 : 64;
+    std::vector<char> again(room, fuzz::kFill);
+    int32_t marked_len = fuzz::kUnset;
     int32_t marked_lines = fuzz::kUnset;
-    const std::optional<std::string> again =
-        checked_program(plain(marked.c_str()), marked, &marked_lines);
-    FUZZ_CHECK(again.has_value() == program.has_value());
+    const int32_t res = fuzz::checked(mt_gcode_vectric(marked.c_str(), kp, mp, count, spindle, tool,
+                                                       safe_z, again.data(),
+                                                       static_cast<int32_t>(room), &marked_len,
+                                                       &marked_lines));
     if (program) {
-      FUZZ_CHECK(*again == *program);
+      FUZZ_CHECK(res == static_cast<int32_t>(program->size()));
       FUZZ_CHECK(marked_lines == lines);
+      FUZZ_CHECK(std::string(again.data(), program->size()) == *program);
+    } else {
+      FUZZ_CHECK(res == MT_ETOOLCHANGE || res == MT_ENOBASE || res == MT_EFEED);
+      FUZZ_CHECK(marked_len == fuzz::kUnset && marked_lines == fuzz::kUnset);
     }
   }
 
   // The extended export, with the definition as its own base and some job
-  // information, answers by the same protocol.
+  // information: a length, then the text of that length and line count.
   static const char* const kJob = "DATE=2026-01-02\nTOOLNAME=6 mm end mill\nTOOLNAME:2=V-bit\n";
+  int32_t job_len = fuzz::kUnset;
   int32_t job_lines = fuzz::kUnset;
-  checked_program(
-      [&](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
-        return mt_gcode_vectric_job(pp, pp, kJob, kp, mp, count, spindle, tool, safe_z, buf, cap,
-                                    out_len, out_lines);
-      },
-      in.texts[0], &job_lines);
+  const int32_t sizing = fuzz::checked(mt_gcode_vectric_job(pp, pp, kJob, kp, mp, count, spindle,
+                                                            tool, safe_z, nullptr, 0, &job_len,
+                                                            &job_lines));
+  if (sizing == MT_EBUFS) {
+    FUZZ_CHECK(job_len >= 0 && job_lines >= 0 && job_lines <= job_len);
+    std::vector<char> buf(static_cast<size_t>(job_len) + 1 + fuzz::kGuard, fuzz::kFill);
+    int32_t len2 = fuzz::kUnset;
+    int32_t lines2 = fuzz::kUnset;
+    FUZZ_CHECK(fuzz::checked(mt_gcode_vectric_job(pp, pp, kJob, kp, mp, count, spindle, tool,
+                                                  safe_z, buf.data(), job_len + 1, &len2,
+                                                  &lines2)) == job_len);
+    FUZZ_CHECK(len2 == job_len && lines2 == job_lines);
+    FUZZ_CHECK(buf[static_cast<size_t>(job_len)] == '\0');
+    FUZZ_CHECK(std::strlen(buf.data()) == static_cast<size_t>(job_len));
+    FUZZ_CHECK(fuzz::all_equal(buf.data() + job_len + 1, fuzz::kGuard, fuzz::kFill));
+  } else {
+    FUZZ_CHECK(sizing == MT_ETOOLCHANGE || sizing == MT_ENOBASE || sizing == MT_EFEED);
+    FUZZ_CHECK(job_len == fuzz::kUnset && job_lines == fuzz::kUnset);
+  }
 
   // Without base or job information, and with no laser power in a tool
   // change, the extended export writes what the plain one writes; a post

@@ -353,8 +353,8 @@ void check_optimise(mt_nest* nest, const std::vector<Part>& parts,
     if (best.part[i] >= 0) FUZZ_CHECK(again.x[i] == best.x[i] && again.y[i] == best.y[i]);
 }
 
-// The range of mt_nest_offset: a coordinate plus |delta| below 2^52.
-constexpr uint64_t kOffsetLimit = UINT64_C(1) << 52;
+// The range of mt_nest_offset: a coordinate plus |delta| within 2^25.
+constexpr uint64_t kOffsetLimit = UINT64_C(1) << 25;
 
 uint64_t magnitude(int64_t v) {
   return v < 0 ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
@@ -401,7 +401,7 @@ Offset offset_of(const int64_t* xy, int32_t count, int64_t delta, double toleran
   return o;
 }
 
-// Twice the signed area of the paths, exact: offset vertices reach 2^52.
+// Twice the signed area of the paths, exact whatever the vertices.
 Wide total_area2(const Offset& o) {
   Wide sum = 0;
   size_t at = 0;
@@ -489,7 +489,7 @@ void check_offset(const int64_t* xy, int32_t count, int64_t delta, double tolera
     hi_y = std::max(hi_y, xy[2 * k + 1]);
   }
   const uint64_t d = magnitude(delta);
-  if (count > 0 && (d >= kOffsetLimit || reach >= kOffsetLimit - d)) {
+  if (count > 0 && (d > kOffsetLimit || reach > kOffsetLimit - d)) {
     FUZZ_CHECK(o.total == MT_EINTERNAL);
     return;
   }
@@ -542,10 +542,7 @@ void check_offset(const int64_t* xy, int32_t count, int64_t delta, double tolera
   // coarser than asked (fuzz/findings/nest/); that much is let through.
   FUZZ_CHECK(o.counts.size() == 1);
   const long double tol = std::max<long double>(tolerance > 0 ? tolerance : 0.25, dd * 3e-7L);
-  // Arc vertices are found by turning one vector step after step, which
-  // near 2^52 leaves them up to about 160 units off the circle (about
-  // 4e-14 of delta; fuzz/findings/nest/); that much is let through.
-  const long double slack = 0.71L + dd * 5e-14L;
+  const long double slack = 0.71L + dd * 1e-15L;
   const auto distance = [&](long double x, long double y) {
     const long double ox = std::max({-x, 0.0L, x - w});
     const long double oy = std::max({-y, 0.0L, y - h});
@@ -779,7 +776,7 @@ void test_input(const uint8_t* data, size_t size) {
     check_optimise(nest, parts, cands, starts, alts, evaluations, seed, (opt & 0x80) != 0, sw, sh);
 
   // Offsets of the first two outlines.
-  static const int64_t kFarDeltas[] = {INT64_MIN, INT64_MAX, (INT64_C(1) << 52) - 300,
+  static const int64_t kFarDeltas[] = {INT64_MIN, INT64_MAX, (INT64_C(1) << 25) - 300,
                                        -(INT64_C(1) << 40), INT64_C(1) << 40, 1000, 0, -1000};
   for (int32_t k = 0; k < std::min<int32_t>(n, 2); ++k) {
     const uint8_t db = r.byte();

@@ -337,8 +337,8 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  * blocks HEADER, TOOLCHANGE, NEW_SEGMENT, SPINDLE_ON, RAPID_MOVE,
  * RETRACT_MOVE, FIRST_FEED_MOVE, FEED_MOVE, FIRST_PLUNGE_MOVE, PLUNGE_MOVE,
  * the four CW/CCW arc blocks, CW_HELICAL_ARC_MOVE, CCW_HELICAL_ARC_MOVE,
- * JET_TOOL_ON, JET_TOOL_OFF, JET_TOOL_POWER, DWELL_MOVE and FOOTER;
- * everything else in the text is skipped. A leading UTF-8 byte order mark is
+ * JET_TOOL_ON, JET_TOOL_OFF, JET_TOOL_POWER, DWELL_MOVE, FEED_RATE_CHANGE
+ * and FOOTER; everything else in the text is skipped. A leading UTF-8 byte order mark is
  * skipped.
  *
  * pp_text:       the whole post definition; any text is read, none is an error.
@@ -372,7 +372,9 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   another motion), or the feed blocks when the post has neither. [FP] is
  *   the plunge feed, [FC] that of other feeds and arcs, [F] every move's.
  *   Writing one of F, FC and FP makes the next mode-C write of the others
- *   unconditional, since a controller has one feed.
+ *   unconditional, since a controller has one feed; so does a rapid, the
+ *   header and a tool change record (their blocks may name feeds in
+ *   comments), so the next move writes its feed.
  * - An arc that the post has no block for (or a helical one, when neither a
  *   helical block nor an arc block with [Z] exists) is written as feed
  *   moves along it, each within 0.001 (the toolpath's unit) of the arc, at
@@ -469,7 +471,11 @@ MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
  * outline points) and NFP vertices moved to a placement on the sheet. With
  * outlines and sheet sizes within +-2^23 (8388608) that always holds; a
  * call whose polygon work would leave +-2^25 returns MT_EINTERNAL instead
- * of a result that could be wrong.
+ * of a result that could be wrong. An NFP costs about the vertex counts
+ * added when one of the two outlines is convex; two outlines that turn back
+ * and forth all round (stars, combs) pair up to n x m edges and vertices,
+ * and beyond 2^22 such pairs the call returns MT_EINTERNAL rather than
+ * exhaust memory.
  *
  * Several threads may call mt_nest_nfp, mt_nest_pack and mt_nest_compact on
  * one context at the same time; mt_nest_destroy must not overlap any other
@@ -491,6 +497,29 @@ MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets,
                                const int32_t* counts, const int64_t* widths,
                                const int64_t* heights, int32_t n, int64_t sheet_width,
                                int64_t sheet_height);
+
+/* Creates a nest context like mt_nest_create whose layouts keep `spacing`
+ * between the parts' outlines and `margin` between the parts' width by
+ * height boxes and the sheet edges (for the cutter's diameter and the
+ * clamps). Each outline is grown by half the spacing (rounded up) with
+ * round corners, a little more (1 unit, or 0.5 % of the half spacing when
+ * that is more) so that the corners' chords stay outside it; the boxes grow
+ * alike, and shelf packing (modes 4, 5) keeps the grown boxes apart. The
+ * sheet becomes the part of the caller's sheet at least `margin` from its
+ * edges. mt_nest_pack and mt_nest_compact take and give positions of the
+ * original outlines on the caller's sheet; mt_nest_nfp gives the no-fit
+ * polygons of the grown outlines (translations closer than the spacing).
+ * Placed outlines are then at least spacing - 2 units apart (rounding of
+ * the grown corners to the grid; one unit more where slanted edges meet),
+ * and each box lies within margin .. sheet size - margin on both axes.
+ * Returns NULL for everything mt_nest_create refuses, for spacing < 0 or
+ * margin < 0, when a grown size leaves 64 bits or an outline plus the
+ * growth leaves +-2^25 (see mt_nest_offset), and on internal failure.
+ * spacing = margin = 0 gives the same context as mt_nest_create. */
+MT_API mt_nest* mt_nest_create_spaced(const int64_t* points, const int32_t* offsets,
+                                      const int32_t* counts, const int64_t* widths,
+                                      const int64_t* heights, int32_t n, int64_t sheet_width,
+                                      int64_t sheet_height, int64_t spacing, int64_t margin);
 
 /* Frees a nest context and its cache. NULL is ignored. */
 MT_API void mt_nest_destroy(mt_nest* nest);
@@ -524,8 +553,8 @@ MT_API int32_t mt_nest_nfp(mt_nest* nest, int32_t a, int32_t b, int64_t* out_xy,
  * Same count protocol as mt_nest_nfp.
  * Returns the total vertex count; MT_EBADARGS if out_path_count is NULL,
  * count < 0, count > 0 with xy NULL, or arc_tolerance is NaN (nothing
- * written); MT_EINTERNAL if a coordinate plus |delta| reaches 2^52 (the
- * offset is computed in double precision) or on internal failure (nothing
+ * written); MT_EINTERNAL if a coordinate plus |delta| leaves +-2^25 (the
+ * range of exact polygon operations) or on internal failure (nothing
  * written). */
 MT_API int32_t mt_nest_offset(const int64_t* xy, int32_t count, int64_t delta,
                               double arc_tolerance, int64_t* out_xy, int32_t xy_capacity,
@@ -655,15 +684,19 @@ typedef int32_t (*mt_nest_progress_fn)(void* user, int64_t evaluations, double s
  * sheet is long enough for all pieces: the result is then one sheet whose
  * used length is as short as the search could make it. The pieces, the
  * alternatives and the outputs are those of mt_nest_pack; the layout is as
- * valid as the packer's (each piece at a vertex of its free region, boxes
- * within the sheet, overlaps only by the rounding described above).
+ * valid as the packer's (boxes within the sheet, outlines overlapping only
+ * by the rounding described above, about one unit).
  *
  * The search starts from mt_nest_pack's layouts in modes 0 to 3, in the
  * given order and by decreasing area; these always run, whatever the
  * budgets, and the result is never larger than the best of them. It then
- * changes the order of the pieces, their alternatives and the placement
- * rule, and repacks, keeping what leaves the least area outside a target
- * just below the best layout.
+ * sets a target just below the best layout and keeps the changes that leave
+ * the least piece area outside it: repacking everything in another order,
+ * with other alternatives or another placement rule, or taking a few
+ * neighbouring pieces out and placing them again; on a strip, helper
+ * threads also let pieces overlap in the shorter length and move them
+ * apart. Each layout tried counts as one evaluation (on the helper threads
+ * that move overlapping pieces, each move does).
  * seconds: time budget (0: none). max_evaluations: most layouts to try,
  *   the starting ones included (0: no limit). At least one of the two, or
  *   a progress function, must be given.

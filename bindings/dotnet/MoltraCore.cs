@@ -154,6 +154,19 @@ namespace MoltraCore
                                                    long sheet_width, long sheet_height);
 
         [DllImport(Library, CallingConvention = Cdecl)]
+        public static extern IntPtr mt_nest_create_spaced(long[] points, int[] offsets,
+                                                          int[] counts, long[] widths,
+                                                          long[] heights, int n, long sheet_width,
+                                                          long sheet_height, long spacing,
+                                                          long margin);
+
+        [DllImport(Library, CallingConvention = Cdecl)]
+        public static extern int mt_nest_offset(long[] xy, int count, long delta,
+                                                double arc_tolerance, long[] out_xy,
+                                                int xy_capacity, int[] out_counts,
+                                                int count_capacity, out int out_path_count);
+
+        [DllImport(Library, CallingConvention = Cdecl)]
         public static extern void mt_nest_destroy(IntPtr nest);
 
         [DllImport(Library, CallingConvention = Cdecl)]
@@ -172,12 +185,6 @@ namespace MoltraCore
         public static extern int mt_nest_compact(IntPtr nest, int[] parts, int[] sheets, long[] xs,
                                                  long[] ys, int n, int passes, [Out] long[] out_x,
                                                  [Out] long[] out_y);
-
-        [DllImport(Library, CallingConvention = Cdecl)]
-        public static extern int mt_nest_offset(long[] xy, int count, long delta,
-                                                double arc_tolerance, [Out] long[] out_xy,
-                                                int xy_capacity, [Out] int[] out_counts,
-                                                int count_capacity, out int out_path_count);
 
         [UnmanagedFunctionPointer(Cdecl)]
         public delegate int NestProgress(IntPtr user, long evaluations, double seconds, int sheets,

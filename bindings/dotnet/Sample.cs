@@ -56,7 +56,9 @@ static class Sample
                                          x, y, out placed, out sheets);
             if (rc < 0) throw new MoltraException("mt_nest_pack", rc);
             Check(rc == n && placed == n, "every piece placed");
-            Check(sheets == 2, "two sheets, got " + sheets);
+            // Two upright and one turned piece fill the 250 wide row exactly,
+            // two more go above them.
+            Check(sheets == 1, "one sheet, got " + sheets);
 
             // The optimiser, with an evaluation budget and a progress delegate
             // (kept in a variable so that it lives through the call).

@@ -39,7 +39,7 @@ __all__ = [
     "SectionOutput", "run_sections", "format_coordinate", "format_rate",
     "format_integer", "RecordType", "Record", "JobSettings", "Program",
     "gcode", "MoveKind", "Move", "vectric_gcode", "Part", "Placement",
-    "PackResult", "OptimiseProgress", "MAX_THREADS", "Nest", "Shape", "NestPlacement", "Layout", "rotate_outline",
+    "PackResult", "OptimiseProgress", "MAX_THREADS", "Nest", "offset_outline", "Shape", "NestPlacement", "Layout", "rotate_outline",
     "nest", "Box", "Spot", "find_spot", "SelfTestResult", "selftest",
 ]
 
@@ -163,6 +163,11 @@ _SIGNATURES = {
                                     _p_int64, _p_int64, _p_int32, _p_int32]),
     "mt_nest_create": (ctypes.c_void_p, [_p_int64, _p_int32, _p_int32, _p_int64, _p_int64,
                                          _c_int32, _c_int64, _c_int64]),
+    "mt_nest_create_spaced": (ctypes.c_void_p, [_p_int64, _p_int32, _p_int32, _p_int64,
+                                                _p_int64, _c_int32, _c_int64, _c_int64,
+                                                _c_int64, _c_int64]),
+    "mt_nest_offset": (_c_int32, [_p_int64, _c_int32, ctypes.c_int64, _c_double, _p_int64,
+                                  _c_int32, _p_int32, _c_int32, _p_int32]),
     "mt_nest_destroy": (None, [ctypes.c_void_p]),
     "mt_nest_nfp": (_c_int32, [ctypes.c_void_p, _c_int32, _c_int32, _p_int64, _c_int32,
                                _p_int32, _c_int32, _p_int32]),
@@ -175,8 +180,6 @@ _SIGNATURES = {
                                _c_int32, _c_int32, _c_double, _c_double, _c_double,
                                _c_double, _c_double, _c_int32, _p_double]),
     "mt_nest_selftest": (_c_int32, [_c_int32, _p_int64]),
-    "mt_nest_offset": (_c_int32, [_p_int64, _c_int32, ctypes.c_int64, _c_double, _p_int64,
-                                  _c_int32, _p_int32, _c_int32, _p_int32]),
 }
 
 _lib: Optional[ctypes.CDLL] = None
@@ -776,6 +779,43 @@ class OptimiseProgress:
     placements: Tuple[Placement, ...]
 
 
+def _read_paths(function: str, call) -> list:
+    """Runs an export of the count protocol: call(xy, xy_capacity, counts,
+    count_capacity, byref(path_count)) returns the total vertex count. The
+    first call learns the sizes, the second copies. Returns the paths as
+    lists of (x, y) points."""
+    path_count = _c_int32(-1)
+    total = call(None, 0, None, 0, ctypes.byref(path_count))
+    if total < 0:
+        _raise(function, total)
+    if path_count.value == 0:
+        return []
+    xy = (_c_int64 * (2 * total))()
+    counts = (_c_int32 * path_count.value)()
+    rc = call(xy, 2 * total, counts, path_count.value, ctypes.byref(path_count))
+    if rc < 0:
+        _raise(function, rc)
+    paths, k = [], 0
+    for n in counts:
+        paths.append([(xy[2 * j], xy[2 * j + 1]) for j in range(k, k + n)])
+        k += n
+    return paths
+
+
+def offset_outline(outline: Sequence[Point], delta: int, arc_tolerance: float = 0.0) -> list:
+    """Offsets a closed outline by delta (outwards when positive) with round
+    joins (mt_nest_offset): a list of paths, outer boundaries
+    counter-clockwise, holes clockwise; empty when the outline vanishes.
+    arc_tolerance: largest distance of an arc's edges from the true offset
+    (0 or less: 0.25 units)."""
+    points = [_int(v, "outline coordinate") for point in outline for v in point]
+    fn = _fn("mt_nest_offset")
+    xy = _array(_c_int64, points)
+    return _read_paths("mt_nest_offset", lambda out, cap, counts, count_cap, paths: fn(
+        xy, len(points) // 2, _int(delta, "delta"), float(arc_tolerance), out, cap, counts,
+        count_cap, paths))
+
+
 def _int(value, what: str) -> int:
     if isinstance(value, bool) or not isinstance(value, int):
         if isinstance(value, float) and value.is_integer():
@@ -847,23 +887,8 @@ class Nest:
         a = self._part_index(a, "a")
         b = self._part_index(b, "b")
         fn = _fn("mt_nest_nfp")
-        path_count = _c_int32(-1)
-        total = fn(self._live(), a, b, None, 0, None, 0, ctypes.byref(path_count))
-        if total < 0:
-            _raise("mt_nest_nfp", total)
-        if path_count.value == 0:
-            return []
-        xy = (_c_int64 * (2 * total))()
-        counts = (_c_int32 * path_count.value)()
-        rc = fn(self._live(), a, b, xy, 2 * total, counts, path_count.value,
-                ctypes.byref(path_count))
-        if rc < 0:
-            _raise("mt_nest_nfp", rc)
-        paths, k = [], 0
-        for n in counts:
-            paths.append([(xy[2 * j], xy[2 * j + 1]) for j in range(k, k + n)])
-            k += n
-        return paths
+        return _read_paths("mt_nest_nfp", lambda xy, xy_cap, counts, count_cap, paths: fn(
+            self._live(), a, b, xy, xy_cap, counts, count_cap, paths))
 
     def _pieces(self, pieces):
         candidates, starts, counts = [], [], []

@@ -291,6 +291,21 @@ class Nesting(unittest.TestCase):
         with self.assertRaises(ValueError):
             nest.nfp(0, 1)  # closed
 
+    def test_offset_outline(self):
+        grown = mt.offset_outline(rectangle(100, 50), 10, arc_tolerance=0.01)
+        self.assertEqual(len(grown), 1)
+        xs = [x for x, _ in grown[0]]
+        ys = [y for _, y in grown[0]]
+        self.assertEqual((min(xs), min(ys), max(xs), max(ys)), (-10, -10, 110, 60))
+        # Rectangle, four sides pushed out, four quarter circles.
+        self.assertAlmostEqual(area(grown[0]), 5000 + 2 * 10 * 150 + math.pi * 100, delta=10)
+        shrunk = mt.offset_outline(list(reversed(rectangle(100, 50))), -10)
+        self.assertEqual(len(shrunk), 1)
+        self.assertEqual(area(shrunk[0]), 80 * 30)  # counter-clockwise whatever the input
+        self.assertEqual(mt.offset_outline(rectangle(100, 50), -30), [])
+        with self.assertRaises(mt.BadArguments):
+            mt.offset_outline(rectangle(10, 10), 1, arc_tolerance=math.nan)
+
     def test_compact_moves_down(self):
         with mt.Nest([rectangle(10, 10)], 100, 100) as nest:
             moved = nest.compact([mt.Placement(0, 0, 0, 30, 40)], passes=3)

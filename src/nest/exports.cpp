@@ -7,14 +7,17 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <vector>
 
 #include "frame/boundary.h"
 #include "nest/compaction.h"
+#include "nest/geometry.h"
 #include "nest/nest_context.h"
 #include "nest/nfp.h"
 #include "nest/packing.h"
 #include "nest/polygon.h"
 #include "nest/self_test.h"
+#include "nest/spacing.h"
 
 namespace {
 
@@ -64,6 +67,42 @@ int32_t copy_paths(const mt::Paths64& paths, int64_t* out_xy, int32_t xy_capacit
   return static_cast<int32_t>(total);
 }
 
+// The argument checks of the two ways to create a context. A negative
+// offset with vertices would read before the points array; a negative size
+// would move the parts after it in a shelf row backwards.
+bool creation_ok(const int64_t* points, const int32_t* offsets, const int32_t* counts,
+                 const int64_t* widths, const int64_t* heights, int32_t n) {
+  if (n < 0) return false;
+  if (n > 0 && (points == nullptr || offsets == nullptr || counts == nullptr || widths == nullptr ||
+                heights == nullptr))
+    return false;
+  for (int32_t i = 0; i < n; ++i)
+    if ((counts[i] > 0 && offsets[i] < 0) || widths[i] < 0 || heights[i] < 0) return false;
+  return true;
+}
+
+std::unique_ptr<mt_nest> make_context(const int64_t* points, const int32_t* offsets,
+                                      const int32_t* counts, const int64_t* widths,
+                                      const int64_t* heights, int32_t n, int64_t sheet_width,
+                                      int64_t sheet_height) {
+  auto nest = std::make_unique<mt_nest>();
+  mt::NestContext& context = nest->context;
+  context.sheet_width = sheet_width;
+  context.sheet_height = sheet_height;
+  context.parts.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    mt::NestPart& part = context.parts[static_cast<size_t>(i)];
+    part.width = widths[i];
+    part.height = heights[i];
+    if (counts[i] <= 0) continue;
+    const int64_t* xy = points + 2 * static_cast<int64_t>(offsets[i]);
+    part.outline.resize(static_cast<size_t>(counts[i]));
+    // Indexes in size_t: twice a vertex index may exceed 32 bits.
+    for (size_t k = 0; k < part.outline.size(); ++k) part.outline[k] = {xy[2 * k], xy[2 * k + 1]};
+  }
+  return nest;
+}
+
 }  // namespace
 
 extern "C" {
@@ -71,31 +110,23 @@ extern "C" {
 MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets, const int32_t* counts,
                                const int64_t* widths, const int64_t* heights, int32_t n,
                                int64_t sheet_width, int64_t sheet_height) {
-  if (n < 0) return nullptr;
-  if (n > 0 && (points == nullptr || offsets == nullptr || counts == nullptr || widths == nullptr ||
-                heights == nullptr))
-    return nullptr;
-  // A negative offset with vertices would read before the points array; a
-  // negative size would move the parts after it in a shelf row backwards.
-  for (int32_t i = 0; i < n; ++i)
-    if ((counts[i] > 0 && offsets[i] < 0) || widths[i] < 0 || heights[i] < 0) return nullptr;
+  if (!creation_ok(points, offsets, counts, widths, heights, n)) return nullptr;
   return mt::guarded<mt_nest*>(nullptr, [&]() -> mt_nest* {
-    auto nest = std::make_unique<mt_nest>();
-    mt::NestContext& context = nest->context;
-    context.sheet_width = sheet_width;
-    context.sheet_height = sheet_height;
-    context.parts.resize(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-      mt::NestPart& part = context.parts[static_cast<size_t>(i)];
-      part.width = widths[i];
-      part.height = heights[i];
-      if (counts[i] <= 0) continue;
-      const int64_t* xy = points + 2 * static_cast<int64_t>(offsets[i]);
-      part.outline.resize(static_cast<size_t>(counts[i]));
-      // Indexes in size_t: twice a vertex index may exceed 32 bits.
-      for (size_t k = 0; k < part.outline.size(); ++k)
-        part.outline[k] = {xy[2 * k], xy[2 * k + 1]};
-    }
+    return make_context(points, offsets, counts, widths, heights, n, sheet_width, sheet_height)
+        .release();
+  });
+}
+
+MT_API mt_nest* mt_nest_create_spaced(const int64_t* points, const int32_t* offsets,
+                                      const int32_t* counts, const int64_t* widths,
+                                      const int64_t* heights, int32_t n, int64_t sheet_width,
+                                      int64_t sheet_height, int64_t spacing, int64_t margin) {
+  if (!creation_ok(points, offsets, counts, widths, heights, n) || spacing < 0 || margin < 0)
+    return nullptr;
+  return mt::guarded<mt_nest*>(nullptr, [&]() -> mt_nest* {
+    auto nest =
+        make_context(points, offsets, counts, widths, heights, n, sheet_width, sheet_height);
+    mt::apply_spacing(nest->context, spacing, margin);
     return nest.release();
   });
 }
@@ -140,7 +171,13 @@ MT_API int32_t mt_nest_pack(mt_nest* nest, const int32_t* candidates, const int3
   const mt::PieceList pieces{candidates, starts, counts, n};
   if (!pieces_ok(nest->context, pieces)) return MT_EBADARGS;
   return mt::guarded([&]() -> int32_t {
-    const mt::PackResult r = mt::pack_pieces(nest->context, pieces, mode);
+    mt::PackResult r = mt::pack_pieces(nest->context, pieces, mode);
+    if (nest->context.shift != 0)
+      for (size_t i = 0; i < r.part.size(); ++i) {
+        if (r.part[i] < 0) continue;
+        r.x[i] = mt::checked_add(r.x[i], nest->context.shift);
+        r.y[i] = mt::checked_add(r.y[i], nest->context.shift);
+      }
     for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
       out_part[i] = r.part[i];
       if (r.part[i] < 0) continue;
@@ -164,8 +201,27 @@ MT_API int32_t mt_nest_compact(mt_nest* nest, const int32_t* parts, const int32_
     if (parts[i] >= mt::part_count(nest->context)) return MT_EBADARGS;
   return mt::guarded([&]() -> int32_t {
     const auto count = static_cast<size_t>(n);
-    const mt::CompactResult r = mt::compact_layout(nest->context, {parts, count}, {sheets, count},
-                                                   {xs, count}, {ys, count}, passes);
+    const int64_t shift = nest->context.shift;
+    mt::CompactResult r;
+    if (shift == 0) {
+      r = mt::compact_layout(nest->context, {parts, count}, {sheets, count}, {xs, count},
+                             {ys, count}, passes);
+    } else {
+      // Positions on the context's own sheet, and back.
+      std::vector<int64_t> inner_x(xs, xs + count), inner_y(ys, ys + count);
+      for (size_t i = 0; i < count; ++i) {
+        if (parts[i] < 0) continue;
+        inner_x[i] = mt::checked_sub(xs[i], shift);
+        inner_y[i] = mt::checked_sub(ys[i], shift);
+      }
+      r = mt::compact_layout(nest->context, {parts, count}, {sheets, count}, inner_x, inner_y,
+                             passes);
+      for (size_t i = 0; i < count; ++i) {
+        if (parts[i] < 0) continue;
+        r.x[i] = mt::checked_add(r.x[i], shift);
+        r.y[i] = mt::checked_add(r.y[i], shift);
+      }
+    }
     if (n > 0) {
       std::memcpy(out_x, r.x.data(), count * sizeof(int64_t));
       std::memcpy(out_y, r.y.data(), count * sizeof(int64_t));

@@ -22,6 +22,10 @@ struct NestContext {
   std::vector<NestPart> parts;
   int64_t sheet_width = 0;
   int64_t sheet_height = 0;
+  // Added to every position the exports hand out and taken off every one
+  // they receive: the margin of a context with spacing, whose sheet starts
+  // that far in from the caller's.
+  int64_t shift = 0;
   NfpCache nfp_cache;
 };
 

@@ -4,6 +4,7 @@
 #include "nest/nfp.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "nest/nfp_convex.h"
@@ -32,6 +33,7 @@ Paths64 solid_paths(Paths64 united) {
 
 Paths64 boundary_sweep_nfp(const Path64& a, const Path64& b) {
   if (a.empty() || b.empty()) return {};
+  if (a.size() > nfp_pair_limit / b.size()) throw std::length_error("boundary sweep too large");
   // The Minkowski result is united already; the second union normalises the
   // vertex lists the same way as every other boolean result of the engine.
   return solid_paths(Union(MinkowskiDiff(b, a)));
@@ -50,13 +52,14 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
   // self-overlapping ones: the convolution's fill is the sum only for
   // outlines that cover their region once.
   if (pa.ring.size() < 3 || pb.ring.size() < 3 || !pa.fills_once || !pb.fills_once)
-    return boundary_sweep_nfp(a, b);
+    return boundary_sweep_nfp(without_straight_vertices(a), without_straight_vertices(b));
   // -b: turned half round, so it stays counter-clockwise.
   Path64 c = pb.ring;
   for (Point64& p : c) p = {-p.x, -p.y};
   if (pa.convex && pb.convex) return solid_paths(Union({convex_sum(pa.ring, c)}));
-  const Paths64 cycles = convolution_cycles(pa.ring, c);
-  if (cycles.empty()) return boundary_sweep_nfp(a, b);
+  const Paths64 cycles = convolution_cycles(pa.ring, c, nfp_pair_limit);
+  if (cycles.empty())
+    return boundary_sweep_nfp(without_straight_vertices(a), without_straight_vertices(b));
   return solid_paths(Union(union_dropping_collinear(cycles)));
 }
 

@@ -1,6 +1,7 @@
 // No-fit polygons: where a moving part overlaps a stationary one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "nest/nest_context.h"
@@ -12,8 +13,15 @@ namespace mt {
 // NFP of moving outline b around stationary outline a: the solid region of
 // translations of b that are blocked by a (boundary = touching). Holes of the
 // Minkowski union are dropped, so every path has an area of zero or more.
+// Most edge-vertex pairs one NFP may take (convolution segments, or quads of
+// the boundary sweep): about n + m when one outline is convex, up to n x m
+// for two that turn back and forth all round. Beyond it the work would
+// exhaust memory, so compute_nfp throws std::length_error instead.
+inline constexpr size_t nfp_pair_limit = size_t{1} << 22;
+
 // Throws std::range_error when a point of a or b, or a difference of two
-// of their points, lies beyond polygon_coordinate_limit.
+// of their points, lies beyond polygon_coordinate_limit; std::length_error
+// beyond nfp_pair_limit.
 Paths64 compute_nfp(const Path64& a, const Path64& b);
 
 // compute_nfp of outlines a and b with their prepared forms pa and pb.

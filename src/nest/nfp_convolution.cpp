@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "nest/nfp_outline.h"
@@ -59,14 +60,15 @@ struct Segment {
 
 }  // namespace
 
-Paths64 convolution_cycles(const Path64& a, const Path64& c) {
+Paths64 convolution_cycles(const Path64& a, const Path64& c, size_t limit) {
   const size_t n = a.size(), m = c.size();
   if (n < 3 || m < 3) return {};
   const std::vector<Turn> ta = turns_of(a), tc = turns_of(c);
   const auto node = [m](size_t i, size_t j) { return static_cast<uint64_t>(i) * m + j; };
   std::vector<Segment> segments;
   segments.reserve(2 * (n + m));
-  const auto add = [&segments](uint64_t from, uint64_t to, bool forward) {
+  const auto add = [&segments, limit](uint64_t from, uint64_t to, bool forward) {
+    if (segments.size() >= limit) throw std::length_error("convolution too large");
     segments.push_back(forward ? Segment{from, to} : Segment{to, from});
   };
   // Edges of c at a's vertices, then edges of a at c's vertices.

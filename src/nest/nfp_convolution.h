@@ -2,6 +2,8 @@
 // their Minkowski sum, built from edge-vertex pairs only (no n x m quads).
 #pragma once
 
+#include <cstddef>
+
 #include "nest/polygon.h"
 
 namespace mt {
@@ -14,6 +16,7 @@ namespace mt {
 // of a + c. Ties between parallel edges are broken as if a's directions were
 // turned a little counter-clockwise, so the pairs always close into cycles.
 // Returns no path when they do not (which well-formed input never gives).
-Paths64 convolution_cycles(const Path64& a, const Path64& c);
+// Throws std::length_error when there would be more than limit segments.
+Paths64 convolution_cycles(const Path64& a, const Path64& c, std::size_t limit);
 
 }  // namespace mt

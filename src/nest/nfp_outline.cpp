@@ -13,15 +13,18 @@ int half_turn(Point64 d) { return d.y > 0 || (d.y == 0 && d.x > 0) ? 0 : 1; }
 
 }  // namespace
 
-Path64 prepare_outline(const Path64& outline) {
-  // A stack walk: a point that repeats its predecessor, or makes it a
-  // straight or a turning-back vertex, removes the predecessor. Closing the
-  // ring can expose the same cases at its start, so the walk wraps round
-  // until nothing changes.
+namespace {
+
+// The stack walk of prepare_outline and without_straight_vertices: a point
+// that repeats its predecessor, or that makes the predecessor a vertex to
+// drop, removes it; closing the ring can expose the same at its start, so
+// the walk wraps round until nothing changes.
+template <class Drop>
+Path64 walk(const Path64& outline, Drop drop) {
   Path64 ring;
   ring.reserve(outline.size());
-  const auto degenerate = [](Point64 a, Point64 b, Point64 c) {
-    return a == b || b == c || cross(edge(a, b), edge(b, c)) == 0;
+  const auto degenerate = [&drop](Point64 a, Point64 b, Point64 c) {
+    return a == b || b == c || drop(edge(a, b), edge(b, c));
   };
   for (const Point64& p : outline) {
     if (!ring.empty() && ring.back() == p) continue;
@@ -40,11 +43,29 @@ Path64 prepare_outline(const Path64& outline) {
       break;
   }
   ring.erase(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(first));
+  if (ring.size() >= 2 && ring.front() == ring.back()) ring.pop_back();
+  return ring;
+}
+
+}  // namespace
+
+Path64 prepare_outline(const Path64& outline, bool* spiked) {
+  bool turned_back = false;
+  Path64 ring = walk(outline, [&turned_back](Point64 in, Point64 out) {
+    if (cross(in, out) != 0) return false;
+    if (dot(in, out) < 0) turned_back = true;
+    return true;
+  });
+  if (spiked != nullptr) *spiked = turned_back;
   if (ring.size() < 3) return ring;
   const int sign = area_sign(ring);
   if (sign == 0) return {};
   if (sign < 0) std::reverse(ring.begin(), ring.end());
   return ring;
+}
+
+Path64 without_straight_vertices(const Path64& outline) {
+  return walk(outline, [](Point64 in, Point64 out) { return cross(in, out) == 0 && dot(in, out) > 0; });
 }
 
 bool is_convex(const Path64& prepared) {
@@ -74,9 +95,11 @@ PreparedOutline prepare(const Path64& outline) {
     out.min_y = std::min(out.min_y, p.y);
     out.max_y = std::max(out.max_y, p.y);
   }
-  out.ring = prepare_outline(outline);
-  out.convex = is_convex(out.ring);
-  out.fills_once = out.convex || (out.ring.size() >= 3 && mt::fills_once(out.ring));
+  bool spiked = false;
+  out.ring = prepare_outline(outline, &spiked);
+  out.convex = !spiked && is_convex(out.ring);
+  out.fills_once =
+      !spiked && (out.convex || (out.ring.size() >= 3 && mt::fills_once(out.ring)));
   return out;
 }
 

@@ -18,8 +18,13 @@ inline bool same_direction(Point64 u, Point64 v) { return cross(u, v) == 0 && do
 // The outline without repeated points, vertices on a straight run and
 // spikes that turn back on themselves, counter-clockwise. The region it
 // fills is the same. Fewer than three points are left for an outline
-// without area.
-Path64 prepare_outline(const Path64& outline);
+// without area. *spiked, when given, tells whether a spike was removed: the
+// boundary then differs from the outline's.
+Path64 prepare_outline(const Path64& outline, bool* spiked = nullptr);
+
+// The outline without repeated points and vertices where it runs straight
+// on; spikes stay, so the boundary is the same set of points.
+Path64 without_straight_vertices(const Path64& outline);
 
 // Whether a prepared outline turns left at every vertex and goes round once.
 bool is_convex(const Path64& prepared);
@@ -30,6 +35,7 @@ struct PreparedOutline {
   Path64 ring;              // prepare_outline of the outline
   bool convex = false;      // is_convex(ring)
   bool fills_once = false;  // the ring covers its region once (convex ones do)
+                            // and has the outline's boundary (no spike removed)
   int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;  // extent of the outline
 };
 

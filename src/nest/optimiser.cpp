@@ -50,6 +50,7 @@ struct Shared {
   LayoutSize best_size;
   Candidate best_candidate;
   uint64_t version = 0;  // counts improvements
+  uint64_t candidate_version = 0;  // the improvement best_candidate made
   std::atomic<int64_t> evaluations{0};
   std::atomic<bool> stop{false};
   int64_t max_evaluations = 0;
@@ -83,8 +84,11 @@ bool offer(Shared& shared, const NestContext& context, const Candidate* candidat
   if (shared.version > 0 && !(size < shared.best_size)) return false;
   shared.best = std::move(layout);
   shared.best_size = size;
-  if (candidate != nullptr) shared.best_candidate = *candidate;
   ++shared.version;
+  if (candidate != nullptr) {
+    shared.best_candidate = *candidate;
+    shared.candidate_version = shared.version;
+  }
   return true;
 }
 
@@ -377,7 +381,10 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
         // from it, against a target below it.
         seen_version = shared.version;
         best_size = shared.best_size;
-        current = shared.best_candidate;
+        // A candidate that made the best layout is the place to go on from;
+        // after a repacked or squeezed best, the own candidate is closer.
+        if (shared.candidate_version == shared.version || current.order.empty())
+          current = shared.best_candidate;
         const PackResult best_layout = shared.best;
         lock.unlock();
         if (!retarget(best_layout)) break;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "nest/exact_fit.h"
 #include "nest/nfp.h"
 #include "nest/shelf_packing.h"
 
@@ -38,22 +39,26 @@ double placement_score(const NestContext& context, const LayoutBounds& bounds, i
 
 PlaceResult try_place(NestContext& context, const std::vector<Placement>& placements, int32_t p,
                       int32_t mode) {
-  Paths64 free = placement_rect(context, p);
-  if (free.empty()) return {};
-  const Point64 corner = free[0][2];  // (sheet width - w, sheet height - h)
-  if (!placements.empty()) {
-    // A placement rectangle without area leaves no free region once there
-    // is anything on the sheet (the difference drops zero-area paths), so
-    // its NFPs are not needed.
-    if (corner.x == 0 || corner.y == 0) return {};
-    Paths64 obstacles;
-    for (const Placement& q : placements)
-      append_translated(obstacles, get_nfp(context, q.part, p), q.x, q.y);
-    free = Difference(free, obstacles);
-    if (free.empty()) return {};
-  }
+  const Paths64 rect = placement_rect(context, p);
+  if (rect.empty()) return {};
+  const Point64 corner = rect[0][2];  // (sheet width - w, sheet height - h)
   const LayoutBounds bounds = layout_bounds(context, placements);
   PlaceResult best;
+  const auto consider = [&](const Point64& v) {
+    const double score = placement_score(context, bounds, p, v.x, v.y, mode);
+    if (!best.found || score < best.score) best = {true, v.x, v.y, score};
+  };
+  if (placements.empty()) {
+    for (const Point64& v : rect[0]) consider(v);
+    return best;
+  }
+
+  Paths64 obstacles;
+  for (const Placement& q : placements)
+    append_translated(obstacles, get_nfp(context, q.part, p), q.x, q.y);
+  // The difference keeps the free region's area; where it has none (a
+  // zero-width rectangle, a slot exactly the part's size) it drops it.
+  const Paths64 free = Difference(rect, obstacles);
   for (const Path64& path : free) {
     for (const Point64& v : path) {
       // The polygon library rounds intersection points to the grid; where
@@ -61,9 +66,28 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
       // difference can come out one unit beyond it. Such a position puts
       // the part's box over the sheet's edge and is never taken.
       if (v.x < 0 || v.y < 0 || v.x > corner.x || v.y > corner.y) continue;
-      const double score = placement_score(context, bounds, p, v.x, v.y, mode);
-      if (!best.found || score < best.score) best = {true, v.x, v.y, score};
+      consider(v);
     }
+  }
+
+  // Then the vertices of the free set's zero-width parts, after all those
+  // of the region, so that they win only by a strictly lower score. A
+  // point counts when no obstacle has it strictly inside and it is not in
+  // the region (whose own vertices were scored above).
+  // In modes 0 and 2 a higher point, in mode 3 one further right, never
+  // scores lower while the rectangle stays below 1e7 across.
+  int64_t max_x = corner.x;
+  int64_t max_y = corner.y;
+  constexpr int64_t plain_reading = 10'000'000;
+  if (best.found && (mode == 0 || mode == 2) && corner.x < plain_reading) max_y = best.y;
+  if (best.found && mode == 3 && corner.y < plain_reading) max_x = best.x;
+  const IndexedPaths blocked = index_paths(obstacles);
+  const IndexedPaths region = index_paths(free);
+  for (const Point64& v : exact_fit_candidates(corner.x, corner.y, max_x, max_y, obstacles)) {
+    const double score = placement_score(context, bounds, p, v.x, v.y, mode);
+    if (best.found && score >= best.score) continue;
+    if (strictly_inside_a_path(blocked, v) || in_closed_region(region, v)) continue;
+    best = {true, v.x, v.y, score};
   }
   return best;
 }

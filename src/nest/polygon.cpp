@@ -227,9 +227,9 @@ Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance) 
   };
   const uint64_t reach = magnitude(delta);
   for (const Point64& p : path)
-    if (reach >= static_cast<uint64_t>(offset_coordinate_limit) ||
-        magnitude(p.x) >= static_cast<uint64_t>(offset_coordinate_limit) - reach ||
-        magnitude(p.y) >= static_cast<uint64_t>(offset_coordinate_limit) - reach)
+    if (reach > static_cast<uint64_t>(polygon_coordinate_limit) ||
+        magnitude(p.x) > static_cast<uint64_t>(polygon_coordinate_limit) - reach ||
+        magnitude(p.y) > static_cast<uint64_t>(polygon_coordinate_limit) - reach)
       out_of_range();
   const double finest = static_cast<double>(reach) * 3e-7;
   const double tolerance = std::max(arc_tolerance > 0 ? arc_tolerance : 0.25, finest);

@@ -65,16 +65,12 @@ Paths64 union_dropping_collinear(const Paths64& paths);
 // united with the non-zero rule.
 Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path);
 
-// Largest |coordinate| + |delta| of offset_outline, which computes in double
-// precision: below it every vertex is rounded once to the nearest integer.
-inline constexpr int64_t offset_coordinate_limit = int64_t{1} << 52;
-
 // The closed outline grown by delta (shrunk when negative) with round joins,
 // each arc within arc_tolerance of the true offset (0.25 when <= 0; never
 // finer than |delta| * 3e-7, about 4000 vertices to a full turn). Outer
 // boundaries come back with positive area, holes with negative area; the
 // outline's own orientation does not matter. Throws std::range_error when a
-// coordinate plus |delta| reaches offset_coordinate_limit.
+// coordinate plus |delta| leaves polygon_coordinate_limit.
 Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance);
 
 }  // namespace mt

@@ -1,3 +1,5 @@
+// Shelf packing: the parts' width-by-height rectangles laid left to right in
+// rows stacked from the bottom of each sheet.
 #include "nest/shelf_packing.h"
 
 #include <vector>
@@ -8,8 +10,6 @@ namespace mt {
 
 namespace {
 
-__extension__ typedef __int128 wide_int;
-
 struct ShelfSheet {
   std::vector<ShelfRow> rows;
   int64_t used_height = 0;
@@ -17,11 +17,6 @@ struct ShelfSheet {
 
 const NestPart& part_of(const NestContext& context, int32_t p) {
   return context.parts[static_cast<size_t>(p)];
-}
-
-// a * b < c * d without overflow for any 64-bit values.
-bool product_less(int64_t a, int64_t b, int64_t c, int64_t d) {
-  return static_cast<wide_int>(a) * b < static_cast<wide_int>(c) * d;
 }
 
 }  // namespace
@@ -74,15 +69,17 @@ PackResult shelf_pack(const NestContext& context, const PieceList& pieces, bool 
     ShelfRow* row = nullptr;
     size_t row_sheet = 0;
     int32_t row_part = -1;
-    wide_int best_slack = 0;
+    int64_t best_slack = 0;
     for (size_t s = 0; s < sheets.size(); ++s) {
       for (ShelfRow& r : sheets[s].rows) {
         for (const int32_t p : alternatives) {
           const NestPart& part = part_of(context, p);
           if (part.height > r.height) continue;
-          // cursor + width compared without overflow
-          if (static_cast<wide_int>(r.cursor) + part.width > context.sheet_width) continue;
-          const wide_int slack = static_cast<wide_int>(r.height) - part.height;
+          // cursor + width > sheet width, without overflow: sizes and the
+          // cursor are never negative, and the cursor never passes the
+          // sheet width.
+          if (part.width > context.sheet_width - r.cursor) continue;
+          const int64_t slack = r.height - part.height;  // both 0 or more
           const bool better = row == nullptr || slack < best_slack ||
                               (slack == best_slack && r.y < row->y) ||
                               (slack == best_slack && r.y == row->y && r.cursor < row->cursor);

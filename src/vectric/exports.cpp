@@ -23,6 +23,14 @@ int32_t result_code(mt::VectricStatus status) {
   return MT_EINTERNAL;
 }
 
+// The arguments both exports need; the base post and job information may be
+// NULL.
+bool arguments_ok(const char* pp_text, const int32_t* kinds, const double* moves, int32_t count,
+                  const int32_t* out_len, const int32_t* out_lines) {
+  return pp_text != nullptr && out_len != nullptr && out_lines != nullptr &&
+         mt::array_ok(kinds, count) && mt::array_ok(moves, count);
+}
+
 int32_t deliver(const mt::VectricJob& job, char* buf, int32_t cap, int32_t* out_len,
                 int32_t* out_lines) {
   return mt::guarded([&] {
@@ -41,10 +49,7 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
                                 int32_t count, double spindle_speed, double tool_number,
                                 double safe_z, char* buf, int32_t cap, int32_t* out_len,
                                 int32_t* out_lines) {
-  if (pp_text == nullptr || out_len == nullptr || out_lines == nullptr ||
-      !mt::array_ok(kinds, count) || !mt::array_ok(moves, count)) {
-    return MT_EBADARGS;
-  }
+  if (!arguments_ok(pp_text, kinds, moves, count, out_len, out_lines)) return MT_EBADARGS;
   mt::VectricJob job;
   job.post_text = pp_text;
   job.kinds = kinds;
@@ -61,10 +66,7 @@ MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
                                     const double* moves, int32_t count, double spindle_speed,
                                     double tool_number, double safe_z, char* buf, int32_t cap,
                                     int32_t* out_len, int32_t* out_lines) {
-  if (pp_text == nullptr || out_len == nullptr || out_lines == nullptr ||
-      !mt::array_ok(kinds, count) || !mt::array_ok(moves, count)) {
-    return MT_EBADARGS;
-  }
+  if (!arguments_ok(pp_text, kinds, moves, count, out_len, out_lines)) return MT_EBADARGS;
   mt::VectricJob job;
   job.post_text = pp_text;
   if (base_text != nullptr) job.base_text = std::string_view(base_text);

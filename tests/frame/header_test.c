@@ -19,7 +19,8 @@ int main(void) {
       (generic_fn)mt_nest_destroy,    (generic_fn)mt_nest_nfp,
       (generic_fn)mt_nest_pack,       (generic_fn)mt_nest_compact,
       (generic_fn)mt_findspot,        (generic_fn)mt_nest_selftest,
-      (generic_fn)mt_nest_offset,     (generic_fn)mt_version,
+      (generic_fn)mt_nest_offset,     (generic_fn)mt_nest_create_spaced,
+      (generic_fn)mt_version,
   };
   char buf[32];
   double values[3] = {1e16, 1.0, -1e16};

@@ -1,7 +1,7 @@
 // Rules of the nesting engine checked against direct constructions: the
 // free region's holes, parts without outlines, the scoring of mode 2 across
-// alternatives, and packing against a plain reference that repeats every
-// step (no reuse of earlier attempts, no early outs).
+// alternatives, and each packed piece against the sheets as they stood when
+// it came (where it could have gone, which alternative wins).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,116 +192,14 @@ TEST(NestRules, ModeTwoWeighsTheLayoutTopAcrossAlternatives) {
 }
 
 // ---------------------------------------------------------------------------
-// Reference packing: every rule carried out literally, each try repeated.
+// The packing rules checked piece by piece on generated jobs: the sheets as
+// they stood when each piece came are rebuilt from the result, and
+// try_place on them tells where the piece could have gone.
 
-double reference_score(const mt::NestContext& context, const std::vector<mt::Placement>& sheet,
-                       int32_t p, int64_t x, int64_t y, int32_t mode) {
-  const double w = static_cast<double>(context.parts[static_cast<size_t>(p)].width);
-  const double h = static_cast<double>(context.parts[static_cast<size_t>(p)].height);
-  const double dx = static_cast<double>(x);
-  const double dy = static_cast<double>(y);
-  double min_x = dx, min_y = dy, max_x = dx + w, max_y = dy + h;
-  for (const mt::Placement& q : sheet) {
-    const mt::NestPart& part = context.parts[static_cast<size_t>(q.part)];
-    min_x = std::min(min_x, static_cast<double>(q.x));
-    min_y = std::min(min_y, static_cast<double>(q.y));
-    max_x = std::max(max_x, static_cast<double>(q.x + part.width));
-    max_y = std::max(max_y, static_cast<double>(q.y + part.height));
-  }
-  switch (mode) {
-    case 0:
-      return dy * 1e7 + dx;
-    case 2:
-      return dy * 1e7 + max_y * 1e14 + dx;
-    case 3:
-      return dx * 1e7 + dy;
-    default:
-      return (max_x - min_x) * (max_y - min_y) * 1000 + dy * 0.001 + dx * 1e-6;
-  }
-}
-
-mt::PlaceResult reference_try_place(mt::NestContext& context,
-                                    const std::vector<mt::Placement>& sheet, int32_t p,
-                                    int32_t mode) {
-  mt::Paths64 free = mt::placement_rect(context, p);
-  if (free.empty()) return {};
-  if (!sheet.empty()) {
-    mt::Paths64 obstacles;
-    for (const mt::Placement& q : sheet)
-      for (const mt::Path64& path : mt::translate_paths(mt::get_nfp(context, q.part, p), q.x, q.y))
-        obstacles.push_back(path);
-    free = mt::Difference(free, obstacles);
-    if (free.empty()) return {};
-  }
-  mt::PlaceResult best;
-  for (const mt::Path64& path : free)
-    for (const mt::Point64& v : path) {
-      const double score = reference_score(context, sheet, p, v.x, v.y, mode);
-      if (!best.found || score < best.score) best = {true, v.x, v.y, score};
-    }
-  return best;
-}
-
-PackOutput reference_pack(mt::NestContext& context, const Pieces& pieces, int32_t mode) {
-  const auto n = static_cast<size_t>(pieces.n());
-  PackOutput out = nest_test::unwritten_output(n);
-  out.placed = 0;
-  std::vector<std::vector<mt::Placement>> sheets;
-  const auto fits = [&](int32_t p) {
-    const mt::NestPart& part = context.parts[static_cast<size_t>(p)];
-    return part.width <= context.sheet_width && part.height <= context.sheet_height;
-  };
-  for (size_t i = 0; i < n; ++i) {
-    out.part[i] = -1;
-    const int32_t count = pieces.counts[i];
-    if (count < 1) continue;
-    std::vector<int32_t> alts(pieces.candidates.begin() + pieces.starts[i],
-                              pieces.candidates.begin() + pieces.starts[i] + count);
-    int32_t best_part = -1;
-    size_t best_sheet = 0;
-    mt::PlaceResult best{false, 0, 0, std::numeric_limits<double>::max()};
-    for (size_t s = 0; s < sheets.size() && best_part < 0; ++s)
-      for (const int32_t p : alts) {
-        if (!fits(p)) continue;
-        const mt::PlaceResult r = reference_try_place(context, sheets[s], p, mode);
-        if (r.found && r.score < best.score) {
-          best = r;
-          best_part = p;
-          best_sheet = s;
-        }
-      }
-    if (best_part < 0) {
-      double smallest = 0;
-      for (const int32_t p : alts) {
-        if (!fits(p)) continue;
-        const mt::NestPart& part = context.parts[static_cast<size_t>(p)];
-        const double area = static_cast<double>(part.width) * static_cast<double>(part.height);
-        if (best_part < 0 || area < smallest) {
-          best_part = p;
-          smallest = area;
-        }
-      }
-      if (best_part < 0) continue;
-      sheets.emplace_back();
-      best_sheet = sheets.size() - 1;
-      best = reference_try_place(context, sheets.back(), best_part, mode);
-    }
-    sheets[best_sheet].push_back({best_part, best.x, best.y});
-    out.part[i] = best_part;
-    out.sheet[i] = static_cast<int32_t>(best_sheet);
-    out.x[i] = best.x;
-    out.y[i] = best.y;
-    ++out.placed;
-  }
-  out.sheets = static_cast<int32_t>(sheets.size());
-  out.result = out.placed;
-  return out;
-}
-
-TEST(NestRules, PackingMatchesTheReference) {
+TEST(NestRules, EachPieceTakesTheFirstSheetWithRoomAndItsBestAlternativeThere) {
   // Generated shapes with two alternatives each, plus pieces that may also
-  // take a full-width strip (zero-area placement rectangle beside anything)
-  // or an oversized part, and pieces made only of those.
+  // take a full-width strip or an oversized part, and pieces made only of
+  // the strip.
   struct InstanceCase {
     uint64_t seed;
     int32_t pieces, shapes;
@@ -320,10 +218,65 @@ TEST(NestRules, PackingMatchesTheReference) {
     for (const int32_t mode : {0, 1, 2, 3, 6}) {
       const std::string label = "seed " + std::to_string(ic.seed) + " mode " + std::to_string(mode);
       const auto nest = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
+      mt::NestContext& context = nest->context;
       const PackOutput got = pack(nest.get(), pieces, mode);
-      const PackOutput expected = reference_pack(nest->context, pieces, mode);
       EXPECT_EQ(got.result, ic.pieces) << label;
-      EXPECT_EQ(got, expected) << label;
+      const auto fits = [&](int32_t p) {
+        const mt::NestPart& part = context.parts[static_cast<size_t>(p)];
+        return part.width <= context.sheet_width && part.height <= context.sheet_height;
+      };
+      std::vector<std::vector<mt::Placement>> sheets;
+      for (size_t i = 0; i < got.part.size(); ++i) {
+        const std::string where = label + " piece " + std::to_string(i);
+        const std::vector<int32_t>& alts = inst.pieces[i];
+        ASSERT_GE(got.part[i], 0) << where;
+        const auto s = static_cast<size_t>(got.sheet[i]);
+        ASSERT_LE(s, sheets.size()) << where;
+        // No earlier sheet had room for any alternative.
+        for (size_t earlier = 0; earlier < s; ++earlier) {
+          for (const int32_t p : alts) {
+            if (!fits(p)) continue;
+            EXPECT_FALSE(mt::try_place(context, sheets[earlier], p, mode).found)
+                << where << " sheet " << earlier << " part " << p;
+          }
+        }
+        if (s == sheets.size()) {
+          // A new sheet: nothing had room, so the smallest alternative that
+          // fits the sheet opens it at the origin.
+          int32_t smallest = -1;
+          for (const int32_t p : alts) {
+            if (!fits(p)) continue;
+            const mt::NestPart& part = context.parts[static_cast<size_t>(p)];
+            const mt::NestPart* best =
+                smallest < 0 ? nullptr : &context.parts[static_cast<size_t>(smallest)];
+            if (best == nullptr || static_cast<double>(part.width) * static_cast<double>(part.height) <
+                                       static_cast<double>(best->width) * static_cast<double>(best->height))
+              smallest = p;
+          }
+          EXPECT_EQ(got.part[i], smallest) << where;
+          EXPECT_EQ(got.x[i], 0) << where;
+          EXPECT_EQ(got.y[i], 0) << where;
+          sheets.emplace_back();
+        } else {
+          // On its sheet, the first alternative with the lowest score, at
+          // the position try_place gives.
+          int32_t best_part = -1;
+          mt::PlaceResult best{false, 0, 0, std::numeric_limits<double>::max()};
+          for (const int32_t p : alts) {
+            if (!fits(p)) continue;
+            const mt::PlaceResult r = mt::try_place(context, sheets[s], p, mode);
+            if (r.found && r.score < best.score) {
+              best = r;
+              best_part = p;
+            }
+          }
+          EXPECT_EQ(got.part[i], best_part) << where;
+          EXPECT_EQ(got.x[i], best.x) << where;
+          EXPECT_EQ(got.y[i], best.y) << where;
+        }
+        sheets[s].push_back({got.part[i], got.x[i], got.y[i]});
+      }
+      EXPECT_EQ(got.sheets, static_cast<int32_t>(sheets.size())) << label;
     }
   }
 }

@@ -73,6 +73,14 @@ struct Spot {
   friend bool operator==(const Spot&, const Spot&) = default;
 };
 
+// Where each placed piece went, in piece order.
+inline std::vector<Spot> placed_spots(const PackOutput& out) {
+  std::vector<Spot> s;
+  for (size_t i = 0; i < out.part.size(); ++i)
+    if (out.part[i] >= 0) s.push_back({out.part[i], out.sheet[i], out.x[i], out.y[i]});
+  return s;
+}
+
 // Result arrays for n pieces, each entry -9 until something writes it.
 inline PackOutput unwritten_output(size_t n) {
   PackOutput out;

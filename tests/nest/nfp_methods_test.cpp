@@ -15,6 +15,7 @@
 #include "nest/nfp_convex.h"
 #include "nest/nfp_convolution.h"
 #include "nest/nfp_outline.h"
+#include "nest/packing.h"
 #include "shape_generator.h"
 
 namespace {
@@ -274,6 +275,83 @@ TEST(NfpMethods, RegionsWithinRoundingOfTheExactOneOnSlantedOutlines) {
       EXPECT_LE(strays(missed, fast_drawn_larger) / static_cast<double>(scale), bound) << what;
       const double apart = area(mt::Difference(fast, sweep)) + area(mt::Difference(sweep, fast));
       EXPECT_LE(apart, 2 * half_diagonal * perimeter(fast)) << what;
+    }
+  }
+}
+
+// Outlines that cross or retrace themselves keep the boundary sweep: the
+// convolution's fill is the sum only for outlines that cover their region
+// once along their own boundary.
+TEST(NfpMethods, DegenerateOutlinesAreSweptAsBefore) {
+  struct Case {
+    const char* name;
+    Path64 outline;
+  };
+  const Case cases[] = {
+      {"bow tie", {{0, 0}, {40, 40}, {40, 0}, {0, 40}}},
+      {"uneven bow tie", {{0, 0}, {40, 40}, {40, 0}, {0, 20}}},
+      {"loop inside out", {{0, 0}, {40, 0}, {40, 40}, {10, 40}, {10, 10}, {30, 10}, {30, 30}, {0, 30}}},
+      {"pentagram", {{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}}},
+      {"square wound twice", {{0, 0}, {30, 0}, {30, 30}, {0, 30}, {0, 0}, {30, 0}, {30, 30}, {0, 30}}},
+      {"square with a spike", {{0, 0}, {30, 0}, {30, 10}, {60, 10}, {30, 10}, {30, 30}, {0, 30}}},
+      {"collinear points", {{0, 0}, {10, 0}, {30, 0}}},
+      {"two points", {{0, 0}, {10, 5}}},
+      {"one point", {{7, 3}}},
+      {"L with a repeated point", {{0, 0}, {60, 0}, {60, 0}, {60, 20}, {20, 20}, {20, 60}, {0, 60}}},
+  };
+  const Path64 partners[] = {{{0, 0}, {25, 0}, {25, 15}, {0, 15}},
+                             {{0, 0}, {50, 0}, {50, 10}, {10, 10}, {10, 40}, {0, 40}},
+                             {{0, 0}, {30, 5}, {12, 27}}};
+  for (const Case& c : cases)
+    for (const Path64& other : partners) {
+      EXPECT_EQ(mt::compute_nfp(c.outline, other), mt::boundary_sweep_nfp(c.outline, other))
+          << c.name;
+      EXPECT_EQ(mt::compute_nfp(other, c.outline), mt::boundary_sweep_nfp(other, c.outline))
+          << c.name;
+    }
+}
+
+// Packing with the new NFPs and with the boundary sweep's (stored in the
+// cache beforehand) gives the same layout on rectilinear parts, in every
+// no-fit mode.
+TEST(NfpMethods, RectilinearLayoutsAreUnchanged) {
+  Rng rng{23};
+  for (int job = 0; job < 12; ++job) {
+    std::vector<mt::NestPart> parts;
+    for (int k = 0; k < 10; ++k) {
+      Path64 outline = rng.range(0, 2) == 0 ? skyline(rng, 300)
+                                            : to_path(nest_test::random_shape(rng, 300));
+      if (!is_rectilinear(outline)) outline = to_path(nest_test::l_part(200, 150, 40));
+      int64_t w = 0, h = 0;
+      for (const auto& p : outline) w = std::max(w, p.x), h = std::max(h, p.y);
+      parts.push_back({outline, w, h});
+    }
+    std::vector<int32_t> candidates, starts, counts;
+    for (int32_t i = 0; i < 40; ++i) {
+      starts.push_back(static_cast<int32_t>(candidates.size()));
+      counts.push_back(1);
+      candidates.push_back(static_cast<int32_t>(rng.range(0, 9)));
+    }
+    const mt::PieceList pieces{candidates.data(), starts.data(), counts.data(), 40};
+    for (int32_t mode = 0; mode < 4; ++mode) {
+      mt::NestContext fresh, swept;
+      for (mt::NestContext* c : {&fresh, &swept}) {
+        c->parts = parts;
+        c->sheet_width = 1200;
+        c->sheet_height = 800;
+      }
+      for (int32_t a = 0; a < 10; ++a)
+        for (int32_t b = 0; b < 10; ++b)
+          mt::insert_nfp(swept.nfp_cache, mt::nfp_key(a, b),
+                         mt::boundary_sweep_nfp(parts[static_cast<size_t>(a)].outline,
+                                                parts[static_cast<size_t>(b)].outline));
+      const mt::PackResult x = mt::pack_pieces(fresh, pieces, mode);
+      const mt::PackResult y = mt::pack_pieces(swept, pieces, mode);
+      EXPECT_EQ(x.part, y.part) << job << " mode " << mode;
+      EXPECT_EQ(x.sheet, y.sheet) << job << " mode " << mode;
+      EXPECT_EQ(x.x, y.x) << job << " mode " << mode;
+      EXPECT_EQ(x.y, y.y) << job << " mode " << mode;
+      EXPECT_GT(mt::nfp_count(fresh.nfp_cache), 0u);
     }
   }
 }

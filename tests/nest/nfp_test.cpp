@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -325,6 +326,38 @@ TEST(NestNfp, ExactUpToTheLimit) {
       EXPECT_LE(std::abs(h.xy[k + 1]), limit) << m;
     }
   }
+}
+
+// Two outlines that turn back and forth all round pair almost every edge
+// with every vertex; past the pair limit the NFP is refused instead of
+// taking the host's memory. A convex partner keeps the pairs few.
+TEST(NestNfp, TooManyEdgeVertexPairsGiveInternalFailure) {
+  const auto star = [](int64_t n) {
+    TestPart part{{}, 200000, 200000};
+    for (int64_t k = 0; k < n; ++k) {
+      const double r = k % 2 == 0 ? 100000.0 : 50000.0;
+      const double angle = 6.283185307179586 * static_cast<double>(k) / static_cast<double>(n);
+      part.xy.push_back(std::llround(100000 + r * std::cos(angle)));
+      part.xy.push_back(std::llround(100000 + r * std::sin(angle)));
+    }
+    return part;
+  };
+  // A polygon wound round twice covers its region twice, so the boundaries
+  // are swept as n x m quads.
+  TestPart twice{{}, 2000, 2000};
+  for (int64_t k = 0; k < 3001; ++k) {
+    const double angle = 12.566370614359172 * static_cast<double>(k) / 3001.0;
+    twice.xy.push_back(std::llround(1000 + 1000 * std::cos(angle)));
+    twice.xy.push_back(std::llround(1000 + 1000 * std::sin(angle)));
+  }
+  const auto nest = make_nest({star(4100), rect_part(300, 200), twice}, 1000, 1000);
+  int32_t paths = -7;
+  EXPECT_EQ(mt_nest_nfp(nest.get(), 0, 0, nullptr, 0, nullptr, 0, &paths), MT_EINTERNAL);
+  EXPECT_EQ(mt_nest_nfp(nest.get(), 0, 2, nullptr, 0, nullptr, 0, &paths), MT_EINTERNAL);
+  EXPECT_EQ(paths, -7);
+  EXPECT_GT(mt_nest_nfp(nest.get(), 0, 1, nullptr, 0, nullptr, 0, &paths), 4100);
+  EXPECT_EQ(paths, 1);
+  EXPECT_GT(mt_nest_nfp(nest.get(), 1, 2, nullptr, 0, nullptr, 0, &paths), 0);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(NestOffset, FinerToleranceGivesMoreVertices) {
 }
 
 TEST(NestOffset, ArcsOfAHugeOffsetStayBounded) {
-  const Offset grown = offset(rect_30_20, int64_t{1} << 40, 1e-9);
+  const Offset grown = offset(rect_30_20, int64_t{1} << 24, 1e-9);
   ASSERT_EQ(grown.paths.size(), 1u);
   EXPECT_GT(grown.paths[0].size(), 1000u);
   EXPECT_LT(grown.paths[0].size(), 4500u);
@@ -197,16 +197,20 @@ TEST(NestOffset, RejectsBadArguments) {
   }
 }
 
-TEST(NestOffset, CoordinatesAreBoundedByDoublePrecision) {
-  const int64_t limit = int64_t{1} << 52;
-  const auto square_at = [](int64_t x) { return std::vector<int64_t>{x - 10, 0, x, 0, x, 10, x - 10, 10}; };
+TEST(NestOffset, CoordinatesStayInTheExactRange) {
+  const int64_t limit = int64_t{1} << 25;
+  const auto square_at = [](int64_t x) {
+    return std::vector<int64_t>{x - 10, 0, x, 0, x, 10, x - 10, 10};
+  };
   int32_t paths = -1;
-  EXPECT_GT(mt_nest_offset(square_at(limit - 6).data(), 4, 5, 0, nullptr, 0, nullptr, 0, &paths),
+  EXPECT_GT(mt_nest_offset(square_at(limit - 5).data(), 4, 5, 0, nullptr, 0, nullptr, 0, &paths),
             0);
   paths = -1;
-  EXPECT_EQ(mt_nest_offset(square_at(limit - 5).data(), 4, 5, 0, nullptr, 0, nullptr, 0, &paths),
+  EXPECT_EQ(mt_nest_offset(square_at(limit - 4).data(), 4, 5, 0, nullptr, 0, nullptr, 0, &paths),
             MT_EINTERNAL);
   EXPECT_EQ(paths, -1);
+  EXPECT_EQ(mt_nest_offset(square_at(-limit + 14).data(), 4, -5, 0, nullptr, 0, nullptr, 0, &paths),
+            MT_EINTERNAL);
   EXPECT_EQ(mt_nest_offset(rect_30_20.data(), 4, INT64_MIN, 0, nullptr, 0, nullptr, 0, &paths),
             MT_EINTERNAL);
   EXPECT_EQ(mt_nest_offset(rect_30_20.data(), 4, limit, 0, nullptr, 0, nullptr, 0, &paths),

@@ -71,19 +71,21 @@ TEST(NestPack, ScoresDifferBetweenModes) {
   }
 }
 
-TEST(NestPack, FullWidthPartsOpenNewSheets) {
-  // A part as wide as the sheet has a zero-area placement rectangle, so it
-  // only fits an empty sheet.
+TEST(NestPack, FullWidthPartsStackOnEachOther) {
+  // A part as wide as the sheet has a placement rectangle without width;
+  // it still rests on the parts below it.
   const auto nest = make_nest({rect_part(100, 10)}, 100, 50);
   for (const int32_t mode : {0, 1, 2, 3}) {
     const PackOutput out = pack(nest.get(), Pieces({{0}, {0}, {0}}), mode);
     EXPECT_EQ(out.placed, 3) << "mode " << mode;
-    EXPECT_EQ(out.sheets, 3) << "mode " << mode;
-    EXPECT_EQ(spots(out), (std::vector<Spot>{{0, 0, 0, 0}, {0, 1, 0, 0}, {0, 2, 0, 0}}))
+    EXPECT_EQ(out.sheets, 1) << "mode " << mode;
+    EXPECT_EQ(spots(out), (std::vector<Spot>{{0, 0, 0, 0}, {0, 0, 0, 10}, {0, 0, 0, 20}}))
         << "mode " << mode;
   }
-  // Such a part never needs an NFP to learn that.
-  EXPECT_EQ(mt::nfp_count(nest->context.nfp_cache), 0u);
+  // A part as large as the sheet opens a sheet of its own each time.
+  const auto full = make_nest({rect_part(100, 50)}, 100, 50);
+  const PackOutput out = pack(full.get(), Pieces({{0}, {0}}), 0);
+  EXPECT_EQ(spots(out), (std::vector<Spot>{{0, 0, 0, 0}, {0, 1, 0, 0}}));
 }
 
 TEST(NestPack, ComputesOnlyTheNfpsItNeeds) {

@@ -18,13 +18,6 @@ using nest_test::Spot;
 using nest_test::rect_part;
 using Alternatives = std::vector<std::vector<int32_t>>;
 
-std::vector<Spot> placed_spots(const PackOutput& out) {
-  std::vector<Spot> s;
-  for (size_t i = 0; i < out.part.size(); ++i)
-    if (out.part[i] >= 0) s.push_back({out.part[i], out.sheet[i], out.x[i], out.y[i]});
-  return s;
-}
-
 TEST(ShelfPack, NewRowAlternativeDependsOnMode) {
   // A 30 by 20 goes 3 across at height 20, B 20 by 30 goes 5 across at
   // height 30: 30 * 3 < 5 * 20, so mode 4 takes B; mode 5 takes the lower A.

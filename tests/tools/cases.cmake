@@ -33,14 +33,14 @@ set(OUT_ROOT ${CMAKE_CURRENT_BINARY_DIR}/moltra_out)
 moltra_case(help STATUS 0 ARGS help STDOUT "^usage: moltra COMMAND")
 # The general help names every command with all its options and every status.
 moltra_case(help_complete STATUS 0 ARGS --help
-  STDOUT "nest JOB.json \\[--mode N\\] \\[--compact PASSES\\] \\[--svg OUT.svg\\] \\[--out OUT.json\\].*\\[--sheet-width W\\] \\[--sheet-height H\\] \\[--scale S\\] \\[--order area\\|input\\].*\\[--time SECONDS \\[--seed N\\] \\[--threads T\\]\\].*gcode --post FILE --toolpath FILE.csv \\[--safe-z Z\\] \\[--zm Z\\] \\[--zb Z\\] \\[--zp Z\\].*\\[--tool T\\] \\[--spindle S\\] \\[--feed F\\] \\[--g83-feed F\\] \\[-o OUT.nc\\].*vectric --post FILE.pp --toolpath FILE.csv \\[--spindle S\\] \\[--tool T\\] \\[--safe-z Z\\] \\[-o OUT\\].*post-info FILE.*findspot JOB.json \\[--mode N\\] \\[--only-item I\\] \\[--out OUT.json\\].*eval EXPR.*'--' ends the options.*'-' is read from standard input.*4 \\(nest\\) some pieces were not placed")
+  STDOUT "nest JOB.json \\[--mode N\\] \\[--compact PASSES\\] \\[--svg OUT.svg\\] \\[--out OUT.json\\].*\\[--sheet-width W\\] \\[--sheet-height H\\] \\[--scale S\\] \\[--order area\\|input\\].*\\[--time SECONDS \\[--seed N\\] \\[--threads T\\]\\].*gcode --post FILE --toolpath FILE.csv \\[--safe-z Z\\] \\[--zm Z\\] \\[--zb Z\\] \\[--zp Z\\].*\\[--tool T\\] \\[--spindle S\\] \\[--feed F\\] \\[--g83-feed F\\] \\[-o OUT.nc\\].*vectric --post FILE.pp --toolpath FILE.csv \\[--spindle S\\] \\[--tool T\\] \\[--safe-z Z\\].*\\[--job NAME=VALUE\\]... \\[-o OUT\\].*post-info FILE.*findspot JOB.json \\[--mode N\\] \\[--only-item I\\] \\[--out OUT.json\\].*eval EXPR.*'--' ends the options.*'-' is read from standard input.*4 \\(nest\\) some pieces were not placed")
 # Every command answers --help with its options, whatever else is given.
 moltra_case(help_nest STATUS 0 ARGS nest --help
   STDOUT "^usage: moltra nest JOB.json.*--mode N.*--compact PASSES.*--out OUT.json.*--svg OUT.svg.*--sheet-width W.*--sheet-height H.*--scale S.*--order area\\|input.*--time SECONDS.*--seed N.*--threads T.*-h, --help")
 moltra_case(help_gcode STATUS 0 ARGS gcode --post nothere.post -h
   STDOUT "^usage: moltra gcode .*--post FILE.*--toolpath FILE.csv.*--safe-z Z.*--zm Z.*--zb Z.*--zp Z.*--tool T.*--spindle S.*--feed F.*--g83-feed F.*-o, --out OUT.nc.*-h, --help")
 moltra_case(help_vectric STATUS 0 ARGS vectric --help
-  STDOUT "^usage: moltra vectric .*--post FILE.pp.*--toolpath FILE.csv.*--spindle S.*--tool T.*--safe-z Z.*-o, --out OUT.*-h, --help")
+  STDOUT "^usage: moltra vectric .*--post FILE.pp.*--toolpath FILE.csv.*--spindle S.*--tool T.*--safe-z Z.*--job NAME=VALUE.*-o, --out OUT.*-h, --help")
 moltra_case(help_post_info STATUS 0 ARGS post-info --help STDOUT "^usage: moltra post-info FILE\n")
 moltra_case(help_findspot STATUS 0 ARGS findspot --help
   STDOUT "^usage: moltra findspot JOB.json.*--mode N.*--only-item I.*--out OUT.json.*-h, --help")
@@ -279,6 +279,26 @@ foreach(instance shapes0 fu)
       ${OUT_ROOT}/nest_benchmark_${instance}/nest.json ${OUT_ROOT}/nest_benchmark_${instance}/nest.svg)
   endif()
 endforeach()
+# Compaction on a strip moves pieces towards its start: on every instance,
+# in the default mode and in modes that leave room, it never adds length or
+# sheets.
+file(GLOB esicup_instances ${MOLTRA_SHARED_DATA}/esicup/json/*.json)
+if(Python3_Interpreter_FOUND AND esicup_instances)
+  add_test(NAME moltra_strip_compaction COMMAND ${Python3_EXECUTABLE}
+    ${CMAKE_CURRENT_LIST_DIR}/check_compaction.py $<TARGET_FILE:moltra>
+    ${OUT_ROOT}/strip_compaction ${esicup_instances})
+  set_tests_properties(moltra_strip_compaction PROPERTIES LABELS moltra TIMEOUT 600)
+endif()
+# Spacing and margin of the job, in job units, in outline and shelf modes.
+foreach(mode 1 4)
+  moltra_case(nest_spaced_mode${mode} STATUS 0 ARGS nest ${D}/spaced_job.json --mode ${mode} --compact 2
+    --out @OUT@/nest.json --svg @OUT@/nest.svg STDOUT "pieces placed: 13 of 13" SETUP nest_spaced_mode${mode})
+  moltra_check_nest(nest_spaced_mode${mode}_check nest_spaced_mode${mode}
+    ${OUT_ROOT}/nest_spaced_mode${mode}/nest.json ${OUT_ROOT}/nest_spaced_mode${mode}/nest.svg
+    --placed 13 --spacing 6 --margin 10)
+endforeach()
+moltra_case(nest_negative_spacing STATUS 1 ARGS nest ${D}/negative_spacing.json
+  STDERR "negative_spacing.json: spacing: must not be negative")
 moltra_case(nest_optimised STATUS 0 ARGS nest ${D}/benchmark_small.json --time 0.3 --seed 3
   --threads 2 --out @OUT@/nest.json --svg @OUT@/nest.svg
   STDOUT "pieces placed: 7 of 7\nsheets: 1\nsheet 1: 7 pieces, utilisation [0-9.]+%, length used [0-9.]+\n"
@@ -414,3 +434,34 @@ if(Python3_Interpreter_FOUND AND MOLTRA_FAKE_LIBRARY)
     set_tests_properties(moltra_terminal_${case} PROPERTIES LABELS moltra TIMEOUT 120)
   endforeach()
 endif()
+
+# From a nest to a program: the toolpath of the nested outlines
+# (check_toolpath.py), one file per sheet, and its options.
+if(Python3_Interpreter_FOUND)
+  foreach(case vectric_profiles gcode_profiles job_to_program)
+    add_test(NAME moltra_toolpath_${case} COMMAND ${Python3_EXECUTABLE}
+      ${CMAKE_CURRENT_LIST_DIR}/check_toolpath.py $<TARGET_FILE:moltra> ${PROJECT_SOURCE_DIR} ${case})
+    set_tests_properties(moltra_toolpath_${case} PROPERTIES LABELS moltra TIMEOUT 120)
+  endforeach()
+endif()
+set(PROFILE --tool-diameter 6 --depth 12 --safe-z 5 --feed 1000 --spindle 16000)
+moltra_case(nest_toolpath_per_sheet STATUS 0 ARGS nest ${D}/two_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}
+  STDOUT "sheets: 2\n.*wrote [^\n]*/cut-sheet1.csv\nwrote [^\n]*/cut-sheet2.csv\n$" ABSENT @OUT@/cut.csv)
+# Parts that touch lose an edge to their neighbour's profile: say so.
+moltra_case(nest_toolpath_touching_parts STATUS 0 ARGS nest examples/nest/job.json --toolpath @OUT@/cut.csv ${PROFILE}
+  STDERR "^moltra: nest: warning: [0-9]+ pairs of parts lie closer than the tool diameter 6: their profiles cut into each other; give the parts that much clearance\n$")
+moltra_case(nest_toolpath_apart STATUS 0 ARGS nest ${D}/two_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}
+  STDERR "^$")
+moltra_case(nest_toolpath_sheets_to_stdout STATUS 1 ARGS nest ${D}/two_sheets.json --toolpath - ${PROFILE}
+  STDERR "two_sheets.json: the nest uses 2 sheets: give --toolpath a file name for one toolpath per sheet")
+moltra_case(nest_toolpath_needs_depth STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv
+  --tool-diameter 6 --safe-z 5 --feed 1000 --spindle 16000 STDERR "^moltra: nest: --toolpath needs --depth\n$")
+moltra_case(nest_toolpath_option_alone STATUS 2 ARGS nest ${D}/small_job.json --tabs 3
+  STDERR "^moltra: nest: --tabs needs --toolpath\n$")
+moltra_case(nest_toolpath_tab_too_high STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv ${PROFILE}
+  --tabs 2 --tab-width 5 --tab-height 12 STDERR "^moltra: nest: --tab-height must be below --depth\n$")
+moltra_case(nest_toolpath_huge_tool STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv
+  --tool-diameter 1e300 --depth 12 --safe-z 5 --feed 1000 --spindle 16000
+  STDERR "^moltra: nest: --tool-diameter is too large at scale 1\n$" ABSENT @OUT@/cut.csv)
+moltra_case(nest_toolpath_unknown_target STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv ${PROFILE}
+  --toolpath-for lathe STDERR "--toolpath-for must be 'gcode' or 'vectric', not 'lathe'")

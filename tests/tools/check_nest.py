@@ -4,11 +4,13 @@ every placed part lies on its sheet, no two parts on a sheet overlap, and the
 SVG picture is well-formed XML with one group per sheet holding its parts.
 
 usage: check_nest.py RESULT.json PICTURE.svg [--pieces N] [--placed N] [--sheets N]
-                     [--job JOB.json]
+                     [--job JOB.json] [--spacing D] [--margin M]
 
 With --job (a job of the tool's own format), every placement's transform
 must take the part's outline from the job onto the placed outline, and the
-part's id and the job's unit must be passed through.
+part's id and the job's unit must be passed through. With --spacing and
+--margin, no two placed outlines may come closer than D and none closer than
+M to a sheet edge (less the engine's rounding of two units).
 """
 import json
 import sys
@@ -74,6 +76,35 @@ def overlap(a, b, tolerance, samples=41):
     return False
 
 
+def outline_distance(a, b):
+    """Least distance between two outlines that do not overlap."""
+    return min(min(edge_distance(p, b) for p in a), min(edge_distance(p, a) for p in b))
+
+
+def check_clearance(result, per_sheet, spacing, margin):
+    if spacing <= 0 and margin <= 0:
+        return
+    rounding = 2.0 / result["scale"] + 1e-9
+    width, height = result["sheet"]["width"], result["sheet"]["height"]
+    for s, items in per_sheet.items():
+        for n, outline in items:
+            x0, y0, x1, y1 = bounds(outline)
+            if min(x0, y0, width - x1, height - y1) < margin - rounding:
+                fail(f"sheet {s}: placement {n} closer than the margin {margin} to an edge")
+        if spacing <= 0:
+            continue
+        for i in range(len(items)):
+            for j in range(i + 1, len(items)):
+                a, b = items[i][1], items[j][1]
+                ax0, ay0, ax1, ay1 = bounds(a)
+                bx0, by0, bx1, by1 = bounds(b)
+                if ax0 > bx1 + spacing or bx0 > ax1 + spacing or ay0 > by1 + spacing or by0 > ay1 + spacing:
+                    continue
+                d = outline_distance(a, b)
+                if d < spacing - rounding:
+                    fail(f"sheet {s}: placements {items[i][0]} and {items[j][0]} only {d:.4f} apart")
+
+
 def job_outline(part):
     if "outline" in part:
         return [tuple(p) if isinstance(p, list) else (p["x"], p["y"]) for p in part["outline"]]
@@ -109,12 +140,15 @@ def main():
         fail(__doc__)
     json_path, svg_path = args[0], args[1]
     expect = {}
+    clearance = {"spacing": 0.0, "margin": 0.0}
     job = None
     rest = args[2:]
     while rest:
         if rest[0] == "--job":
             with open(rest[1], encoding="utf-8") as f:
                 job = json.load(f)
+        elif rest[0] in ("--spacing", "--margin"):
+            clearance[rest[0].lstrip("-")] = float(rest[1])
         else:
             expect[rest[0].lstrip("-")] = int(rest[1])
         rest = rest[2:]
@@ -155,6 +189,7 @@ def main():
                 if overlap(items[i][1], items[j][1], tolerance):
                     fail(f"sheet {s}: placements {items[i][0]} and {items[j][0]} overlap")
 
+    check_clearance(result, per_sheet, clearance["spacing"], clearance["margin"])
     if job is not None:
         check_against_job(result, job)
 

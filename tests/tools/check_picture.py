@@ -154,9 +154,9 @@ def main():
             poly = parse_points(child.get("points"))
             if i + 1 < len(children) and children[i + 1].get("class") == "label":
                 t = children[i + 1]
-                # The text's middle is half a cap height above its baseline.
-                size = float(t.get("font-size"))
-                if not inside((float(t.get("x")), float(t.get("y")) - size * 0.35), poly):
+                # x, y is the text's centre (middle anchor, central baseline),
+                # also when it is turned upright about it.
+                if not inside((float(t.get("x")), float(t.get("y"))), poly):
                     fail(f"label '{t.text}' is outside its piece")
                 labels += 1
     # (Hundreds of tiny parts may leave no room for names: the colours-only run.)

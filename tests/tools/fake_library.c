@@ -117,6 +117,14 @@ mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets, const int
   return NULL;
 }
 
+mt_nest* mt_nest_create_spaced(const int64_t* points, const int32_t* offsets,
+                               const int32_t* counts, const int64_t* widths,
+                               const int64_t* heights, int32_t n, int64_t sheet_width,
+                               int64_t sheet_height, int64_t spacing, int64_t margin) {
+  (void)spacing; (void)margin;
+  return mt_nest_create(points, offsets, counts, widths, heights, n, sheet_width, sheet_height);
+}
+
 void mt_nest_destroy(mt_nest* nest) { (void)nest; }
 
 int32_t mt_nest_pack(mt_nest* nest, const int32_t* candidates, const int32_t* starts,

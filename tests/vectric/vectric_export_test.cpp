@@ -51,6 +51,51 @@ TEST(VectricExport, BadArgumentsWriteNothing) {
   }
 }
 
+TEST(VectricExport, JobExportChecksTheSameArguments) {
+  const Toolpath path = vectric_test::example_toolpath();
+  const int32_t* kinds = path.kinds.data();
+  const double* moves = path.moves.data();
+  struct Case {
+    const char* name;
+    const char* post;
+    const int32_t* kinds;
+    const double* moves;
+    int32_t count;
+    bool len;
+    bool lines;
+  };
+  const Case cases[] = {
+      {"post NULL", nullptr, kinds, moves, 7, true, true},
+      {"out_len NULL", kExamplePost, kinds, moves, 7, false, true},
+      {"out_lines NULL", kExamplePost, kinds, moves, 7, true, false},
+      {"count negative", kExamplePost, kinds, moves, -1, true, true},
+      {"kinds NULL", kExamplePost, nullptr, moves, 7, true, true},
+      {"moves NULL", kExamplePost, kinds, nullptr, 7, true, true},
+  };
+  for (const Case& c : cases) {
+    int32_t len = 55;
+    int32_t lines = 66;
+    EXPECT_EQ(mt_gcode_vectric_job(c.post, nullptr, "DATE=today", c.kinds, c.moves, c.count, 1, 1,
+                                   1, nullptr, 0, c.len ? &len : nullptr,
+                                   c.lines ? &lines : nullptr),
+              MT_EBADARGS)
+        << c.name;
+    EXPECT_EQ(len, 55) << c.name;
+    EXPECT_EQ(lines, 66) << c.name;
+  }
+  // NULL base post and job information are no bad arguments; with them the
+  // example post writes what the plain export writes.
+  const auto plain = vectric_test::generate(kExamplePost, path);
+  int32_t len = -1;
+  int32_t lines = -1;
+  std::vector<char> buf(static_cast<size_t>(plain.result) + 1);
+  EXPECT_EQ(mt_gcode_vectric_job(kExamplePost, nullptr, nullptr, kinds, moves, 7, 18000, 1, 5,
+                                 buf.data(), plain.result + 1, &len, &lines),
+            plain.result);
+  EXPECT_EQ(std::string(buf.data(), static_cast<size_t>(len)), plain.text);
+  EXPECT_EQ(lines, plain.lines);
+}
+
 TEST(VectricExport, NoMovesGiveHeaderAndFooter) {
   int32_t len = -1;
   int32_t lines = -1;

@@ -232,4 +232,48 @@ TEST(VectricPost, PathologicalLinesStayLinear) {
   EXPECT_EQ(block(post, "HEADER")->front(), brackets);
 }
 
+TEST(VectricPost, ReadsScaleSubstitutionsSpeedRangeAndBase) {
+  const VectricPost post = parse_vectric_post(
+      "POST_BASE = \" Grbl_mm.pp \"\n"
+      "SUBSTITUTE = \"([91])[93]x\"\n"
+      "SPINDLE_SPEED_RANGE = 1 100 10000 27500\n"
+      "VAR X = [X|A|X|1.0|40]\nVAR Z = [Z|A|Z|1.0| -40 ]\nVAR F = [F|A|F|1.0|fast]\n"
+      "VAR P = [P|A|S|1.0||]\n");
+  EXPECT_EQ(post.base_name, "Grbl_mm.pp");
+  // Pairs of original and replacement; an odd last character has no pair.
+  EXPECT_EQ(post.substitutions, (std::vector<std::pair<char, char>>{{'(', '['}, {')', ']'}}));
+  ASSERT_TRUE(post.has_speed_range);
+  EXPECT_EQ(post.speed_range.low_output, 1);
+  EXPECT_EQ(post.speed_range.high_output, 100);
+  EXPECT_EQ(post.speed_range.low_speed, 10000);
+  EXPECT_EQ(post.speed_range.high_speed, 27500);
+  EXPECT_EQ(post.var_formats.at("X").scale, 40);
+  EXPECT_EQ(post.var_formats.at("Z").scale, -40);
+  EXPECT_EQ(post.var_formats.at("F").scale, 1);  // unreadable: unscaled
+  EXPECT_EQ(post.var_formats.at("P").scale, 1);
+
+  for (const char* range : {"1 100 10000", "1 100 5000 5000", "a b c d", ""}) {
+    const VectricPost bad = parse_vectric_post(std::string("SPINDLE_SPEED_RANGE = ") + range);
+    EXPECT_FALSE(bad.has_speed_range) << range;
+  }
+}
+
+TEST(VectricPost, DerivedPostReplacesWhatItStates) {
+  const VectricPost base = parse_vectric_post(
+      "LINE_ENDING = \"[10]\"\nLINE_NUMBER_START = 5\nVAR X = [X|A|X|1.1]\nVAR Y = [Y|A|Y|1.1]\n"
+      "begin HEADER\n\"base 1\"\n\"base 2\"\nbegin FOOTER\n\"M30\"\n");
+  const VectricPost derived = parse_vectric_post(
+      "POST_BASE = \"base.pp\"\nLINE_NUMBER_START = 7\nVAR X = [X|C|X|1.3]\n"
+      "begin HEADER\n\"derived\"\n");
+  const VectricPost merged = mt::merge_base_post(base, derived);
+  EXPECT_EQ(merged.line_ending, "\n");
+  EXPECT_EQ(merged.first_line_number, 7);
+  EXPECT_EQ(merged.line_number_increment, 10);
+  EXPECT_EQ(merged.var_formats.at("X").decimals, 3);
+  EXPECT_EQ(merged.var_formats.at("Y").decimals, 1);
+  EXPECT_EQ(*block(merged, "HEADER"), Lines{"derived"});  // replaced whole
+  EXPECT_EQ(*block(merged, "FOOTER"), Lines{"M30"});
+  EXPECT_TRUE(merged.base_name.empty());
+}
+
 }  // namespace

@@ -71,7 +71,8 @@ static void check_double(double got, double want, const char* what) {
   X(mt_cam_fmtint) X(mt_cam_gcode_legacy) X(mt_gcode_vectric) X(mt_gcode_vectric_job)       \
   X(mt_nest_create)                                                                        \
   X(mt_nest_destroy) X(mt_nest_nfp) X(mt_nest_pack) X(mt_nest_compact) X(mt_findspot)      \
-  X(mt_nest_selftest) X(mt_nest_offset) X(mt_version) X(mt_nest_optimise)
+  X(mt_nest_selftest) X(mt_nest_offset) X(mt_nest_create_spaced) X(mt_version)              \
+  X(mt_nest_optimise)
 
 #define DECLARE_POINTER(name) static __typeof__(&name) p_##name;
 MT_EXPORTS(DECLARE_POINTER)
@@ -554,6 +555,25 @@ static void nest_cases(void) {
     }
     check_int(p_mt_nest_offset(points, 4, 5, 0.0, NULL, 0, NULL, 0, NULL), MT_EBADARGS,
               "mt_nest_offset NULL out_path_count");
+  }
+
+  {
+    /* Spacing 10 and margin 5: three 30 by 20 parts in a row, 10 apart. */
+    static const int32_t one[3] = {1, 1, 1};
+    static const int32_t starts[3] = {0, 1, 2};
+    int32_t part[3], sheet[3], placed = -1, sheets = -1;
+    int64_t x[3], y[3];
+    mt_nest* spaced = p_mt_nest_create_spaced(points, offsets, counts, widths, heights, 2, 120,
+                                              50, 10, 5);
+    check(spaced != NULL, "mt_nest_create_spaced");
+    if (spaced != NULL) {
+      check_int(p_mt_nest_pack(spaced, one, starts, one, 3, 0, part, sheet, x, y, &placed,
+                               &sheets),
+                3, "mt_nest_pack spaced");
+      check(x[0] == 5 && y[0] == 5, "mt_nest_pack spaced: first part at the margin");
+      check(x[1] - x[0] >= 38 && x[1] - x[0] <= 44, "mt_nest_pack spaced: second part 10 on");
+      p_mt_nest_destroy(spaced);
+    }
   }
 
   p_mt_nest_destroy(nest);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 
 #include "args.h"
@@ -17,6 +18,7 @@
 #include "moltracore.h"
 #include "nest_job.h"
 #include "nest_shapes.h"
+#include "nest_toolpath.h"
 #include "numbers.h"
 #include "progress.h"
 #include "svg_writer.h"
@@ -147,10 +149,17 @@ std::vector<Piece> make_pieces(const NestJob& job, const EngineParts& ep, bool b
   return pieces;
 }
 
-// Creates the context, packs, compacts when asked, and checks every answer
-// before it is used as an index.
-Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64_t sheet_w,
-                  int64_t sheet_h, int32_t mode, int32_t passes, const SearchSettings& search) {
+// Clearances of the layout in engine units.
+struct Gaps {
+  int64_t spacing = 0, margin = 0;
+};
+
+// A nest context of the variants, with x and y exchanged when `swapped`
+// (outlines mirrored across the diagonal, their order reversed so that they
+// keep running counter-clockwise).
+std::unique_ptr<mt_nest, NestDestroy> make_context(const EngineParts& ep, int64_t sheet_w,
+                                                   int64_t sheet_h, const Gaps& gaps,
+                                                   bool swapped) {
   std::vector<int64_t> points, widths, heights;
   std::vector<int32_t> offsets, counts;
   for (const PartVariant& v : ep.variants) {
@@ -158,22 +167,43 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
       fail_input("outlines have too many points");
     offsets.push_back(static_cast<int32_t>(points.size() / 2));
     counts.push_back(static_cast<int32_t>(v.outline.size()));
-    for (const Point64& p : v.outline) {
-      points.push_back(p.x);
-      points.push_back(p.y);
+    for (size_t k = 0; k < v.outline.size(); ++k) {
+      const Point64& p = swapped ? v.outline[v.outline.size() - 1 - k] : v.outline[k];
+      points.push_back(swapped ? p.y : p.x);
+      points.push_back(swapped ? p.x : p.y);
     }
-    widths.push_back(v.width);
-    heights.push_back(v.height);
+    widths.push_back(swapped ? v.height : v.width);
+    heights.push_back(swapped ? v.width : v.height);
   }
+  const auto n = static_cast<int32_t>(ep.variants.size());
+  const int64_t w = swapped ? sheet_h : sheet_w;
+  const int64_t h = swapped ? sheet_w : sheet_h;
+  const bool spaced = gaps.spacing > 0 || gaps.margin > 0;
+  std::unique_ptr<mt_nest, NestDestroy> nest(
+      spaced ? mt_nest_create_spaced(points.data(), offsets.data(), counts.data(), widths.data(),
+                                     heights.data(), n, w, h, gaps.spacing, gaps.margin)
+             : mt_nest_create(points.data(), offsets.data(), counts.data(), widths.data(),
+                              heights.data(), n, w, h));
+  if (!nest)
+    throw CliError(exit_library, std::string("library call ") +
+                                     (spaced ? "mt_nest_create_spaced" : "mt_nest_create") +
+                                     " failed: no nest context");
+  return nest;
+}
+
+// Creates the context, packs, compacts when asked, and checks every answer
+// before it is used as an index. On a strip, compaction works on the job
+// with x and y exchanged, so that it moves pieces towards the strip's start
+// first (then down) and never lengthens the strip.
+Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64_t sheet_w,
+                  int64_t sheet_h, int32_t mode, int32_t passes, const SearchSettings& search,
+                  const Gaps& gaps, bool strip) {
 
   auto started = std::chrono::steady_clock::now();
   // The search draws its own progress line.
   Progress progress("nest", search.seconds <= 0);
   progress.stage("packing " + std::to_string(pieces.size()) + " pieces");
-  std::unique_ptr<mt_nest, NestDestroy> nest(
-      mt_nest_create(points.data(), offsets.data(), counts.data(), widths.data(), heights.data(),
-                     static_cast<int32_t>(ep.variants.size()), sheet_w, sheet_h));
-  if (!nest) throw CliError(exit_library, "library call mt_nest_create failed: no nest context");
+  std::unique_ptr<mt_nest, NestDestroy> nest = make_context(ep, sheet_w, sheet_h, gaps, false);
 
   size_t n = pieces.size();
   std::vector<int32_t> starts(n), alt_counts(n);
@@ -210,8 +240,15 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
     progress.stage(std::to_string(layout.placed) + " of " + std::to_string(n) + " pieces on " +
                    std::to_string(layout.sheets) + " sheets; compacting");
     std::vector<int64_t> moved_x(n), moved_y(n);
-    rc = mt_nest_compact(nest.get(), layout.part.data(), layout.sheet.data(), layout.x.data(),
-                         layout.y.data(), count, passes, moved_x.data(), moved_y.data());
+    if (strip) {
+      nest.reset();
+      nest = make_context(ep, sheet_w, sheet_h, gaps, true);
+      rc = mt_nest_compact(nest.get(), layout.part.data(), layout.sheet.data(), layout.y.data(),
+                           layout.x.data(), count, passes, moved_y.data(), moved_x.data());
+    } else {
+      rc = mt_nest_compact(nest.get(), layout.part.data(), layout.sheet.data(), layout.x.data(),
+                           layout.y.data(), count, passes, moved_x.data(), moved_y.data());
+    }
     if (rc < 0) fail_library("mt_nest_compact", rc);
     layout.x = std::move(moved_x);
     layout.y = std::move(moved_y);
@@ -287,11 +324,12 @@ OrderedJson placement_transform(const PartVariant& v, int64_t x, int64_t y, doub
 }  // namespace
 
 int run_nest(const Words& words) {
-  Args args = parse_args("nest", words,
-                         {{"--mode", true}, {"--compact", true}, {"--svg", true}, {"--out", true},
+  std::vector<OptionRule> rules = {{"--mode", true}, {"--compact", true}, {"--svg", true}, {"--out", true},
                           {"--sheet-width", true}, {"--sheet-height", true}, {"--scale", true},
                           {"--order", true}, {"--time", true}, {"--seed", true},
-                          {"--threads", true}});
+                          {"--threads", true}};
+  for (const OptionRule& rule : toolpath_option_rules()) rules.push_back(rule);
+  Args args = parse_args("nest", words, rules);
   expect_positional(args, 1, 1, nest_usage);
 
   NestOverrides overrides;
@@ -308,6 +346,12 @@ int run_nest(const Words& words) {
     fail_usage("nest: --order must be 'area' or 'input', not '" + order + "'");
   if (args.has("--out") && args.has("--svg") && *args.text("--out") == *args.text("--svg"))
     fail_usage("nest: --out and --svg name the same file");
+  ProfileSettings profile;
+  bool want_toolpath = read_profile_settings(args, profile);
+  std::string toolpath_warning;
+  for (const char* other : {"--out", "--svg"})
+    if (want_toolpath && args.has(other) && *args.text(other) == *args.text("--toolpath"))
+      fail_usage(std::string("nest: ") + other + " and --toolpath name the same file");
 
   if (auto m = args.integer("--mode"); m && (*m < 0 || *m > 5))
     fail_usage("nest: --mode must be 0 to 5, not " + std::to_string(*m));
@@ -356,8 +400,17 @@ int run_nest(const Words& words) {
   search.areas = &variant_areas;
   search.scale = job.scale;
   search.strip = by_length;
+  Gaps gaps;
+  for (const auto& [name, value, engine] :
+       {std::tuple{"spacing", job.spacing, &gaps.spacing}, std::tuple{"margin", job.margin, &gaps.margin}}) {
+    // Rounded up, so that the clearance is never less than asked.
+    double scaled = std::ceil(value * job.scale - 1e-9);
+    if (!(scaled < static_cast<double>(max_engine_coordinate)))
+      fail_input(path + ": " + name + ": too large at this scale");
+    *engine = static_cast<int64_t>(std::max(scaled, 0.0));
+  }
   Layout layout = run_engine(ep, pieces, sheet_w, sheet_h, static_cast<int32_t>(mode),
-                             static_cast<int32_t>(passes), search);
+                             static_cast<int32_t>(passes), search, gaps, job.strip);
   SheetTotals totals = sheet_totals(ep, layout);
 
   double scale = job.scale;
@@ -462,6 +515,51 @@ int run_nest(const Words& words) {
     }
     outputs.push_back({*svg_path, nest_svg(picture)});
   }
+  if (want_toolpath) {
+    // One toolpath per sheet: a profile around every placed outline.
+    std::string toolpath = *args.text("--toolpath");
+    auto sheets = static_cast<size_t>(layout.sheets);
+    if (toolpath == "-" && sheets > 1)
+      fail_input(path + ": the nest uses " + std::to_string(sheets) +
+                 " sheets: give --toolpath a file name for one toolpath per sheet");
+    if (!(profile.tool_diameter / 2 * scale <= max_engine_coordinate))
+      fail_usage("nest: --tool-diameter is too large at scale " + shortest_text(scale));
+    auto delta = static_cast<int64_t>(std::llround(profile.tool_diameter / 2 * scale));
+    double arc_tolerance = std::max(0.25, scale * 0.01);
+    std::vector<std::vector<ToolPath2>> cuts(std::max<size_t>(sheets, 1)),
+        outlines(std::max<size_t>(sheets, 1));
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (layout.part[i] < 0) continue;
+      const PartVariant& v = ep.variants[static_cast<size_t>(layout.part[i])];
+      outlines[static_cast<size_t>(layout.sheet[i])].push_back(
+          placed_outline(v, layout.x[i], layout.y[i], scale));
+      std::vector<std::pair<int64_t, int64_t>> placed;
+      for (const Point64& q : v.outline) placed.emplace_back(q.x + layout.x[i], q.y + layout.y[i]);
+      for (ToolPath2& cut : offset_outline(placed, delta, arc_tolerance, scale))
+        cuts[static_cast<size_t>(layout.sheet[i])].push_back(std::move(cut));
+    }
+    for (size_t s = 0; s < cuts.size(); ++s) {
+      std::string comment = "profiles of sheet " + std::to_string(s + 1) + " of " +
+                            std::to_string(cuts.size()) + " of " + path + ": " +
+                            std::to_string(cuts[s].size()) + " outlines, tool " +
+                            shortest_text(profile.tool_diameter) + " across, depth " +
+                            shortest_text(profile.depth) + " in " + std::to_string(profile.passes) +
+                            (profile.passes == 1 ? " pass" : " passes");
+      outputs.push_back({sheet_toolpath_name(toolpath, s, sheets),
+                         profile_toolpath(cuts[s], profile, comment)});
+    }
+    // Parts closer than the cutter is wide lose an edge to their neighbour's
+    // profile; allow for the rounding to engine units.
+    size_t close = 0;
+    for (const std::vector<ToolPath2>& sheet : outlines)
+      close += close_pairs(sheet, profile.tool_diameter - 1.0 / scale);
+    if (close > 0)
+      toolpath_warning = "moltra: nest: warning: " + std::to_string(close) +
+                         (close == 1 ? " pair" : " pairs") +
+                         " of parts lie closer than the tool diameter " +
+                         shortest_text(profile.tool_diameter) +
+                         ": their profiles cut into each other; give the parts that much clearance";
+  }
   write_outputs(outputs);
 
   // The summary goes to standard error when a result goes to standard output.
@@ -489,6 +587,10 @@ int run_nest(const Words& words) {
   std::fprintf(report, "time: %s s\n", fixed_text(layout.seconds, 3).c_str());
   for (const OutputFile& f : outputs)
     if (f.path != "-") std::fprintf(report, "wrote %s\n", f.path.c_str());
+  if (!toolpath_warning.empty()) {
+    std::fflush(report);
+    std::fprintf(stderr, "%s\n", toolpath_warning.c_str());
+  }
   if (!unplaced.empty()) {
     // Everything is written; the status tells a script that pieces are missing.
     std::fflush(report);

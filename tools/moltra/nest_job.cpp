@@ -92,6 +92,11 @@ NestJob read_own_nest_job(const Json& root, const JsonReader& reader) {
     if (*job.compact_passes < 0 || *job.compact_passes > 1000)
       reader.fail("compact", "must be 0 to 1000 passes, not " + c->dump());
   }
+  for (const auto& [key, value] : {std::pair{"spacing", &job.spacing}, std::pair{"margin", &job.margin}})
+    if (const Json* v = reader.optional_member(root, key, "")) {
+      *value = reader.number(*v, key);
+      if (*value < 0) reader.fail(key, "must not be negative, not " + v->dump());
+    }
   const Json& parts = reader.array(reader.member(root, "parts", ""), "parts");
   if (parts.empty()) reader.fail("parts", "lists no part");
   for (size_t i = 0; i < parts.size(); ++i) job.parts.push_back(read_part(parts[i], i, reader));

@@ -28,6 +28,8 @@ struct NestJob {
   std::optional<double> sheet_width, sheet_height;
   bool strip = false;  // a strip of fixed height whose used length is measured
   std::optional<int64_t> mode, compact_passes;
+  double spacing = 0;  // job units between placed outlines
+  double margin = 0;   // job units between placed parts and the sheet edges
   std::vector<JobPart> parts;
 };
 

@@ -63,38 +63,92 @@ double edge_distance(double x, double y, const Outline& poly) {
   return best;
 }
 
-// A point well inside the outline (the centre of an L is outside it) and
-// its distance to the nearest edge, found on a grid over the bounding box.
-struct Spot {
-  double x = 0, y = 0, room = 0;
-};
-
-Spot label_spot(const Outline& poly) {
-  Box b = bounds(poly);
-  Spot best{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2, 0};
-  if (poly.size() < 3) return best;
-  if (inside(best.x, best.y, poly)) best.room = edge_distance(best.x, best.y, poly);
-  int steps = poly.size() > 200 ? 8 : 16;
-  for (int i = 0; i < steps; ++i) {
-    for (int j = 0; j < steps; ++j) {
-      double x = b.x0 + (b.x1 - b.x0) * (i + 0.5) / steps;
-      double y = b.y0 + (b.y1 - b.y0) * (j + 0.5) / steps;
-      if (!inside(x, y, poly)) continue;
-      double room = edge_distance(x, y, poly);
-      if (room > best.room * 1.05) best = {x, y, room};  // the centre wins near ties
+// Whether the segment a-b meets the open box (x0, y0)-(x1, y1).
+bool segment_meets_box(std::pair<double, double> a, std::pair<double, double> b, const Box& box) {
+  double t0 = 0, t1 = 1;
+  double dx = b.first - a.first, dy = b.second - a.second;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.first - box.x0, box.x1 - a.first, a.second - box.y0, box.y1 - a.second};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] <= 0) return false;
+      continue;
     }
+    double t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 >= t1) return false;
   }
-  return best;
+  return true;
+}
+
+// Whether the box lies inside the outline: its centre is inside and no
+// edge of the outline enters it.
+bool box_inside(const Box& box, const Outline& poly) {
+  if (!inside((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, poly)) return false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+    if (segment_meets_box(poly[j], poly[i], box)) return false;
+  return true;
 }
 
 // Rough width of a text in em for a sans-serif face.
 double text_width_em(const std::string& text) { return 0.6 * static_cast<double>(text.size()); }
 
-// Font size that keeps a one-line label within a circle of the given
-// radius: half its diagonal fits.
-double label_size(const std::string& label, double radius) {
-  double half_w = text_width_em(label) / 2, half_h = 0.5;
-  return radius / std::sqrt(half_w * half_w + half_h * half_h);
+// Where a one-line label goes: its centre, its font size and whether it
+// runs upwards (a quarter turn, for tall narrow pieces).
+struct LabelPlace {
+  double x = 0, y = 0, size = 0;
+  bool upright = false;
+};
+
+// The largest label that fits inside the outline, tried across and
+// upwards at the points of a grid that lie deepest inside it.
+LabelPlace place_label(const std::string& label, const Outline& poly, double largest) {
+  LabelPlace best;
+  if (poly.size() < 3) return best;
+  Box b = bounds(poly);
+  struct Candidate {
+    double x, y, room;
+  };
+  std::vector<Candidate> candidates;
+  int steps = poly.size() > 200 ? 8 : 16;
+  for (int i = 0; i <= steps; ++i) {
+    for (int j = 0; j <= steps; ++j) {
+      // The centre itself is one of the points (i = j = steps / 2).
+      double x = b.x0 + (b.x1 - b.x0) * i / steps;
+      double y = b.y0 + (b.y1 - b.y0) * j / steps;
+      if (inside(x, y, poly)) candidates.push_back({x, y, edge_distance(x, y, poly)});
+    }
+  }
+  // The deepest points first; on a tie the one nearest the middle.
+  double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
+  std::sort(candidates.begin(), candidates.end(), [&](const Candidate& l, const Candidate& r) {
+    if (l.room != r.room) return l.room > r.room;
+    return std::hypot(l.x - cx, l.y - cy) < std::hypot(r.x - cx, r.y - cy);
+  });
+  if (candidates.size() > 8) candidates.resize(8);
+  double w_em = text_width_em(label);
+  for (const Candidate& c : candidates) {
+    for (bool upright : {false, true}) {
+      auto fits = [&](double size) {
+        double half_w = (upright ? 1.0 : w_em) * size / 2 * 1.08;
+        double half_h = (upright ? w_em : 1.0) * size / 2 * 1.08;
+        return box_inside({c.x - half_w, c.y - half_h, c.x + half_w, c.y + half_h}, poly);
+      };
+      double lo = 0, hi = largest;
+      if (fits(hi)) {
+        lo = hi;
+      } else {
+        for (int k = 0; k < 14; ++k) {
+          double mid = (lo + hi) / 2;
+          (fits(mid) ? lo : hi) = mid;
+        }
+      }
+      // Across is easier to read: upwards only when clearly larger.
+      if (lo > best.size * (upright ? 1.25 : 1.0)) best = {c.x, c.y, lo, upright};
+    }
+  }
+  return best;
 }
 
 std::string hex_colour(double h, double s, double l) {
@@ -143,11 +197,13 @@ void piece(Canvas& c, const SvgPiece& p, const std::string& colour, double left,
   c.body += "    <polygon class=\"piece\" points=\"" + points + "\" fill=\"" + colour +
             "\" stroke=\"#222222\" stroke-width=\"" + num(c.font * 0.04) + "\"" + stroke_extra +
             "><title>" + xml_escape(p.title) + "</title></polygon>\n";
-  Spot spot = label_spot(p.outline);
-  double size = std::min(label_size(p.label, spot.room * 0.92), c.font * 1.2);
-  if (size >= min_label)
-    text(c, left + spot.x, bottom - spot.y + size * 0.35, size, p.label, "middle",
-         " class=\"label\" fill=\"#111111\"");
+  LabelPlace place = place_label(p.label, p.outline, c.font * 1.2);
+  if (place.size >= min_label) {
+    double x = left + place.x, y = bottom - place.y;
+    std::string turn = place.upright ? " transform=\"rotate(-90 " + num(x) + " " + num(y) + ")\"" : "";
+    text(c, x, y, place.size, p.label, "middle",
+         (" class=\"label\" dominant-baseline=\"central\" fill=\"#111111\"" + turn).c_str());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// Positions where a part fits exactly: the parts of the free set that have no
+// width (a slot as wide as the part, a part as wide as the sheet, a part
+// flush with the edge of its placement rectangle), which the boolean
+// difference of the placement rectangle and the obstacles drops.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "nest/polygon.h"
+
+namespace mt {
+
+// Paths with their bounding boxes, for exact point tests.
+struct IndexedPaths {
+  struct Box {
+    int64_t min_x, min_y, max_x, max_y;
+  };
+  const Paths64* paths = nullptr;
+  std::vector<Box> boxes;
+};
+
+IndexedPaths index_paths(const Paths64& paths);
+
+// True when p lies strictly inside one of the paths (each path on its own,
+// by its winding number; a point on a path's boundary is not inside it).
+bool strictly_inside_a_path(const IndexedPaths& paths, const Point64& p);
+
+// True when p lies in the non-zero fill of the paths or on one of their
+// boundaries.
+bool in_closed_region(const IndexedPaths& paths, const Point64& p);
+
+// Points that may be vertices of the zero-width parts of the free set of
+// the placement rectangle (0, 0)-(dx, dy) among the obstacles. Such parts
+// lie along corridors: the rectangle's edges and the stretches where two
+// collinear obstacle edges parallel to an axis overlap. The points are the
+// rectangle's corners, the obstacles' vertices on a corridor, and the points
+// where obstacle or rectangle edges meet a corridor. Exact where edges are
+// parallel to the axes. Only points with
+// x <= max_x and y <= max_y are given (a caller that knows no point beyond
+// can win passes its bounds; otherwise dx and dy). Each point lies in the
+// rectangle; it may be blocked or duplicated, so callers test it.
+std::vector<Point64> exact_fit_candidates(int64_t dx, int64_t dy, int64_t max_x, int64_t max_y,
+                                          const Paths64& obstacles);
+
+}  // namespace mt

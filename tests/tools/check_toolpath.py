@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Checks the toolpath `moltra nest --toolpath` writes against the nest it
+belongs to, and the one-command path from a job to an NC program:
+- every cutting point lies outside its placed outline at the tool radius
+  (the profile is the outline offset outwards);
+- one profile per placed piece, cut in the given passes down to the depth;
+- in passes below the tabs' top, each profile rides over the tabs for about
+  tabs x tab width of its length;
+- `moltra nest ... --toolpath - | moltra vectric|gcode ... --toolpath -`
+  gives a program.
+
+usage: check_toolpath.py MOLTRA SOURCE_DIR CASE
+"""
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+MOLTRA, SOURCE = sys.argv[1], sys.argv[2]
+JOB = os.path.join(SOURCE, "examples", "nest", "job.json")
+DATA = os.path.join(SOURCE, "tests", "tools", "data")
+CUT = ["--tool-diameter", "6", "--depth", "18", "--passes", "3", "--safe-z", "5",
+       "--feed", "1200", "--spindle", "18000", "--tabs", "2", "--tab-width", "10",
+       "--tab-height", "4"]
+RADIUS, DEPTH, PASSES, TAB_TOP, TAB_LENGTH = 3.0, 18.0, 3, -14.0, 2 * 10.0
+
+
+def fail(message):
+    print("check_toolpath: " + message)
+    sys.exit(1)
+
+
+def run(args, **kw):
+    r = subprocess.run([MOLTRA] + args, capture_output=True, timeout=120, cwd=SOURCE, **kw)
+    return r
+
+
+def distance_to_outline(p, poly):
+    best = float("inf")
+    for i in range(len(poly)):
+        (x1, y1), (x2, y2) = poly[i], poly[(i + 1) % len(poly)]
+        dx, dy = x2 - x1, y2 - y1
+        l2 = dx * dx + dy * dy
+        t = 0.0 if l2 == 0 else max(0.0, min(1.0, ((p[0] - x1) * dx + (p[1] - y1) * dy) / l2))
+        best = min(best, math.hypot(x1 + t * dx - p[0], y1 + t * dy - p[1]))
+    return best
+
+
+def inside(p, poly):
+    x, y = p
+    result = False
+    for i in range(len(poly)):
+        (x1, y1), (x2, y2) = poly[i], poly[(i + 1) % len(poly)]
+        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+            result = not result
+    return result
+
+
+def profiles(text):
+    """Splits a toolpath into profiles: lists of (x, y, z) cutting moves."""
+    found, current, position = [], None, None
+    for line in text.splitlines():
+        if not line or line.startswith("#"):
+            continue
+        fields = line.split(",")
+        kind = fields[0]
+        if kind in ("rapid", "Rapid"):
+            to = (float(fields[1]), float(fields[2]))
+            if to != position:  # a rapid straight up is the retract after a profile
+                current = []
+                found.append(current)
+            position = to
+        elif kind in ("feed", "Linear"):
+            x, y, z = (float(v) for v in fields[1:4])
+            current.append((position, (x, y), z))
+            position = (x, y)
+        else:
+            fail(f"unexpected record {line!r}")
+    return found
+
+
+def check_profiles(text, nest):
+    placed = nest["placements"]
+    cuts = profiles(text)
+    if len(cuts) != len(placed):
+        fail(f"{len(cuts)} profiles for {len(placed)} placed pieces")
+    tolerance = 1.5 / nest["scale"]
+    for n, (cut, piece) in enumerate(zip(cuts, placed)):
+        outline = [tuple(p) for p in piece["outline"]]
+        levels = sorted({z for _, _, z in cut})
+        for k in range(1, PASSES + 1):
+            if not any(abs(z + DEPTH * k / PASSES) < 1e-9 for z in levels):
+                fail(f"profile {n}: no pass at {-DEPTH * k / PASSES}")
+        if min(levels) != -DEPTH:
+            fail(f"profile {n} goes to {min(levels)}, not {-DEPTH}")
+        on_tab = 0.0
+        for start, end, z in cut:
+            for p in (start, end):
+                d = distance_to_outline(p, outline)
+                if inside(p, outline) or abs(d - RADIUS) > tolerance:
+                    fail(f"profile {n} ({piece['part']}): {p} is {d:.4f} from its outline")
+            if abs(z - TAB_TOP) < 1e-9:
+                on_tab += math.dist(start, end)
+        if abs(on_tab - TAB_LENGTH) > 0.5:
+            fail(f"profile {n}: {on_tab:.3f} on tabs in the last pass, expected {TAB_LENGTH}")
+
+
+def nest_with_toolpath(tmp, extra):
+    result = os.path.join(tmp, "nest.json")
+    r = run(["nest", JOB, "--out", result] + CUT + extra)
+    if r.returncode != 0:
+        fail(f"nest exit status {r.returncode}: {r.stderr!r}")
+    with open(result, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def case_vectric_profiles(tmp):
+    out = os.path.join(tmp, "cut.csv")
+    nest = nest_with_toolpath(tmp, ["--toolpath", out])
+    with open(out, encoding="utf-8") as f:
+        check_profiles(f.read(), nest)
+
+
+def case_gcode_profiles(tmp):
+    out = os.path.join(tmp, "cut.csv")
+    nest = nest_with_toolpath(tmp, ["--toolpath", out, "--toolpath-for", "gcode"])
+    with open(out, encoding="utf-8") as f:
+        check_profiles(f.read(), nest)
+
+
+def pipeline(first, second):
+    """first | second, as a shell runs it."""
+    a = subprocess.Popen([MOLTRA] + first, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         cwd=SOURCE)
+    b = subprocess.run([MOLTRA] + second, stdin=a.stdout, capture_output=True, timeout=120,
+                       cwd=SOURCE)
+    a.stdout.close()
+    a.wait(timeout=120)
+    if a.returncode != 0 or b.returncode != 0:
+        fail(f"exit status {a.returncode} | {b.returncode}: {a.stderr.read()!r} {b.stderr!r}")
+    return b.stdout.decode("utf-8")
+
+
+def case_job_to_program(tmp):
+    program = pipeline(["nest", JOB, "--toolpath", "-"] + CUT,
+                       ["vectric", "--post", os.path.join(DATA, "example.pp"), "--toolpath", "-"])
+    if "Z-18.000" not in program or "Z-14.000" not in program:
+        fail(f"the Vectric program does not cut to the depth and the tabs:\n{program[:500]}")
+    program = pipeline(["nest", JOB, "--toolpath", "-", "--toolpath-for", "gcode"] + CUT,
+                       ["gcode", "--post", os.path.join(SOURCE, "examples", "gcode", "router.post"),
+                        "--toolpath", "-"])
+    if "Z-18.000" not in program or "S18000" not in program:
+        fail(f"the program does not cut to the depth:\n{program[:500]}")
+
+
+def main():
+    case = globals().get("case_" + sys.argv[3])
+    if case is None:
+        fail(f"unknown case {sys.argv[3]}")
+    with tempfile.TemporaryDirectory() as tmp:
+        case(tmp)
+    print(f"check_toolpath: {sys.argv[3]}: ok")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,6 +1,7 @@
 // The nesting exports on small decoded outlines: mt_nest_create, then
 // mt_nest_nfp (count protocol), mt_nest_pack, mt_nest_compact and
-// mt_nest_optimise on the same context, and mt_nest_offset of the outlines.
+// mt_nest_optimise on the same context, mt_nest_offset of the outlines, and
+// mt_nest_create_spaced with mt_nest_pack on the same parts.
 // Whatever the outlines, every placed part lies in its sheet, results are
 // reproducible on a warm cache, rectangles never overlap, and the optimiser
 // is never worse than the packer it starts from.
@@ -562,7 +563,8 @@ void check_offset(const int64_t* xy, int32_t count, int64_t delta, double tolera
 // Input (binary): part count, sheet size, per part a vertex count (or a
 // rectangle flag), size and vertices; then no-fit queries, pieces with
 // their alternatives, a packing mode, compaction passes and moves; then
-// an optimiser budget and seed, and an offset distance and tolerance.
+// an optimiser budget and seed, offset distances and tolerances, and a
+// spacing and margin.
 void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
   FUZZ_CHECK(ready);  // a trivial call must work before any other
@@ -794,6 +796,69 @@ void test_input(const uint8_t* data, size_t size) {
              MT_EBADARGS);
   FUZZ_CHECK(mt_nest_offset(nullptr, 3, 1, 0.0, nullptr, 0, nullptr, 0, &paths) == MT_EBADARGS);
   FUZZ_CHECK(paths == fuzz::kUnset);
+
+  // The same parts kept apart by a spacing and from the sheet edges by a
+  // margin.
+  const uint8_t sb = r.byte();
+  const uint8_t mb = r.byte();
+  const int64_t spacing = sb == 0xFF ? -1 : sb % 16;
+  const int64_t margin = mb == 0xFF ? -1 : mb % 8;
+  const std::unique_ptr<mt_nest, void (*)(mt_nest*)> spaced_owner(
+      fuzz::checked(n == 0 ? mt_nest_create_spaced(nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                                                   sw, sh, spacing, margin)
+                           : mt_nest_create_spaced(points.data(), offsets.data(), counts.data(),
+                                                   widths.data(), heights.data(), n, sw, sh,
+                                                   spacing, margin)),
+      mt_nest_destroy);
+  mt_nest* spaced = spaced_owner.get();
+  if (spacing < 0 || margin < 0) {
+    FUZZ_CHECK(spaced == nullptr);
+    return;
+  }
+  if (spaced == nullptr && g_far) return;  // grown outlines may leave the range
+  FUZZ_CHECK(spaced != nullptr);
+  const Layout kept = pack(spaced, cands, starts, alts, mode);
+  FUZZ_CHECK(kept.result >= 0 && kept.result == kept.placed && kept.sheets >= 0);
+  if (spacing == 0 && margin == 0) {
+    // The same context as without spacing: the same layout.
+    FUZZ_CHECK(kept.result == first.result && kept.sheets == first.sheets);
+    FUZZ_CHECK(kept.part == first.part && kept.sheet == first.sheet);
+    FUZZ_CHECK(kept.x == first.x && kept.y == first.y);
+    return;
+  }
+  std::map<int32_t, bool> all_rectangles;  // per sheet
+  for (size_t i = 0; i < kept.part.size(); ++i) {
+    if (kept.part[i] < 0) continue;
+    const auto [it, added] = all_rectangles.emplace(kept.sheet[i], true);
+    it->second = it->second && parts[static_cast<size_t>(kept.part[i])].rectangle;
+  }
+  for (size_t i = 0; i < kept.part.size(); ++i) {
+    if (kept.part[i] < 0) {
+      FUZZ_CHECK(kept.part[i] == -1);
+      continue;
+    }
+    FUZZ_CHECK(kept.sheet[i] >= 0 && kept.sheet[i] < kept.sheets);
+    const Part& a = parts[static_cast<size_t>(kept.part[i])];
+    // Each box lies within margin .. sheet size - margin.
+    FUZZ_CHECK(kept.x[i] >= margin && kept.y[i] >= margin);
+    FUZZ_CHECK(sat_add(kept.x[i], a.width) <= sw - margin &&
+               sat_add(kept.y[i], a.height) <= sh - margin);
+    // Rectangles (every part in shelf modes, by its box) at least the
+    // spacing apart, less the rounding of the grown corners.
+    if (a.width <= 0 || a.height <= 0 || !(shelf || a.rectangle)) continue;
+    const int64_t rounding = shelf || all_rectangles[kept.sheet[i]] ? 2 : 3;
+    for (size_t j = i + 1; j < kept.part.size(); ++j) {
+      if (kept.part[j] < 0 || kept.sheet[j] != kept.sheet[i]) continue;
+      const Part& b = parts[static_cast<size_t>(kept.part[j])];
+      if (b.width <= 0 || b.height <= 0 || !(shelf || b.rectangle)) continue;
+      const auto gap = [](int64_t lo1, int64_t len1, int64_t lo2, int64_t len2) {
+        return static_cast<double>(std::max<int64_t>({0, lo2 - (lo1 + len1), lo1 - (lo2 + len2)}));
+      };
+      const double gx = gap(kept.x[i], a.width, kept.x[j], b.width);
+      const double gy = gap(kept.y[i], a.height, kept.y[j], b.height);
+      FUZZ_CHECK(std::hypot(gx, gy) >= static_cast<double>(spacing - rounding));
+    }
+  }
 }
 
 }  // namespace

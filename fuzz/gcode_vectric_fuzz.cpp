@@ -90,8 +90,8 @@ std::optional<std::string> checked_program(Call&& call, std::string_view definit
   return d.text;
 }
 
-// Input: definition NUL, then spindle speed, tool number, safe Z and the
-// moves in the tail.
+// Input: definition NUL, then spindle speed, tool number, safe Z, the
+// moves and job information (the rest of the input) in the tail.
 void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
   FUZZ_CHECK(ready);  // a trivial call must work before any other
@@ -197,7 +197,9 @@ void test_input(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < count; ++i)
     if (kinds[static_cast<size_t>(i)] == 0 && moves[static_cast<size_t>(i * kFields + 2)] > 0)
       laser = true;
-  const bool names_base = !program && plain(pp)(nullptr, 0, &job_lines, &job_lines) == MT_ENOBASE;
+  int32_t base_len = fuzz::kUnset;
+  int32_t base_lines = fuzz::kUnset;
+  const bool names_base = !program && plain(pp)(nullptr, 0, &base_len, &base_lines) == MT_ENOBASE;
   if (!laser && !names_base) {
     auto job = [&](const char* definition, const char* base, const char* info) {
       return [=](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
@@ -221,6 +223,49 @@ void test_input(const uint8_t* data, size_t size) {
     if (same) {
       FUZZ_CHECK(*child == *same);
       FUZZ_CHECK(child_lines == same_lines);
+    }
+  }
+
+  // Job information from the rest of the input, and the same written
+  // untidily: names in capitals, blanks around names and values, lines
+  // ending in CR LF. Names are case-blind and both are trimmed, so the
+  // program is the same.
+  const std::string info = r.rest(512);
+  std::string untidy;
+  size_t start = 0;
+  while (start <= info.size()) {
+    size_t end = info.find('\n', start);
+    if (end == std::string::npos) end = info.size();
+    const std::string line = info.substr(start, end - start);
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+      untidy += line;
+    } else {
+      std::string name = line.substr(0, eq);
+      for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      untidy += " " + name + " =\t" + line.substr(eq + 1) + " \r";
+    }
+    if (end < info.size()) untidy += '\n';
+    start = end + 1;
+  }
+  if (!names_base) {
+    auto with_info = [&](const char* text) {
+      return [=](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
+        return mt_gcode_vectric_job(pp, nullptr, text, kp, mp, count, spindle, tool, safe_z, buf,
+                                    cap, out_len, out_lines);
+      };
+    };
+    int32_t tidy_lines = fuzz::kUnset;
+    int32_t untidy_lines = fuzz::kUnset;
+    const std::optional<std::string> tidy =
+        checked_program(with_info(info.c_str()), in.texts[0], &tidy_lines);
+    const std::optional<std::string> messy =
+        checked_program(with_info(untidy.c_str()), in.texts[0], &untidy_lines);
+    FUZZ_CHECK(tidy.has_value() == messy.has_value());
+    if (tidy) {
+      FUZZ_CHECK(*tidy == *messy);
+      FUZZ_CHECK(tidy_lines == untidy_lines);
     }
   }
 

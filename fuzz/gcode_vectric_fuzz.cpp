@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int32_t kFields = 8;
+constexpr size_t kSmallProgram = 64 * 1024;
 
 bool export_ready() {
   int32_t len = 0;
@@ -88,6 +89,59 @@ std::optional<std::string> checked_program(Call&& call, std::string_view definit
   }
   *line_count = lines;
   return d.text;
+}
+
+// What one call gave: its result, and the program with its line count
+// when it succeeded (nothing written otherwise).
+struct Outcome {
+  int32_t result = fuzz::kUnset;
+  std::string text;
+  int32_t lines = fuzz::kUnset;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+// One call with room for `room` bytes.
+template <typename Call>
+Outcome call_once(Call&& call, size_t room) {
+  std::vector<char> buf(room + fuzz::kGuard, fuzz::kFill);
+  int32_t len = fuzz::kUnset;
+  Outcome o;
+  o.result = fuzz::checked(call(buf.data(), static_cast<int32_t>(room), &len, &o.lines));
+  if (o.result >= 0) {
+    FUZZ_CHECK(len == o.result && static_cast<size_t>(len) < room);
+    FUZZ_CHECK(buf[static_cast<size_t>(len)] == '\0');
+    FUZZ_CHECK(fuzz::all_equal(buf.data() + len + 1, fuzz::kGuard, fuzz::kFill));
+    o.text.assign(buf.data(), static_cast<size_t>(len));
+  } else if (o.result != MT_EBUFS) {
+    FUZZ_CHECK(o.result == MT_ETOOLCHANGE || o.result == MT_ENOBASE || o.result == MT_EFEED);
+    FUZZ_CHECK(len == fuzz::kUnset && o.lines == fuzz::kUnset);
+    FUZZ_CHECK(fuzz::all_equal(buf.data(), buf.size(), fuzz::kFill));
+  }
+  return o;
+}
+
+// A call with as much room as the reference program needs: the same
+// outcome when the call should give the same program.
+template <typename Call>
+Outcome call_like(Call&& call, const Outcome& reference) {
+  return call_once(call, reference.result >= 0 ? reference.text.size() + 1 : 64);
+}
+
+// A sizing call, then one with the room it asked for.
+template <typename Call>
+Outcome call_sized(Call&& call) {
+  int32_t len = fuzz::kUnset;
+  int32_t lines = fuzz::kUnset;
+  const int32_t sizing = fuzz::checked(call(nullptr, 0, &len, &lines));
+  if (sizing != MT_EBUFS) {
+    FUZZ_CHECK(sizing == MT_ETOOLCHANGE || sizing == MT_ENOBASE || sizing == MT_EFEED);
+    FUZZ_CHECK(len == fuzz::kUnset && lines == fuzz::kUnset);
+    return Outcome{sizing, {}, fuzz::kUnset};
+  }
+  FUZZ_CHECK(len >= 0 && lines >= 0);
+  const Outcome o = call_once(call, static_cast<size_t>(len) + 1);
+  FUZZ_CHECK(o.result == len && o.lines == lines);
+  return o;
 }
 
 // Input: definition NUL, then spindle speed, tool number, safe Z, the
@@ -193,6 +247,9 @@ void test_input(const uint8_t* data, size_t size) {
   // change, the extended export writes what the plain one writes; a post
   // that names a base, given that definition as its base and stating
   // nothing else, writes the same again; empty job information is none.
+  // Programs of many thousand chords are left to the checks above: each
+  // further call would cost as much again.
+  const bool small = !program || program->size() <= kSmallProgram;
   bool laser = false;
   for (int32_t i = 0; i < count; ++i)
     if (kinds[static_cast<size_t>(i)] == 0 && moves[static_cast<size_t>(i * kFields + 2)] > 0)
@@ -200,30 +257,22 @@ void test_input(const uint8_t* data, size_t size) {
   int32_t base_len = fuzz::kUnset;
   int32_t base_lines = fuzz::kUnset;
   const bool names_base = !program && plain(pp)(nullptr, 0, &base_len, &base_lines) == MT_ENOBASE;
-  if (!laser && !names_base) {
-    auto job = [&](const char* definition, const char* base, const char* info) {
-      return [=](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
-        return mt_gcode_vectric_job(definition, base, info, kp, mp, count, spindle, tool, safe_z,
-                                    buf, cap, out_len, out_lines);
-      };
+  auto job = [&](const char* definition, const char* base, const char* info) {
+    return [=](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
+      return mt_gcode_vectric_job(definition, base, info, kp, mp, count, spindle, tool, safe_z,
+                                  buf, cap, out_len, out_lines);
     };
-    int32_t same_lines = fuzz::kUnset;
-    const std::optional<std::string> same = checked_program(job(pp, nullptr, nullptr), in.texts[0],
-                                                            &same_lines);
-    FUZZ_CHECK(same.has_value() == program.has_value());
-    if (program && !may_write_extents(in.texts[0])) {
-      FUZZ_CHECK(*same == *program);
-      FUZZ_CHECK(same_lines == lines);
-    }
+  };
+  if (small && !laser && !names_base) {
+    const Outcome reference =
+        program ? Outcome{static_cast<int32_t>(program->size()), *program, lines} : Outcome{};
+    const Outcome same = program && !may_write_extents(in.texts[0])
+                             ? call_like(job(pp, nullptr, nullptr), reference)
+                             : call_sized(job(pp, nullptr, nullptr));
+    FUZZ_CHECK((same.result >= 0) == program.has_value());
+    if (program && !may_write_extents(in.texts[0])) FUZZ_CHECK(same == reference);
     static const std::string kChild = "POST_BASE = \"base.pp\"\n";
-    int32_t child_lines = fuzz::kUnset;
-    const std::optional<std::string> child =
-        checked_program(job(kChild.c_str(), pp, ""), in.texts[0] + kChild, &child_lines);
-    FUZZ_CHECK(child.has_value() == same.has_value());
-    if (same) {
-      FUZZ_CHECK(*child == *same);
-      FUZZ_CHECK(child_lines == same_lines);
-    }
+    FUZZ_CHECK(call_like(job(kChild.c_str(), pp, ""), same) == same);
   }
 
   // Job information from the rest of the input, and the same written
@@ -249,24 +298,9 @@ void test_input(const uint8_t* data, size_t size) {
     if (end < info.size()) untidy += '\n';
     start = end + 1;
   }
-  if (!names_base) {
-    auto with_info = [&](const char* text) {
-      return [=](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
-        return mt_gcode_vectric_job(pp, nullptr, text, kp, mp, count, spindle, tool, safe_z, buf,
-                                    cap, out_len, out_lines);
-      };
-    };
-    int32_t tidy_lines = fuzz::kUnset;
-    int32_t untidy_lines = fuzz::kUnset;
-    const std::optional<std::string> tidy =
-        checked_program(with_info(info.c_str()), in.texts[0], &tidy_lines);
-    const std::optional<std::string> messy =
-        checked_program(with_info(untidy.c_str()), in.texts[0], &untidy_lines);
-    FUZZ_CHECK(tidy.has_value() == messy.has_value());
-    if (tidy) {
-      FUZZ_CHECK(*tidy == *messy);
-      FUZZ_CHECK(tidy_lines == untidy_lines);
-    }
+  if (small && !names_base) {
+    const Outcome tidy = call_sized(job(pp, nullptr, info.c_str()));
+    FUZZ_CHECK(call_like(job(pp, nullptr, untidy.c_str()), tidy) == tidy);
   }
 
   // A negative count is a bad argument and writes nothing.

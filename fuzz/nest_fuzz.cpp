@@ -24,6 +24,7 @@ struct Part {
   int64_t height = 0;
   bool rectangle = false;  // outline is exactly (0,0) (w,0) (w,h) (0,h), w and h > 0
   bool solid = false;      // outline encloses some area
+  bool simple = false;     // outline is a simple polygon within the box
 };
 
 // Set for an input with coordinates near or beyond the polygon library's
@@ -179,6 +180,62 @@ void check_no_overlap(const std::vector<Part>& parts, const std::vector<int32_t>
   }
 }
 
+// How deep a point lies inside a region of solid paths: the distance to
+// the nearest edge when some path winds around it, else 0.
+double depth_inside(const std::vector<int64_t>& xy, const std::vector<int32_t>& counts, double px,
+                    double py) {
+  int winding = 0;
+  double nearest = INFINITY;
+  size_t at = 0;
+  for (int32_t c : counts) {
+    for (int32_t i = 0; i < c; ++i) {
+      const size_t u = 2 * (at + static_cast<size_t>(i));
+      const size_t v = 2 * (at + static_cast<size_t>((i + 1) % c));
+      const double ax = static_cast<double>(xy[u]), ay = static_cast<double>(xy[u + 1]);
+      const double bx = static_cast<double>(xy[v]), by = static_cast<double>(xy[v + 1]);
+      const double dx = bx - ax, dy = by - ay;
+      const double len2 = dx * dx + dy * dy;
+      const double t =
+          len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+      nearest = std::min(nearest, std::hypot(px - ax - t * dx, py - ay - t * dy));
+      const double side = dx * (py - ay) - dy * (px - ax);
+      if (ay <= py && by > py && side > 0) ++winding;
+      if (ay > py && by <= py && side < 0) --winding;
+    }
+    at += static_cast<size_t>(c);
+  }
+  return winding != 0 ? nearest : 0.0;
+}
+
+// No two placed outlines on one sheet overlap by more than the rounding
+// of slanted edges (about a unit): the position of one relative to the
+// other lies no deeper inside their no-fit polygon. Checked for simple
+// outlines within their boxes: the optimiser still lets outlines that
+// reach beyond their boxes overlap (fuzz/findings/nest/).
+void check_outlines_apart(mt_nest* nest, const std::vector<Part>& parts,
+                          const std::vector<int32_t>& part,
+                          const std::vector<int32_t>& sheet, const std::vector<int64_t>& x,
+                          const std::vector<int64_t>& y) {
+  if (g_far) return;
+  for (size_t i = 0; i < part.size(); ++i) {
+    if (part[i] < 0 || !parts[static_cast<size_t>(part[i])].simple) continue;
+    for (size_t j = 0; j < part.size(); ++j) {
+      if (j == i || part[j] < 0 || sheet[j] != sheet[i]) continue;
+      if (!parts[static_cast<size_t>(part[j])].simple) continue;
+      int32_t paths = 0;
+      const int32_t total = mt_nest_nfp(nest, part[i], part[j], nullptr, 0, nullptr, 0, &paths);
+      if (total <= 0) continue;
+      std::vector<int64_t> xy(static_cast<size_t>(total) * 2);
+      std::vector<int32_t> counts(static_cast<size_t>(paths));
+      FUZZ_CHECK(mt_nest_nfp(nest, part[i], part[j], xy.data(), 2 * total, counts.data(), paths,
+                             &paths) == total);
+      const double depth = depth_inside(xy, counts, static_cast<double>(x[j] - x[i]),
+                                        static_cast<double>(y[j] - y[i]));
+      FUZZ_CHECK(depth <= 1.5);
+    }
+  }
+}
+
 bool inside_sheet(const Part& p, int64_t x, int64_t y, int64_t sw, int64_t sh) {
   return x >= 0 && y >= 0 && sat_add(x, p.width) <= sw && sat_add(y, p.height) <= sh;
 }
@@ -325,6 +382,7 @@ void check_optimise(mt_nest* nest, const std::vector<Part>& parts,
   FUZZ_CHECK(placed == best.placed);
   for (bool used : sheet_used) FUZZ_CHECK(used);
   check_no_overlap(parts, best.part, best.sheet, best.x, best.y, false);
+  check_outlines_apart(nest, parts, best.part, best.sheet, best.x, best.y);
   const Size size = layout_size(parts, best.part, best.sheet, best.x, best.sheets);
   if (with_progress) {
     FUZZ_CHECK(progress.calls > 0);
@@ -468,6 +526,14 @@ bool is_simple(const int64_t* xy, int32_t count) {
     }
   }
   return signed_area(xy, count) != 0.0;
+}
+
+// Whether every vertex lies in the part's width by height box.
+bool within_box(const int64_t* xy, int32_t count, const Part& p) {
+  for (int32_t k = 0; k < count; ++k)
+    if (xy[2 * k] < 0 || xy[2 * k] > p.width || xy[2 * k + 1] < 0 || xy[2 * k + 1] > p.height)
+      return false;
+  return true;
 }
 
 // mt_nest_offset of one outline: the count protocol, the range, the
@@ -638,6 +704,9 @@ void test_input(const uint8_t* data, size_t size) {
   if (points.empty()) points.push_back(0);  // keep the array valid for empty outlines
   for (size_t k = 0; k < parts.size(); ++k)
     parts[k].solid = counts[k] >= 3 && signed_area(points.data() + 2 * offsets[k], counts[k]) != 0.0;
+  for (size_t k = 0; k < parts.size(); ++k)
+    parts[k].simple = counts[k] >= 3 && is_simple(points.data() + 2 * offsets[k], counts[k]) &&
+                      within_box(points.data() + 2 * offsets[k], counts[k], parts[k]);
 
   const std::unique_ptr<mt_nest, void (*)(mt_nest*)> owner(
       fuzz::checked(n == 0 ? mt_nest_create(nullptr, nullptr, nullptr, nullptr, nullptr, 0, sw, sh)
@@ -706,6 +775,7 @@ void test_input(const uint8_t* data, size_t size) {
   FUZZ_CHECK(placed == first.placed);
   for (bool used : sheet_used) FUZZ_CHECK(used);  // no sheet is opened empty
   check_no_overlap(parts, first.part, first.sheet, first.x, first.y, shelf);
+  if (!shelf) check_outlines_apart(nest, parts, first.part, first.sheet, first.x, first.y);
 
   // The same call on the now warm cache gives the same layout.
   const Layout second = pack(nest, cands, starts, alts, mode);
@@ -755,7 +825,10 @@ void test_input(const uint8_t* data, size_t size) {
     FUZZ_CHECK(out_y[i] < ys[i] || (out_y[i] == ys[i] && out_x[i] < xs[i]));
     FUZZ_CHECK(inside_sheet(parts[static_cast<size_t>(cparts[i])], out_x[i], out_y[i], sw, sh));
   }
-  if (!moved_about) check_no_overlap(parts, cparts, csheets, out_x, out_y, false);
+  if (!moved_about) {
+    check_no_overlap(parts, cparts, csheets, out_x, out_y, false);
+    if (!shelf) check_outlines_apart(nest, parts, cparts, csheets, out_x, out_y);
+  }
 
   // A part index past the part count is a bad argument; nothing is written.
   if (items > 0) {

@@ -1,6 +1,9 @@
 // mt_cam_gcode_legacy: any post with any toolpath gives a program of
 // line-feed-ended lines and a messages text, handed back by the two-buffer
-// variant of the buffer protocol.
+// variant of the buffer protocol; a toolpath or settings holding an infinity
+// or NaN where they are read give MT_EBADARGS with nothing written.
+#include <cmath>
+
 #include "fuzz_support.h"
 
 namespace {
@@ -18,6 +21,13 @@ bool export_ready() {
   int32_t msg_len = 0;
   return mt_cam_gcode_legacy("", nullptr, nullptr, 0, settings, kSettings, nullptr, 0, &len, &lines,
                              nullptr, 0, &msg_len) != MT_EINTERNAL;
+}
+
+// How many leading fields each record type reads, as the header lists
+// them (the arc's direction d11 takes any value); other types read none.
+int32_t read_fields(int32_t type) {
+  static constexpr int32_t kRead[] = {3, 2, 6, 4, 11, 2, 8};
+  return type >= 0 && type < 7 ? kRead[type] : 0;
 }
 
 struct Answer {
@@ -51,6 +61,11 @@ void test_input(const uint8_t* data, size_t size) {
   const int32_t* tp = types.empty() ? nullptr : types.data();
   const double* dp = records.empty() ? nullptr : records.data();
   const auto settings_count = static_cast<int32_t>(settings.size());
+  bool finite = true;
+  for (int32_t k = 0; k < kSettings; ++k) finite = finite && std::isfinite(settings[k]);
+  for (int32_t i = 0; i < count; ++i)
+    for (int32_t k = 0; k < read_fields(types[static_cast<size_t>(i)]); ++k)
+      finite = finite && std::isfinite(records[static_cast<size_t>(i * kFields + k)]);
 
   auto run = [&](char* buf, int32_t cap, char* msg, int32_t msg_cap) {
     Answer a;
@@ -62,6 +77,21 @@ void test_input(const uint8_t* data, size_t size) {
     }
     return a;
   };
+
+  if (!finite) {
+    // Refused before any work, whatever buffers are given.
+    std::vector<char> prog(64, fuzz::kFill);
+    std::vector<char> msgs(64, fuzz::kFill);
+    const Answer none = run(nullptr, 0, nullptr, 0);
+    const Answer both = run(prog.data(), 64, msgs.data(), 64);
+    for (const Answer& a : {none, both}) {
+      FUZZ_CHECK(a.result == MT_EBADARGS);
+      FUZZ_CHECK(a.len == fuzz::kUnset && a.lines == fuzz::kUnset && a.msg_len == fuzz::kUnset);
+    }
+    FUZZ_CHECK(fuzz::all_equal(prog.data(), prog.size(), fuzz::kFill));
+    FUZZ_CHECK(fuzz::all_equal(msgs.data(), msgs.size(), fuzz::kFill));
+    return;
+  }
 
   // Sizes first: with no buffers, MT_EBUFS and all three lengths.
   const Answer sizes = run(nullptr, 0, nullptr, 0);

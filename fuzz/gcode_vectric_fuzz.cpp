@@ -1,8 +1,11 @@
 // mt_gcode_vectric and mt_gcode_vectric_job: any Vectric-format definition
 // with any moves gives G-code by the buffer protocol, or MT_EKIND,
 // MT_ETOOLCHANGE, MT_EFEED or MT_ENOBASE with nothing written; the line count agrees
-// with the text. Without job information the two exports agree, and a post
-// that only names a base writes what the base writes.
+// with the text. An infinity or NaN where the call reads one gives
+// MT_EBADARGS with nothing written. Without job information the two
+// exports agree, and a post that only names a base writes what the base
+// writes.
+#include <cmath>
 #include <optional>
 
 #include "fuzz_support.h"
@@ -36,7 +39,58 @@ bool mentions(std::string_view text, std::string_view key) {
 
 // Whether the definition can set its line ending; without the key the
 // lines end in CR LF.
-bool may_set_line_ending(std::string_view text) { return mentions(text, "LINE_ENDING"); }
+bool may_set_line_ending(std::string_view text) {
+  static constexpr std::string_view kKey = "LINE_ENDING";
+  for (size_t i = 0; i + kKey.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < kKey.size()) {
+      char c = text[i + k];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != kKey[k]) break;
+      ++k;
+    }
+    if (k == kKey.size()) return true;
+  }
+  return false;
+}
+
+// Whether the scalars and every element the call reads are finite, by the
+// header's table of move kinds: a tool change reads its spindle speed and
+// tool number (and its laser power in the extended call), a rapid X, Y, Z, a
+// feed X, Y, Z, F, an arc X, Y, Z, I, J, F (its direction takes any value),
+// a dwell of the extended call its seconds; other kinds read nothing.
+bool reads_finite(const std::vector<int32_t>& kinds, const std::vector<double>& moves,
+                  const double scalars[3], bool extended) {
+  for (int k = 0; k < 3; ++k)
+    if (!std::isfinite(scalars[k])) return false;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    int32_t read = 0;
+    switch (kinds[i]) {
+      case 0: read = extended ? 3 : 2; break;
+      case 1: read = 3; break;
+      case 2: read = 4; break;
+      case 3: read = 6; break;
+      case 4: read = extended ? 1 : 0; break;
+      default: break;
+    }
+    for (int32_t k = 0; k < read; ++k)
+      if (!std::isfinite(moves[i * kFields + static_cast<size_t>(k)])) return false;
+  }
+  return true;
+}
+
+// A call that must refuse its arguments: MT_EBADARGS, nothing written.
+template <typename Call>
+void check_refused(Call&& call) {
+  std::vector<char> buf(64, fuzz::kFill);
+  int32_t len = fuzz::kUnset;
+  int32_t lines = fuzz::kUnset;
+  FUZZ_CHECK(fuzz::checked(call(nullptr, 0, &len, &lines)) == MT_EBADARGS);
+  FUZZ_CHECK(fuzz::checked(call(buf.data(), static_cast<int32_t>(buf.size()), &len, &lines)) ==
+             MT_EBADARGS);
+  FUZZ_CHECK(len == fuzz::kUnset && lines == fuzz::kUnset);
+  FUZZ_CHECK(fuzz::all_equal(buf.data(), buf.size(), fuzz::kFill));
+}
 
 // Whether the definition may write the extents of the toolpath, which only
 // the extended export fills in.
@@ -171,6 +225,31 @@ void test_input(const uint8_t* data, size_t size) {
   }
   const int32_t* kp = kinds.empty() ? nullptr : kinds.data();
   const double* mp = moves.empty() ? nullptr : moves.data();
+  const double scalars[3] = {spindle, tool, safe_z};
+  const bool plain_finite = reads_finite(kinds, moves, scalars, false);
+  const bool job_finite = reads_finite(kinds, moves, scalars, true);
+
+  auto plain = [&](const char* definition) {
+    return [=](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
+      return mt_gcode_vectric(definition, kp, mp, count, spindle, tool, safe_z, buf, cap,
+                              out_len, out_lines);
+    };
+  };
+  // The extended export, with the definition as its own base and some job
+  // information.
+  static const char* const kJob = "DATE=2026-01-02\nTOOLNAME=6 mm end mill\nTOOLNAME:2=V-bit\n";
+  auto extended = [&](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
+    return mt_gcode_vectric_job(pp, pp, kJob, kp, mp, count, spindle, tool, safe_z, buf, cap,
+                                out_len, out_lines);
+  };
+
+  // The finite check comes with the other argument checks, before the kinds
+  // are looked at.
+  if (!job_finite) check_refused(extended);
+  if (!plain_finite) {
+    check_refused(plain(pp));
+    return;
+  }
 
   if (!known) {
     std::vector<char> buf(64, fuzz::kFill);
@@ -184,12 +263,6 @@ void test_input(const uint8_t* data, size_t size) {
     return;
   }
 
-  auto plain = [&](const char* definition) {
-    return [=](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
-      return mt_gcode_vectric(definition, kp, mp, count, spindle, tool, safe_z, buf, cap,
-                              out_len, out_lines);
-    };
-  };
   int32_t lines = fuzz::kUnset;
   const std::optional<std::string> program = checked_program(plain(pp), in.texts[0], &lines);
 
@@ -218,89 +291,85 @@ void test_input(const uint8_t* data, size_t size) {
     }
   }
 
-  // The extended export, with the definition as its own base and some job
-  // information: a length, then the text of that length and line count.
-  static const char* const kJob = "DATE=2026-01-02\nTOOLNAME=6 mm end mill\nTOOLNAME:2=V-bit\n";
-  int32_t job_len = fuzz::kUnset;
-  int32_t job_lines = fuzz::kUnset;
-  const int32_t sizing = fuzz::checked(mt_gcode_vectric_job(pp, pp, kJob, kp, mp, count, spindle,
-                                                            tool, safe_z, nullptr, 0, &job_len,
-                                                            &job_lines));
-  if (sizing == MT_EBUFS) {
-    FUZZ_CHECK(job_len >= 0 && job_lines >= 0 && job_lines <= job_len);
-    std::vector<char> buf(static_cast<size_t>(job_len) + 1 + fuzz::kGuard, fuzz::kFill);
-    int32_t len2 = fuzz::kUnset;
-    int32_t lines2 = fuzz::kUnset;
-    FUZZ_CHECK(fuzz::checked(mt_gcode_vectric_job(pp, pp, kJob, kp, mp, count, spindle, tool,
-                                                  safe_z, buf.data(), job_len + 1, &len2,
-                                                  &lines2)) == job_len);
-    FUZZ_CHECK(len2 == job_len && lines2 == job_lines);
-    FUZZ_CHECK(buf[static_cast<size_t>(job_len)] == '\0');
-    FUZZ_CHECK(std::strlen(buf.data()) == static_cast<size_t>(job_len));
-    FUZZ_CHECK(fuzz::all_equal(buf.data() + job_len + 1, fuzz::kGuard, fuzz::kFill));
-  } else {
-    FUZZ_CHECK(sizing == MT_ETOOLCHANGE || sizing == MT_ENOBASE || sizing == MT_EFEED);
-    FUZZ_CHECK(job_len == fuzz::kUnset && job_lines == fuzz::kUnset);
-  }
-
-  // Without base or job information, and with no laser power in a tool
-  // change, the extended export writes what the plain one writes; a post
-  // that names a base, given that definition as its base and stating
-  // nothing else, writes the same again; empty job information is none.
-  // Programs of many thousand chords are left to the checks above: each
-  // further call would cost as much again.
-  const bool small = !program || program->size() <= kSmallProgram;
-  bool laser = false;
-  for (int32_t i = 0; i < count; ++i)
-    if (kinds[static_cast<size_t>(i)] == 0 && moves[static_cast<size_t>(i * kFields + 2)] > 0)
-      laser = true;
-  int32_t base_len = fuzz::kUnset;
-  int32_t base_lines = fuzz::kUnset;
-  const bool names_base = !program && plain(pp)(nullptr, 0, &base_len, &base_lines) == MT_ENOBASE;
-  auto job = [&](const char* definition, const char* base, const char* info) {
-    return [=](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
-      return mt_gcode_vectric_job(definition, base, info, kp, mp, count, spindle, tool, safe_z,
-                                  buf, cap, out_len, out_lines);
-    };
-  };
-  if (small && !laser && !names_base) {
-    const Outcome reference =
-        program ? Outcome{static_cast<int32_t>(program->size()), *program, lines} : Outcome{};
-    const Outcome same = program && !may_write_extents(in.texts[0])
-                             ? call_like(job(pp, nullptr, nullptr), reference)
-                             : call_sized(job(pp, nullptr, nullptr));
-    FUZZ_CHECK((same.result >= 0) == program.has_value());
-    if (program && !may_write_extents(in.texts[0])) FUZZ_CHECK(same == reference);
-    static const std::string kChild = "POST_BASE = \"base.pp\"\n";
-    FUZZ_CHECK(call_like(job(kChild.c_str(), pp, ""), same) == same);
-  }
-
-  // Job information from the rest of the input, and the same written
-  // untidily: names in capitals, blanks around names and values, lines
-  // ending in CR LF. Names are case-blind and both are trimmed, so the
-  // program is the same.
-  const std::string info = r.rest(512);
-  std::string untidy;
-  size_t start = 0;
-  while (start <= info.size()) {
-    size_t end = info.find('\n', start);
-    if (end == std::string::npos) end = info.size();
-    const std::string line = info.substr(start, end - start);
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) {
-      untidy += line;
+  // The extended export: a length, then the text of that length and line
+  // count.
+  if (job_finite) {
+    int32_t job_len = fuzz::kUnset;
+    int32_t job_lines = fuzz::kUnset;
+    const int32_t sizing = fuzz::checked(extended(nullptr, 0, &job_len, &job_lines));
+    if (sizing == MT_EBUFS) {
+      FUZZ_CHECK(job_len >= 0 && job_lines >= 0 && job_lines <= job_len);
+      std::vector<char> buf(static_cast<size_t>(job_len) + 1 + fuzz::kGuard, fuzz::kFill);
+      int32_t len2 = fuzz::kUnset;
+      int32_t lines2 = fuzz::kUnset;
+      FUZZ_CHECK(fuzz::checked(extended(buf.data(), job_len + 1, &len2, &lines2)) == job_len);
+      FUZZ_CHECK(len2 == job_len && lines2 == job_lines);
+      FUZZ_CHECK(buf[static_cast<size_t>(job_len)] == '\0');
+      FUZZ_CHECK(std::strlen(buf.data()) == static_cast<size_t>(job_len));
+      FUZZ_CHECK(fuzz::all_equal(buf.data() + job_len + 1, fuzz::kGuard, fuzz::kFill));
     } else {
-      std::string name = line.substr(0, eq);
-      for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      untidy += " " + name + " =\t" + line.substr(eq + 1) + " \r";
+      FUZZ_CHECK(sizing == MT_ETOOLCHANGE || sizing == MT_ENOBASE || sizing == MT_EFEED);
+      FUZZ_CHECK(job_len == fuzz::kUnset && job_lines == fuzz::kUnset);
     }
-    if (end < info.size()) untidy += '\n';
-    start = end + 1;
   }
-  if (small && !names_base) {
-    const Outcome tidy = call_sized(job(pp, nullptr, info.c_str()));
-    FUZZ_CHECK(call_like(job(pp, nullptr, untidy.c_str()), tidy) == tidy);
+
+  // Further checks of the extended export, where it takes the arguments.
+  if (job_finite) {
+    // Programs of many thousand chords are left to the checks above: each
+    // further call would cost as much again.
+    const bool small = !program || program->size() <= kSmallProgram;
+    bool laser = false;
+    for (int32_t i = 0; i < count; ++i)
+      if (kinds[static_cast<size_t>(i)] == 0 && moves[static_cast<size_t>(i * kFields + 2)] > 0)
+        laser = true;
+    int32_t base_len = fuzz::kUnset;
+    int32_t base_lines = fuzz::kUnset;
+    const bool names_base = !program && plain(pp)(nullptr, 0, &base_len, &base_lines) == MT_ENOBASE;
+    auto job = [&](const char* definition, const char* base, const char* info) {
+      return [=](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
+        return mt_gcode_vectric_job(definition, base, info, kp, mp, count, spindle, tool, safe_z,
+                                    buf, cap, out_len, out_lines);
+      };
+    };
+    if (small && !laser && !names_base) {
+      const Outcome reference =
+          program ? Outcome{static_cast<int32_t>(program->size()), *program, lines} : Outcome{};
+      const Outcome same = program && !may_write_extents(in.texts[0])
+                               ? call_like(job(pp, nullptr, nullptr), reference)
+                               : call_sized(job(pp, nullptr, nullptr));
+      FUZZ_CHECK((same.result >= 0) == program.has_value());
+      if (program && !may_write_extents(in.texts[0])) FUZZ_CHECK(same == reference);
+      static const std::string kChild = "POST_BASE = \"base.pp\"\n";
+      FUZZ_CHECK(call_like(job(kChild.c_str(), pp, ""), same) == same);
+    }
+
+    // Job information from the rest of the input, and the same written
+    // untidily: names in capitals, blanks around names and values, lines
+    // ending in CR LF. Names are case-blind and both are trimmed, so the
+    // program is the same.
+    const std::string info = r.rest(512);
+    std::string untidy;
+    size_t start = 0;
+    while (start <= info.size()) {
+      size_t end = info.find('\n', start);
+      if (end == std::string::npos) end = info.size();
+      const std::string line = info.substr(start, end - start);
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) {
+        untidy += line;
+      } else {
+        std::string name = line.substr(0, eq);
+        for (char& c : name)
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        untidy += " " + name + " =\t" + line.substr(eq + 1) + " \r";
+      }
+      if (end < info.size()) untidy += '\n';
+      start = end + 1;
+    }
+    if (small && !names_base) {
+      const Outcome tidy = call_sized(job(pp, nullptr, info.c_str()));
+      FUZZ_CHECK(call_like(job(pp, nullptr, untidy.c_str()), tidy) == tidy);
+    }
   }
 
   // A negative count is a bad argument and writes nothing.

@@ -15,7 +15,8 @@
  * - Input arrays are read only and may be NULL when their count is 0.
  * - The library never keeps a pointer to caller memory after a call returns;
  *   apart from the nest context, nothing it builds outlives a call. It keeps
- *   no global state, starts no threads, reads no files and logs nothing.
+ *   no global state, starts no threads (mt_nest_optimise only when asked
+ *   for more than one), reads no files and logs nothing.
  * - Arguments are checked before any work: a violation returns MT_EBADARGS
  *   and writes no out-parameter.
  *
@@ -74,7 +75,8 @@ extern "C" {
 
 /* Result codes. The values are fixed and never renumbered. */
 #define MT_OK 0            /* success; most exports return a length or count >= 0 */
-#define MT_EBADARGS (-1)   /* bad arguments: NULL pointer, negative count, index out of range */
+#define MT_EBADARGS (-1)   /* bad arguments: NULL pointer, negative count, index out of range,
+                              a NaN or infinity where an export needs a finite number */
 #define MT_EBUFS (-2)      /* result text does not fit (lengths are still written) */
 #define MT_EKIND (-3)      /* mt_gcode_vectric: a move record of an unknown kind */
 #define MT_EINTERNAL (-4)  /* internal failure (out of memory, coordinates beyond the
@@ -317,8 +319,10 @@ MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
  * fit too; otherwise MT_EBUFS and neither buffer is touched.
  * Returns the program length; MT_EBADARGS if post_text or settings is NULL,
  * settings_count < 8, any of out_len, out_lines, msg_len is NULL, count < 0,
- * or count > 0 with types or data NULL (nothing written); MT_EBUFS when a
- * text does not fit. */
+ * or count > 0 with types or data NULL, or when one of the eight settings or
+ * a field that its record's type names above is infinite or NaN (nothing
+ * written; the arc's d11, the fields a type does not name and the records
+ * of other types may hold anything); MT_EBUFS when a text does not fit. */
 MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
                                    const double* data, int32_t count, const double* settings,
                                    int32_t settings_count, char* buf, int32_t cap,
@@ -396,12 +400,14 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   coordinate field replaces its move, as plasma posts fire the torch in
  *   PLUNGE_MOVE).
  * - A post that names a base post (POST_BASE) needs mt_gcode_vectric_job.
- * Infinite and NaN values get no defined text (as with the formatters
- * above); pass finite ones.
  *
  * Returns the program length;
  *   MT_EBADARGS  if pp_text, out_len or out_lines is NULL, count < 0, or
- *                count > 0 with kinds or moves NULL (nothing written);
+ *                count > 0 with kinds or moves NULL, or when spindle_speed,
+ *                tool_number, safe_z or an element that its move's kind
+ *                lists above is infinite or NaN (nothing written; an arc's
+ *                direction, unlisted elements and the records of unknown
+ *                kinds may hold anything);
  *   MT_EKIND     if any kinds[i] is not 0..3: nothing is written, not even
  *                *out_len and *out_lines;
  *   MT_ETOOLCHANGE, MT_EFEED, MT_ENOBASE as above (nothing written);
@@ -445,7 +451,8 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
  *                                 the same tool changes the power mid-cut)
  *                  4 dwell        element 0: seconds ([DWELL], DWELL_MOVE;
  *                                 nothing where the post has no DWELL_MOVE)
- *                MT_EKIND for kinds outside 0..4.
+ *                MT_EKIND for kinds outside 0..4. An infinite or NaN laser
+ *                power or dwell is MT_EBADARGS like the other elements.
  * Returns as mt_gcode_vectric. */
 MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
                                     const char* job_info, const int32_t* kinds,
@@ -561,6 +568,14 @@ MT_API int32_t mt_nest_offset(const int64_t* xy, int32_t count, int64_t delta,
                               int32_t* out_counts, int32_t count_capacity,
                               int32_t* out_path_count);
 
+/* Modes of mt_nest_pack by name; the plain numbers mean the same. */
+#define MT_PACK_LOWEST 0              /* lowest, then leftmost */
+#define MT_PACK_SMALLEST_AREA 1       /* smallest layout bounding area */
+#define MT_PACK_LOWEST_TOP 2          /* lowest layout top, then lowest, leftmost */
+#define MT_PACK_LEFTMOST 3            /* leftmost, then lowest */
+#define MT_PACK_SHELVES 4             /* rows; a new row by height per piece across */
+#define MT_PACK_SHELVES_BY_HEIGHT 5   /* rows; a new row by the lowest alternative */
+
 /* Packs n pieces onto as many sheets as needed, in the given order. Piece i
  * may use any of the parts candidates[starts[i] .. starts[i] + counts[i] - 1];
  * candidates has no count of its own, so the caller must keep every such
@@ -570,7 +585,11 @@ MT_API int32_t mt_nest_offset(const int64_t* xy, int32_t count, int64_t delta,
  * of the free region of the first sheet that takes one of its alternatives,
  * by the lowest score: 0 lowest then leftmost (y * 1e7 + x); 1 and other
  * values the smallest layout bounding area; 2 the lowest layout top, then
- * lowest, then leftmost; 3 leftmost then lowest (x * 1e7 + y). A piece that
+ * lowest, then leftmost; 3 leftmost then lowest (x * 1e7 + y). Positions
+ * where the part fits exactly count too (a slot or notch of its size, the
+ * rest of a row, a part as wide or as high as the sheet resting on the
+ * others; exact where edges are parallel to the axes), after the free
+ * region's vertices, so they win only by a strictly lower score. A piece that
  * fits no open sheet opens a new one with its smallest alternative at (0, 0).
  * Modes 4 and 5 pack the parts' width-by-height rectangles in rows (shelves)
  * stacked from the bottom; a new row takes the alternative with the least
@@ -602,6 +621,11 @@ MT_API int32_t mt_nest_pack(mt_nest* nest, const int32_t* candidates, const int3
 MT_API int32_t mt_nest_compact(mt_nest* nest, const int32_t* parts, const int32_t* sheets,
                                const int64_t* xs, const int64_t* ys, int32_t n, int32_t passes,
                                int64_t* out_x, int64_t* out_y);
+
+/* Scoring modes of mt_findspot by name; the plain numbers mean the same. */
+#define MT_FINDSPOT_LEFTMOST 0      /* smallest x, then lowest, then smallest y */
+#define MT_FINDSPOT_CENTRED 1       /* smallest x, then centred across y, then lowest */
+#define MT_FINDSPOT_MOST_CONTACT 2  /* low, left, front and much contact */
 
 /* Finds where one more item rests among boxes in a container.
  *

@@ -827,10 +827,14 @@ def _int(value, what: str) -> int:
 class Nest:
     """A nest context (mt_nest_create ... mt_nest_destroy): parts and one
     sheet size, with the cache of no-fit polygons. Use it in a with block,
-    or call close(). Coordinates are integers in a unit of your choice."""
+    or call close(). Coordinates are integers in a unit of your choice.
+    spacing keeps that distance between placed outlines, margin that
+    distance between the parts' boxes and the sheet edges
+    (mt_nest_create_spaced); positions stay those of the original outlines
+    on the whole sheet."""
 
     def __init__(self, parts: Sequence[Union[Part, Sequence[Point]]], sheet_width: int,
-                 sheet_height: int):
+                 sheet_height: int, spacing: int = 0, margin: int = 0):
         self.parts = tuple(p if isinstance(p, Part) else Part(tuple(map(tuple, p)))
                            for p in parts)
         points, offsets, counts, widths, heights = [], [], [], [], []
@@ -844,12 +848,21 @@ class Nest:
             heights.append(h)
         self.sheet_width = _int(sheet_width, "sheet_width")
         self.sheet_height = _int(sheet_height, "sheet_height")
-        handle = _fn("mt_nest_create")(
-            _array(_c_int64, points), _array(_c_int32, offsets), _array(_c_int32, counts),
-            _array(_c_int64, widths), _array(_c_int64, heights), len(self.parts),
-            self.sheet_width, self.sheet_height)
+        self.spacing = _int(spacing, "spacing")
+        self.margin = _int(margin, "margin")
+        if self.spacing < 0 or self.margin < 0:
+            raise ValueError("spacing and margin must not be negative")
+        arrays = (_array(_c_int64, points), _array(_c_int32, offsets), _array(_c_int32, counts),
+                  _array(_c_int64, widths), _array(_c_int64, heights), len(self.parts),
+                  self.sheet_width, self.sheet_height)
+        if self.spacing or self.margin:
+            function = "mt_nest_create_spaced"
+            handle = _fn(function)(*arrays, self.spacing, self.margin)
+        else:
+            function = "mt_nest_create"
+            handle = _fn(function)(*arrays)
         if not handle:
-            _raise("mt_nest_create", EINTERNAL, "no context (memory or coordinate range)")
+            _raise(function, EINTERNAL, "no context (memory or coordinate range)")
         self._handle = ctypes.c_void_p(handle)
 
     def close(self) -> None:
@@ -1049,7 +1062,8 @@ class Layout:
 def nest(shapes: Sequence[Union[Shape, Sequence[Tuple[float, float]]]], sheet_width: int,
          sheet_height: int, rotations: Sequence[float] = (0,), mode: int = 0,
          compact_passes: int = 0, seconds: float = 0.0, max_evaluations: int = 0,
-         seed: int = 0, threads: int = 0, progress=None) -> Layout:
+         seed: int = 0, threads: int = 0, progress=None, spacing: int = 0,
+         margin: int = 0) -> Layout:
     """Nests copies of shapes on sheets. Each rotation (degrees,
     counter-clockwise) of a shape becomes an alternative part; the library
     picks the one that fits best. Outlines are rounded to integers after
@@ -1057,7 +1071,7 @@ def nest(shapes: Sequence[Union[Shape, Sequence[Tuple[float, float]]]], sheet_wi
     With a budget (seconds, max_evaluations) or a progress function the
     layout is searched for with Nest.optimise (mode is then not used),
     otherwise packed once in `mode`. compact_passes > 0 compacts the layout
-    afterwards."""
+    afterwards. spacing and margin are those of Nest."""
     shapes = [s if isinstance(s, Shape) else Shape(s) for s in shapes]
     parts, part_info, alternatives = [], [], []
     for si, shape in enumerate(shapes):
@@ -1081,7 +1095,7 @@ def nest(shapes: Sequence[Union[Shape, Sequence[Tuple[float, float]]]], sheet_wi
         for copy in range(shape.quantity):
             pieces.append(alternatives[si])
             owners.append((si, copy))
-    with Nest(parts, sheet_width, sheet_height) as ctx:
+    with Nest(parts, sheet_width, sheet_height, spacing, margin) as ctx:
         if seconds or max_evaluations or progress is not None:
             packed = ctx.optimise(pieces, seconds, max_evaluations, seed, threads, progress)
         else:

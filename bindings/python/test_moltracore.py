@@ -306,6 +306,23 @@ class Nesting(unittest.TestCase):
         with self.assertRaises(mt.BadArguments):
             mt.offset_outline(rectangle(10, 10), 1, arc_tolerance=math.nan)
 
+    def test_spacing_and_margin(self):
+        square = rectangle(10, 10)
+        layout = mt.nest([mt.Shape(square, quantity=30)], 100, 60, spacing=4, margin=3)
+        self.assertEqual(layout.placements[0].outline[0], (3, 3))  # the margin, not 0
+        for p in layout.placements:
+            for x, y in p.outline:
+                self.assertTrue(3 <= x <= 97 and 3 <= y <= 57, p)
+        on_sheet = [p for p in layout.placements if p.sheet == 0]
+        for i, a in enumerate(on_sheet):
+            for b in on_sheet[:i]:
+                gap = max(abs(a.x - b.x), abs(a.y - b.y)) - 10
+                self.assertGreaterEqual(gap, 4 - 2, (a, b))
+        with mt.Nest([square], 100, 60) as plain:
+            self.assertEqual(plain.pack([0, 0]).placements[1].x, 10)  # touching without spacing
+        with self.assertRaises(ValueError):
+            mt.Nest([square], 100, 60, spacing=-1)
+
     def test_compact_moves_down(self):
         with mt.Nest([rectangle(10, 10)], 100, 100) as nest:
             moved = nest.compact([mt.Placement(0, 0, 0, 30, 40)], passes=3)

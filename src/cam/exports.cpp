@@ -2,9 +2,11 @@
 // chosen sections, and formatting single words as the sections do. The
 // argument checks and the buffer protocol of these exports live here.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "cam/gcode_driver.h"
+#include "cam/gcode_job.h"
 #include "cam/run_context.h"
 #include "cam/section_runner.h"
 #include "cam/word_format.h"
@@ -25,6 +27,39 @@ std::vector<std::string_view> caller_pieces(const char* text, int32_t count) {
   return mt::split_lines(text, static_cast<size_t>(count));
 }
 
+// How many leading fields a record of this type reads; 0 for the types that
+// only end a canned cycle. The arc's direction (d11) is left out: any value
+// selects a section, NaN included.
+size_t named_fields(int32_t type) {
+  switch (type) {
+    case mt::ToolChange: return 3;
+    case mt::Rapid: return 2;
+    case mt::LinearFrom: return 6;
+    case mt::Linear: return 4;
+    case mt::Arc: return 11;
+    case mt::Position: return 2;
+    case mt::DrillHole: return 8;
+  }
+  return 0;
+}
+
+// Whether every setting and every record field that the generation reads is
+// a finite number: an infinity or a NaN has no text in a program.
+bool toolpath_finite(const int32_t* types, const double* data, int32_t count,
+                     const double* settings) {
+  for (size_t k = 0; k < mt::kJobSettingCount; ++k) {
+    if (!std::isfinite(settings[k])) return false;
+  }
+  for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+    const double* record = data + i * mt::kRecordDoubles;
+    const size_t named = named_fields(types[i]);
+    for (size_t k = 0; k < named; ++k) {
+      if (!std::isfinite(record[k])) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -36,7 +71,8 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
                                    int32_t msg_cap, int32_t* msg_len) {
   if (post_text == nullptr || settings == nullptr || settings_count < MT_LEGACY_SETTING_COUNT ||
       out_len == nullptr || out_lines == nullptr || msg_len == nullptr ||
-      !mt::array_ok(types, count) || !mt::array_ok(data, count))
+      !mt::array_ok(types, count) || !mt::array_ok(data, count) ||
+      !toolpath_finite(types, data, count, settings))
     return MT_EBADARGS;
   return mt::guarded([&]() -> int32_t {
     const auto n = static_cast<size_t>(count);

@@ -1,3 +1,5 @@
+// Compaction: each placed item moves, pass by pass, to the lowest and then
+// leftmost free position beside the others on its sheet.
 #include "nest/compaction.h"
 
 #include <algorithm>
@@ -25,7 +27,7 @@ void compact_group(NestContext& context, std::vector<CompactItem>& items, int32_
       others.clear();
       for (const CompactItem& other : items)
         if (&other != &item) others.push_back({other.part, other.x, other.y});
-      const PlaceResult r = try_place(context, others, item.part, 0);
+      const PlaceResult r = try_place(context, others, item.part, pack_lowest);
       if (r.found && (r.y < item.y || (r.y == item.y && r.x < item.x))) {
         item.x = r.x;
         item.y = r.y;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "nest/geometry.h"
 
@@ -102,11 +103,13 @@ bool crossing_x(const Point64& a, const Point64& b, int64_t c, int64_t& x) {
   return between(x, a.x, b.x) && orientation(a, b, {x, c}) == 0;
 }
 
-// Points where the edges (two points each) and the rectangle's edges meet
+// Points where the edges and the rectangle's edges meet
 // the horizontal corridors, with x and y of every point exchanged when
 // `swapped` (the same search for vertical ones).
-void add_meetings(const std::vector<Span>& lines, const Paths64& edges, const Path64& rect,
-                  bool swapped, std::vector<Point64>& out) {
+using Edge = std::pair<Point64, Point64>;
+
+void add_meetings(const std::vector<Span>& lines, const std::vector<Edge>& edges,
+                  const Path64& rect, bool swapped, std::vector<Point64>& out) {
   if (lines.empty()) return;
   const auto look = [swapped](const Point64& p) { return swapped ? Point64{p.y, p.x} : p; };
   const auto visit = [&](const Point64& pa, const Point64& pb) {
@@ -123,7 +126,7 @@ void add_meetings(const std::vector<Span>& lines, const Paths64& edges, const Pa
         out.push_back(look({x, it->at}));
     }
   };
-  for (const Path64& edge : edges) visit(edge[0], edge[1]);
+  for (const Edge& edge : edges) visit(edge.first, edge.second);
   for (size_t i = 0; i < rect.size(); ++i) visit(rect[i], rect[(i + 1) % rect.size()]);
 }
 
@@ -147,15 +150,75 @@ IndexedPaths index_paths(const Paths64& paths) {
   return out;
 }
 
-bool strictly_inside_a_path(const IndexedPaths& paths, const Point64& p) {
-  for (size_t k = 0; k < paths.boxes.size(); ++k) {
-    const IndexedPaths::Box& b = paths.boxes[k];
-    // A point on the box's border has outside points arbitrarily near.
-    if (p.x <= b.min_x || p.x >= b.max_x || p.y <= b.min_y || p.y >= b.max_y) continue;
-    const Location at = locate((*paths.paths)[k], p);
-    if (!at.on_boundary && at.winding != 0) return true;
-  }
+bool strictly_inside_path(const IndexedPaths& paths, size_t k, const Point64& p) {
+  const IndexedPaths::Box& b = paths.boxes[k];
+  // A point on the box's border has outside points arbitrarily near.
+  if (p.x <= b.min_x || p.x >= b.max_x || p.y <= b.min_y || p.y >= b.max_y) return false;
+  const Location at = locate((*paths.paths)[k], p);
+  return !at.on_boundary && at.winding != 0;
+}
+
+bool strictly_inside_a_path(const IndexedPaths& paths, const Point64& p, size_t& hint) {
+  if (hint < paths.boxes.size() && strictly_inside_path(paths, hint, p)) return true;
+  for (size_t k = 0; k < paths.boxes.size(); ++k)
+    if (k != hint && strictly_inside_path(paths, k, p)) {
+      hint = k;
+      return true;
+    }
   return false;
+}
+
+bool strictly_inside_a_path(const IndexedPaths& paths, const Point64& p) {
+  size_t hint = paths.boxes.size();
+  return strictly_inside_a_path(paths, p, hint);
+}
+
+std::vector<int> corner_turns(const Path64& outline) {
+  const size_t n = outline.size();
+  std::vector<int> turns(n, 0);
+  const int own = area_sign(outline);
+  if (n < 3 || own == 0) return turns;
+  for (size_t i = 0; i < n; ++i) {
+    const Point64& before = outline[(i + n - 1) % n];
+    const Point64& next = outline[(i + 1) % n];
+    turns[i] = orientation(before, outline[i], next) * own;
+  }
+  return turns;
+}
+
+bool corners_fit(const Path64& a, size_t i, const Path64& b, size_t j) {
+  const auto dir = [](const Path64& path, size_t k, bool forward) {
+    const size_t n = path.size();
+    const Point64& from = path[k];
+    const Point64& to = path[forward ? (k + 1) % n : (k + n - 1) % n];
+    return Point64{to.x - from.x, to.y - from.y};
+  };
+  const auto same = [](const Point64& u, const Point64& v) {
+    return orientation({0, 0}, u, v) == 0 &&
+           (u.x > 0) == (v.x > 0) && (u.x < 0) == (v.x < 0) && (u.y > 0) == (v.y > 0) &&
+           (u.y < 0) == (v.y < 0);
+  };
+  const Point64 a1 = dir(a, i, false), a2 = dir(a, i, true);
+  const Point64 b1 = dir(b, j, false), b2 = dir(b, j, true);
+  return (same(a1, b1) && same(a2, b2)) || (same(a1, b2) && same(a2, b1));
+}
+
+bool outlines_apart(const Path64& a, const Point64& at_a, const Path64& b, const Point64& at_b) {
+  const Paths64 moved_a = translate_paths({a}, at_a.x, at_a.y);
+  const Paths64 moved_b = translate_paths({b}, at_b.x, at_b.y);
+  // A vertex of one strictly inside the other settles it without the
+  // boolean operation.
+  const IndexedPaths in_a = index_paths(moved_a);
+  const IndexedPaths in_b = index_paths(moved_b);
+  for (const Point64& v : moved_a[0])
+    if (strictly_inside_path(in_b, 0, v)) return false;
+  for (const Point64& v : moved_b[0])
+    if (strictly_inside_path(in_a, 0, v)) return false;
+  const double whole = std::fabs(signed_area(moved_a[0]));
+  double kept = 0;
+  for (const Path64& path : Difference(moved_a, moved_b))
+    kept += signed_area(path);
+  return kept == whole;
 }
 
 bool in_closed_region(const IndexedPaths& paths, const Point64& p) {
@@ -182,7 +245,7 @@ std::vector<Point64> exact_fit_candidates(int64_t dx, int64_t dy, int64_t max_x,
   for (const Point64& p : rect)
     if (wanted(p)) out.push_back(p);
   // Only edges that reach the wanted box can give a point in it.
-  Paths64 near;
+  std::vector<Edge> near;
   std::vector<Point64> vertices;
   std::vector<Span> horizontal, vertical;
   for (const Path64& path : obstacles) {
@@ -193,7 +256,7 @@ std::vector<Point64> exact_fit_candidates(int64_t dx, int64_t dy, int64_t max_x,
           std::min(a.y, b.y) > max_y)
         continue;
       if (wanted(a)) vertices.push_back(a);
-      near.push_back({a, b});
+      near.emplace_back(a, b);
       if (a.y == b.y && a.x != b.x) horizontal.push_back({a.y, std::min(a.x, b.x), std::max(a.x, b.x)});
       if (a.x == b.x && a.y != b.y) vertical.push_back({a.x, std::min(a.y, b.y), std::max(a.y, b.y)});
     }

@@ -4,6 +4,7 @@
 // difference of the placement rectangle and the obstacles drops.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,9 +23,31 @@ struct IndexedPaths {
 
 IndexedPaths index_paths(const Paths64& paths);
 
-// True when p lies strictly inside one of the paths (each path on its own,
-// by its winding number; a point on a path's boundary is not inside it).
+// True when p lies strictly inside path k (by its winding number; a point
+// on the boundary is not inside it).
+bool strictly_inside_path(const IndexedPaths& paths, size_t k, const Point64& p);
+
+// True when p lies strictly inside one of the paths, each on its own.
+// `hint` names the path to try first and receives the one found (nearby
+// points tend to lie in the same path).
+bool strictly_inside_a_path(const IndexedPaths& paths, const Point64& p, size_t& hint);
 bool strictly_inside_a_path(const IndexedPaths& paths, const Point64& p);
+
+// Per vertex of a closed outline: 1 where it turns the outline's own way
+// (a convex corner), -1 where it turns against it (a reflex corner, the
+// inner corner of a notch or slot), 0 where it goes straight on.
+std::vector<int> corner_turns(const Path64& outline);
+
+// True when corner i of outline a and corner j of outline b have their
+// edges along the same two directions, so that one corner sits snugly in
+// the other when the vertices meet.
+bool corners_fit(const Path64& a, size_t i, const Path64& b, size_t j);
+
+// True when outline a moved by at_a and outline b moved by at_b share no
+// area: a loses nothing of its area to b. Exact where edges are parallel to
+// the axes; elsewhere the rounding of crossings to the grid may report a
+// touch as an overlap, never the other way round.
+bool outlines_apart(const Path64& a, const Point64& at_a, const Path64& b, const Point64& at_b);
 
 // True when p lies in the non-zero fill of the paths or on one of their
 // boundaries.

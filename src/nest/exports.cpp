@@ -1,16 +1,20 @@
-// The nesting exports: argument checks, then the engine, then copying out.
+// The nesting and find-spot exports: argument checks, then the engine, then
+// copying out.
 // Results are built completely before anything reaches the caller, so a
 // failure part way (MT_EINTERNAL) leaves every output as it was.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "frame/boundary.h"
 #include "nest/compaction.h"
+#include "nest/find_spot.h"
 #include "nest/geometry.h"
 #include "nest/nest_context.h"
 #include "nest/nfp.h"
@@ -20,6 +24,13 @@
 #include "nest/spacing.h"
 
 namespace {
+
+static_assert(MT_PACK_LOWEST == mt::pack_lowest && MT_PACK_SMALLEST_AREA == mt::pack_smallest_area &&
+              MT_PACK_LOWEST_TOP == mt::pack_lowest_top && MT_PACK_LEFTMOST == mt::pack_leftmost &&
+              MT_PACK_SHELVES == mt::pack_shelves &&
+              MT_PACK_SHELVES_BY_HEIGHT == mt::pack_shelves_by_height);
+static_assert(MT_FINDSPOT_LEFTMOST == mt::spot_leftmost && MT_FINDSPOT_CENTRED == mt::spot_centred &&
+              MT_FINDSPOT_MOST_CONTACT == mt::spot_most_contact);
 
 bool part_index_ok(const mt::NestContext& context, int32_t p) {
   return p >= 0 && p < mt::part_count(context);
@@ -38,6 +49,18 @@ bool pieces_ok(const mt::NestContext& context, const mt::PieceList& pieces) {
       if (!part_index_ok(context, pieces.candidates[start + k])) return false;
   }
   return true;
+}
+
+// A layout with the positions of the caller's outlines on the caller's
+// sheet (the context's own are `shift` less on a context with a margin).
+mt::PackResult to_caller(const mt::NestContext& context, mt::PackResult layout) {
+  if (context.shift == 0) return layout;
+  for (size_t i = 0; i < layout.part.size(); ++i) {
+    if (layout.part[i] < 0) continue;
+    layout.x[i] = mt::checked_add(layout.x[i], context.shift);
+    layout.y[i] = mt::checked_add(layout.y[i], context.shift);
+  }
+  return layout;
 }
 
 // Copies paths out by the count protocol: *out_path_count always, the
@@ -171,13 +194,7 @@ MT_API int32_t mt_nest_pack(mt_nest* nest, const int32_t* candidates, const int3
   const mt::PieceList pieces{candidates, starts, counts, n};
   if (!pieces_ok(nest->context, pieces)) return MT_EBADARGS;
   return mt::guarded([&]() -> int32_t {
-    mt::PackResult r = mt::pack_pieces(nest->context, pieces, mode);
-    if (nest->context.shift != 0)
-      for (size_t i = 0; i < r.part.size(); ++i) {
-        if (r.part[i] < 0) continue;
-        r.x[i] = mt::checked_add(r.x[i], nest->context.shift);
-        r.y[i] = mt::checked_add(r.y[i], nest->context.shift);
-      }
+    const mt::PackResult r = to_caller(nest->context, mt::pack_pieces(nest->context, pieces, mode));
     for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
       out_part[i] = r.part[i];
       if (r.part[i] < 0) continue;
@@ -274,16 +291,19 @@ MT_API int32_t mt_nest_optimise(mt_nest* nest, const int32_t* candidates, const 
     options.max_evaluations = max_evaluations;
     options.seed = static_cast<uint64_t>(seed);
     options.threads = threads;
+    const mt::NestContext& context = nest->context;
     if (progress != nullptr) {
       options.progress = [&](const mt::OptimiseProgress& p) {
-        const mt::PackResult& best = *p.best;
         // Only the placed pieces' entries mean something; the arrays are
         // the library's and valid during the call only.
-        return progress(user, p.evaluations, p.seconds, p.size.sheets, p.size.last_length, n,
+        const mt::PackResult best = to_caller(context, *p.best);
+        int64_t length = p.size.last_length;
+        if (length > 0) length = length + context.shift - 2 * context.growth;
+        return progress(user, p.evaluations, p.seconds, p.size.sheets, length, n,
                         best.part.data(), best.sheet.data(), best.x.data(), best.y.data()) != 0;
       };
     }
-    const mt::PackResult r = mt::optimise_layout(nest->context, pieces, options);
+    const mt::PackResult r = to_caller(context, mt::optimise_layout(nest->context, pieces, options));
     for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
       out_part[i] = r.part[i];
       if (r.part[i] < 0) continue;
@@ -294,6 +314,43 @@ MT_API int32_t mt_nest_optimise(mt_nest* nest, const int32_t* candidates, const 
     *out_placed = r.placed;
     *out_sheets = r.sheets;
     return r.placed;
+  });
+}
+
+MT_API int32_t mt_findspot(const double* boxes, int32_t box_count,
+                           const double* candidates, int32_t candidate_count,
+                           const double* items, int32_t item_count, int32_t only_item,
+                           double weight, double container_x, double container_y,
+                           double container_z, double min_support, int32_t mode, double* out) {
+  if (out == nullptr || (box_count > 0 && boxes == nullptr) ||
+      (candidate_count > 0 && candidates == nullptr) || (item_count > 0 && items == nullptr))
+    return MT_EBADARGS;
+  if (item_count <= 0) return 0;
+  return mt::guarded([&]() -> int32_t {
+    // The caller's flat arrays are copied once into records; the search
+    // itself allocates nothing.
+    std::vector<mt::PlacedBox> placed(static_cast<size_t>(std::max(box_count, 0)));
+    for (size_t k = 0; k < placed.size(); ++k) {
+      const double* b = boxes + 8 * k;
+      placed[k] = mt::PlacedBox{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]};
+    }
+    std::vector<mt::CandidatePoint> points(static_cast<size_t>(std::max(candidate_count, 0)));
+    for (size_t k = 0; k < points.size(); ++k)
+      points[k] = mt::CandidatePoint{candidates[2 * k], candidates[2 * k + 1]};
+    std::vector<mt::ItemSize> sizes(static_cast<size_t>(item_count));
+    for (size_t k = 0; k < sizes.size(); ++k)
+      sizes[k] = mt::ItemSize{items[3 * k], items[3 * k + 1], items[3 * k + 2]};
+
+    const mt::SpotQuery query{placed, container_x, container_y, container_z, weight,
+                              min_support};
+    const std::optional<mt::FoundSpot> spot =
+        mt::find_spot(query, points, sizes, only_item, mode);
+    if (!spot) return 0;
+    out[0] = static_cast<double>(spot->item);
+    out[1] = spot->x;
+    out[2] = spot->y;
+    out[3] = spot->z;
+    return 1;
   });
 }
 

@@ -1,19 +1,20 @@
+// Where one more item rests among boxes in a container: the tests of a spot
+// (inside, free, supported, not overloading), its contact with the
+// surroundings and the scores of the search.
 #include "nest/find_spot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
-#include "frame/boundary.h"
 
 namespace mt {
 
 namespace {
 
-// Extents [a, a + a_size] and [b, b + b_size] share more than spot_eps.
+// Extents [a, a + a_size] and [b, b + b_size] share more than spot_tolerance.
 inline bool extents_overlap(double a, double a_size, double b, double b_size) {
-  return b + b_size - spot_eps > a && a + a_size > b + spot_eps;
+  return b + b_size - spot_tolerance > a && a + a_size > b + spot_tolerance;
 }
 
 inline bool footprints_overlap(const PlacedBox& box, double x, double y, double w, double d) {
@@ -52,15 +53,15 @@ double rest_height(std::span<const PlacedBox> boxes, double x, double y, double 
 
 bool support_ok(std::span<const PlacedBox> boxes, double x, double y, double z, double w,
                 double d, double min_support) {
-  if (z <= spot_eps) return true;
+  if (z <= spot_tolerance) return true;
   const double bottom = w * d;
-  if (bottom <= spot_eps) return false;
+  if (bottom <= spot_tolerance) return false;
   double supported = 0.0;
   for (const PlacedBox& box : boxes) {
     if (!level_with(box, z)) continue;
     supported += shared_length(x, w, box.x, box.size_x) * shared_length(y, d, box.y, box.size_y);
   }
-  return supported >= bottom * min_support - spot_eps;
+  return supported >= bottom * min_support - spot_tolerance;
 }
 
 std::optional<double> check_spot(const SpotQuery& query, const ItemSize& item, double x,
@@ -68,20 +69,20 @@ std::optional<double> check_spot(const SpotQuery& query, const ItemSize& item, d
   const double w = item.size_x;
   const double d = item.size_y;
   const double h = item.size_z;
-  if (x < -spot_eps || y < -spot_eps) return std::nullopt;
-  if (x + w > query.container_x + spot_eps || y + d > query.container_y + spot_eps)
+  if (x < -spot_tolerance || y < -spot_tolerance) return std::nullopt;
+  if (x + w > query.container_x + spot_tolerance || y + d > query.container_y + spot_tolerance)
     return std::nullopt;
   const double z = rest_height(query.boxes, x, y, w, d);
-  if (z + h > query.container_z + spot_eps) return std::nullopt;
+  if (z + h > query.container_z + spot_tolerance) return std::nullopt;
   for (const PlacedBox& box : query.boxes) {
     if (footprints_overlap(box, x, y, w, d) && extents_overlap(z, h, box.z, box.size_z))
       return std::nullopt;
   }
   if (!support_ok(query.boxes, x, y, z, w, d, query.min_support)) return std::nullopt;
-  if (z <= spot_eps || query.boxes.empty()) return z;
+  if (z <= spot_tolerance || query.boxes.empty()) return z;
   for (const PlacedBox& box : query.boxes) {
     if (level_with(box, z) && footprints_overlap(box, x, y, w, d) &&
-        query.weight + box.load > box.load_limit + spot_eps)
+        query.weight + box.load > box.load_limit + spot_tolerance)
       return std::nullopt;
   }
   return z;
@@ -93,7 +94,7 @@ double contact_ratio(const SpotQuery& query, const ItemSize& item, double x, dou
   const double d = item.size_y;
   const double h = item.size_z;
   const double total = 2.0 * (h * w + h * d + d * w);
-  if (total <= spot_eps) return 0.0;
+  if (total <= spot_tolerance) return 0.0;
 
   // The wall at x = container_x earns no contact.
   double contact = 0.0;
@@ -107,11 +108,11 @@ double contact_ratio(const SpotQuery& query, const ItemSize& item, double x, dou
     const double ox = shared_length(x, w, box.x, box.size_x);
     const double oy = shared_length(y, d, box.y, box.size_y);
     const double oz = shared_length(z, h, box.z, box.size_z);
-    if (oy > spot_eps && oz > spot_eps && faces_touch(x, w, box.x, box.size_x))
+    if (oy > spot_tolerance && oz > spot_tolerance && faces_touch(x, w, box.x, box.size_x))
       contact += oz * oy;
-    if (ox > spot_eps && oz > spot_eps && faces_touch(y, d, box.y, box.size_y))
+    if (ox > spot_tolerance && oz > spot_tolerance && faces_touch(y, d, box.y, box.size_y))
       contact += oz * ox;
-    if (ox > spot_eps && oy > spot_eps && faces_touch(z, h, box.z, box.size_z))
+    if (ox > spot_tolerance && oy > spot_tolerance && faces_touch(z, h, box.z, box.size_z))
       contact += oy * ox;
   }
   return std::min(contact / total, 1.0);
@@ -120,12 +121,12 @@ double contact_ratio(const SpotQuery& query, const ItemSize& item, double x, dou
 double spot_score(const SpotQuery& query, int32_t mode, const ItemSize& item, double x,
                   double y, double z) {
   switch (mode) {
-    case 2:
+    case spot_most_contact:
       return 0.6 * quotient_or_zero(z, query.container_z) +
              quotient_or_zero(x, query.container_x) +
              0.15 * quotient_or_zero(y, query.container_y) -
              0.8 * contact_ratio(query, item, x, y, z);
-    case 1:
+    case spot_centred:
       return std::fabs(item.size_y * 0.5 + y - query.container_y * 0.5) * 1000.0 + x * 1e9 + z;
     default:
       return z * 1000.0 + x * 1e9 + y;
@@ -144,8 +145,8 @@ std::optional<FoundSpot> find_spot(const SpotQuery& query,
   const size_t end = only_item >= 0 ? std::min(first + 1, items.size()) : items.size();
   for (size_t i = first; i < end; ++i) {
     const ItemSize& item = items[i];
-    if (item.size_x > query.container_x + spot_eps || item.size_y > query.container_y + spot_eps ||
-        item.size_z > query.container_z + spot_eps)
+    if (item.size_x > query.container_x + spot_tolerance || item.size_y > query.container_y + spot_tolerance ||
+        item.size_z > query.container_z + spot_tolerance)
       continue;
     for (const CandidatePoint& p : candidates) {
       const std::optional<double> z = check_spot(query, item, p.x, p.y);
@@ -161,41 +162,3 @@ std::optional<FoundSpot> find_spot(const SpotQuery& query,
 }
 
 }  // namespace mt
-
-extern "C" MT_API int32_t mt_findspot(const double* boxes, int32_t box_count,
-                                      const double* candidates, int32_t candidate_count,
-                                      const double* items, int32_t item_count,
-                                      int32_t only_item, double weight, double container_x,
-                                      double container_y, double container_z,
-                                      double min_support, int32_t mode, double* out) {
-  if (out == nullptr || (box_count > 0 && boxes == nullptr) ||
-      (candidate_count > 0 && candidates == nullptr) || (item_count > 0 && items == nullptr))
-    return MT_EBADARGS;
-  if (item_count <= 0) return 0;
-  return mt::guarded([&]() -> int32_t {
-    // The caller's flat arrays are copied once into records; the search
-    // itself allocates nothing.
-    std::vector<mt::PlacedBox> placed(static_cast<size_t>(std::max(box_count, 0)));
-    for (size_t k = 0; k < placed.size(); ++k) {
-      const double* b = boxes + 8 * k;
-      placed[k] = mt::PlacedBox{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]};
-    }
-    std::vector<mt::CandidatePoint> points(static_cast<size_t>(std::max(candidate_count, 0)));
-    for (size_t k = 0; k < points.size(); ++k)
-      points[k] = mt::CandidatePoint{candidates[2 * k], candidates[2 * k + 1]};
-    std::vector<mt::ItemSize> sizes(static_cast<size_t>(item_count));
-    for (size_t k = 0; k < sizes.size(); ++k)
-      sizes[k] = mt::ItemSize{items[3 * k], items[3 * k + 1], items[3 * k + 2]};
-
-    const mt::SpotQuery query{placed, container_x, container_y, container_z, weight,
-                              min_support};
-    const std::optional<mt::FoundSpot> spot =
-        mt::find_spot(query, points, sizes, only_item, mode);
-    if (!spot) return 0;
-    out[0] = static_cast<double>(spot->item);
-    out[1] = spot->x;
-    out[2] = spot->y;
-    out[3] = spot->z;
-    return 1;
-  });
-}

@@ -11,10 +11,17 @@ namespace mt {
 
 // Two extents overlap only when they share more than this; a size fits when
 // it exceeds its limit by no more than this.
-inline constexpr double spot_eps = 1e-6;
+inline constexpr double spot_tolerance = 1e-6;
 // A box top is level with the item's bottom, and two faces touch, when they
 // are at most this far apart.
 inline constexpr double contact_distance = 5.0;
+
+// Scoring of the search; any other value scores as spot_leftmost.
+enum SpotMode : int32_t {
+  spot_leftmost = 0,      // smallest x, then lowest, then smallest y
+  spot_centred = 1,       // smallest x, then centred across y, then lowest
+  spot_most_contact = 2,  // low, left, front, and much contact
+};
 
 // A box already in the container; (x, y, z) is its corner with the smallest
 // coordinates. load_limit is the most weight it may carry, load what it

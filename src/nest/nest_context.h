@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "nest/nfp_cache.h"
@@ -18,6 +20,16 @@ struct NestPart {
   int64_t height = 0;
 };
 
+// For each ordered pair of parts (fixed a, moving b), the translations of b
+// relative to a at which a convex corner of one sits snugly in a reflex
+// corner of the other: where a slot of b's exact size in a, or a notch of
+// b around a corner of a, can put b. Computed on first use; guarded like
+// the NFP cache.
+struct CornerFitCache {
+  std::unordered_map<uint64_t, std::vector<Point64>> offsets;
+  mutable std::mutex mutex;
+};
+
 struct NestContext {
   std::vector<NestPart> parts;
   int64_t sheet_width = 0;
@@ -26,7 +38,11 @@ struct NestContext {
   // they receive: the margin of a context with spacing, whose sheet starts
   // that far in from the caller's.
   int64_t shift = 0;
+  // How far every outline was grown for the spacing (each width and height
+  // by twice this).
+  int64_t growth = 0;
   NfpCache nfp_cache;
+  CornerFitCache corner_fits;
 };
 
 // Number of parts as the exports count them.

@@ -9,6 +9,7 @@
 
 #include "nest/nfp_convex.h"
 #include "nest/nfp_convolution.h"
+#include "nest/nfp_core.h"
 
 namespace mt {
 
@@ -57,9 +58,23 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
   Path64 c = pb.ring;
   for (Point64& p : c) p = {-p.x, -p.y};
   if (pa.convex && pb.convex) return solid_paths(Union({convex_sum(pa.ring, c)}));
-  const Paths64 cycles = convolution_cycles(pa.ring, c, nfp_pair_limit);
+  Paths64 cycles = convolution_cycles(pa.ring, c, nfp_pair_limit);
   if (cycles.empty())
     return boundary_sweep_nfp(without_straight_vertices(a), without_straight_vertices(b));
+  // Many more segments than the outlines have edges: most of them lie deep
+  // inside the sum. The sum of convex cores of the two outlines lies inside
+  // it; what is inside that need not be united.
+  size_t segments = 0;
+  for (const Path64& cycle : cycles) segments += cycle.size();
+  if (segments > 8 * (pa.ring.size() + c.size())) {
+    const Path64 core_a = pa.convex ? pa.ring : inner_convex(pa.ring);
+    const Path64 core_c = pb.convex ? c : inner_convex(c);
+    if (!core_a.empty() && !core_c.empty()) {
+      const Path64 core = convex_sum(core_a, core_c);
+      cycles = trim_inside(cycles, core);
+      cycles.push_back(core);
+    }
+  }
   return solid_paths(Union(union_dropping_collinear(cycles)));
 }
 
@@ -81,6 +96,9 @@ const Paths64& get_nfp(NestContext& context, int32_t a, int32_t b) {
   if (!outline_a.empty() && !outline_b.empty())
     nfp = nfp_of_prepared(outline_a, prepared_outline(context, a), outline_b,
                           prepared_outline(context, b));
+  // Rounding never takes a vertex past the extremes of the sums, which are
+  // in range; a vertex beyond it would be a fault, and is never handed out.
+  check_polygon_range(nfp);
   return insert_nfp(context.nfp_cache, key, std::move(nfp));
 }
 

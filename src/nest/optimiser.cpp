@@ -303,6 +303,36 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
   PackResult current_layout;  // repacking: the layout against the target
   LayoutSize best_size;
   uint64_t seen_version = 0;
+  // The caller's thread keeps to its own best layout and never takes over
+  // the helpers' (which only ever add to the result), so that more threads
+  // never take away what one thread finds.
+  const bool on_its_own = caller_thread;
+  struct Own {
+    PackResult layout;
+    LayoutSize size;
+    Candidate candidate;
+    bool from_candidate = false;
+    bool fresh = false;  // improved since the target was last set
+  } own;
+  if (on_its_own) {
+    const std::lock_guard<std::mutex> lock(shared.mutex);
+    own.layout = shared.best;
+    own.size = shared.best_size;
+    own.candidate = shared.best_candidate;
+    own.from_candidate = own.fresh = true;
+  }
+  // A layout that meets the target: offered as the best, and for the
+  // caller's thread its own new best.
+  auto improve = [&](const Candidate* candidate, PackResult&& layout) {
+    if (on_its_own) {
+      own.layout = layout;
+      own.size = layout_size(job.context, layout);
+      own.from_candidate = candidate != nullptr;
+      if (candidate != nullptr) own.candidate = *candidate;
+      own.fresh = true;
+    }
+    offer(shared, job.context, candidate, std::move(layout));
+  };
   size_t step = 0;
   DecodeTarget target;
   double current_overflow = 0.0;
@@ -347,7 +377,7 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
     stale = 0;
     current_layout = d.layout;
     if (d.overflow == 0.0)
-      offer(shared, job.context, phase == Phase::reorder ? &current : nullptr, std::move(d.layout));
+      improve(phase == Phase::reorder ? &current : nullptr, std::move(d.layout));
     return true;
   };
 
@@ -356,7 +386,10 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
   auto resist = [&]() -> bool {
     step = (step + 1) % std::size(steps);
     PackResult best_layout;
-    {
+    if (on_its_own) {
+      best_layout = own.layout;
+      if (step == 0) current = own.candidate;
+    } else {
       const std::lock_guard<std::mutex> lock(shared.mutex);
       best_layout = shared.best;
       if (step == 0) current = shared.best_candidate;
@@ -374,7 +407,15 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
       shared.stop = true;
       break;
     }
-    {
+    if (on_its_own) {
+      if (own.fresh) {
+        own.fresh = false;
+        best_size = own.size;
+        if (own.from_candidate || current.order.empty()) current = own.candidate;
+        if (!retarget(own.layout)) break;
+        continue;
+      }
+    } else {
       std::unique_lock<std::mutex> lock(shared.mutex);
       if (shared.version != seen_version) {
         // Someone (perhaps this thread) found a better layout: continue
@@ -396,7 +437,7 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
       if (!take_evaluation(shared)) break;
       PackResult squeezed;
       if (squeeze_step(job.context, job.pieces, squeeze, squeezed)) {
-        offer(shared, job.context, nullptr, std::move(squeezed));
+        improve(nullptr, std::move(squeezed));
         continue;
       }
       const double now = total_overlap(squeeze);
@@ -428,9 +469,8 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
                              rule, limit);
     if (!d.stopped && d.overflow == 0.0) {
       current = std::move(next);
-      offer(shared, job.context, phase == Phase::reorder ? &current : nullptr,
-            std::move(d.layout));
-      continue;  // picked up as a new version above
+      improve(phase == Phase::reorder ? &current : nullptr, std::move(d.layout));
+      continue;  // taken up at the top of the loop
     }
     if (!d.stopped) {
       current = std::move(next);

@@ -98,12 +98,7 @@ PlaceResult place_on(NestContext& context, DecodeSheet& sheet, int32_t p, int32_
   // Vertices of the region inside the rectangle are free positions, as in
   // the packer; where the region crosses the rectangle's border, and at its
   // corners, positions are checked against every placement first.
-  for (const Path64& path : f.region) {
-    const size_t n = path.size();
-    for (size_t k = 0; k < n; ++k) {
-      const Point64& a = path[k];
-      const Point64& b = path[(k + 1) % n];
-      consider(a.x, a.y, true);
+  auto crossings = [&](const Point64& a, const Point64& b) {
       for (const int64_t line : {int64_t{0}, f.dx}) {
         if ((a.x < line) == (b.x < line) || a.x == b.x) continue;
         const double y = static_cast<double>(a.y) + static_cast<double>(line - a.x) *
@@ -120,6 +115,12 @@ PlaceResult place_on(NestContext& context, DecodeSheet& sheet, int32_t p, int32_
         consider(static_cast<int64_t>(std::floor(x)), line, false);
         consider(static_cast<int64_t>(std::ceil(x)), line, false);
       }
+  };
+  for (const Path64& path : f.region) {
+    const size_t n = path.size();
+    for (size_t k = 0; k < n; ++k) {
+      consider(path[k].x, path[k].y, true);
+      crossings(path[k], path[(k + 1) % n]);
     }
   }
   for (const auto& [x, y] : {std::pair{int64_t{0}, int64_t{0}}, {f.dx, int64_t{0}},

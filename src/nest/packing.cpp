@@ -1,3 +1,5 @@
+// Packing pieces onto sheets at the best-scoring vertex of the free region
+// (or of its zero-width parts, where a part fits exactly).
 #include "nest/packing.h"
 
 #include <algorithm>
@@ -16,14 +18,14 @@ double placement_score(const NestContext& context, const LayoutBounds& bounds, i
   const double dx = static_cast<double>(x);
   const double dy = static_cast<double>(y);
   switch (mode) {
-    case 0:
+    case pack_lowest:
       return dy * 1e7 + dx;
-    case 2: {
+    case pack_lowest_top: {
       // An empty sheet has max_y = INT64_MIN, so the top is the part's own.
       const double top = static_cast<double>(std::max(bounds.max_y, checked_add(y, part.height)));
       return dy * 1e7 + top * 1e14 + dx;
     }
-    case 3:
+    case pack_leftmost:
       return dx * 1e7 + dy;
     default: {
       const double span_x =
@@ -36,6 +38,35 @@ double placement_score(const NestContext& context, const LayoutBounds& bounds, i
     }
   }
 }
+
+namespace {
+
+// The translations of part b relative to part a at which a convex corner of
+// one sits snugly in a reflex corner of the other (cached per pair).
+const std::vector<Point64>& corner_fit_offsets(NestContext& context, int32_t a, int32_t b) {
+  CornerFitCache& cache = context.corner_fits;
+  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) |
+                       static_cast<uint32_t>(b);
+  {
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    const auto it = cache.offsets.find(key);
+    if (it != cache.offsets.end()) return it->second;
+  }
+  const Path64& fixed = context.parts[static_cast<size_t>(a)].outline;
+  const Path64& moving = context.parts[static_cast<size_t>(b)].outline;
+  const std::vector<int> fixed_turns = corner_turns(fixed);
+  const std::vector<int> moving_turns = corner_turns(moving);
+  std::vector<Point64> offsets;
+  for (size_t i = 0; i < fixed.size(); ++i)
+    for (size_t j = 0; j < moving.size(); ++j)
+      if (fixed_turns[i] * moving_turns[j] == -1 && corners_fit(fixed, i, moving, j))
+        offsets.push_back({checked_sub(fixed[i].x, moving[j].x), checked_sub(fixed[i].y, moving[j].y)});
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  // Entries of an unordered_map keep their address while others are added.
+  return cache.offsets.emplace(key, std::move(offsets)).first->second;
+}
+
+}  // namespace
 
 PlaceResult try_place(NestContext& context, const std::vector<Placement>& placements, int32_t p,
                       int32_t mode) {
@@ -54,8 +85,12 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   }
 
   Paths64 obstacles;
-  for (const Placement& q : placements)
+  std::vector<size_t> first_path;  // of each placement's NFP in obstacles, and the end
+  for (const Placement& q : placements) {
+    first_path.push_back(obstacles.size());
     append_translated(obstacles, get_nfp(context, q.part, p), q.x, q.y);
+  }
+  first_path.push_back(obstacles.size());
   // The difference keeps the free region's area; where it has none (a
   // zero-width rectangle, a slot exactly the part's size) it drops it.
   const Paths64 free = Difference(rect, obstacles);
@@ -79,15 +114,84 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   int64_t max_x = corner.x;
   int64_t max_y = corner.y;
   constexpr int64_t plain_reading = 10'000'000;
-  if (best.found && (mode == 0 || mode == 2) && corner.x < plain_reading) max_y = best.y;
-  if (best.found && mode == 3 && corner.y < plain_reading) max_x = best.x;
+  if (best.found && (mode == pack_lowest || mode == pack_lowest_top) && corner.x < plain_reading)
+    max_y = best.y;
+  if (best.found && mode == pack_leftmost && corner.y < plain_reading) max_x = best.x;
+  // In the area modes a part whose box stays within the layout's bounds
+  // adds no area, the least any position can; when the best one does so,
+  // only positions doing the same can beat it.
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  const bool area_mode = mode != pack_lowest && mode != pack_lowest_top && mode != pack_leftmost;
+  if (best.found && area_mode && best.x >= bounds.min_x && best.y >= bounds.min_y &&
+      checked_add(best.x, part.width) <= bounds.max_x &&
+      checked_add(best.y, part.height) <= bounds.max_y) {
+    max_x = std::min(max_x, checked_sub(bounds.max_x, part.width));
+    max_y = std::min(max_y, checked_sub(bounds.max_y, part.height));
+  }
   const IndexedPaths blocked = index_paths(obstacles);
   const IndexedPaths region = index_paths(free);
+  // Scored first and tried from the lowest score up (ties in the order
+  // found), so the first that passes the point tests is the best of them.
+  struct Scored {
+    double score;
+    size_t order;
+    Point64 v;
+  };
+  std::vector<Scored> scored;
   for (const Point64& v : exact_fit_candidates(corner.x, corner.y, max_x, max_y, obstacles)) {
     const double score = placement_score(context, bounds, p, v.x, v.y, mode);
     if (best.found && score >= best.score) continue;
-    if (strictly_inside_a_path(blocked, v) || in_closed_region(region, v)) continue;
-    best = {true, v.x, v.y, score};
+    scored.push_back({score, scored.size(), v});
+  }
+  std::sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+    return a.score != b.score ? a.score < b.score : a.order < b.order;
+  });
+  size_t hint = 0;
+  for (size_t k = 0; k < scored.size(); ++k) {
+    const Point64& v = scored[k].v;
+    if (k > 0 && scored[k - 1].v == v) continue;  // tried just before
+    if (strictly_inside_a_path(blocked, v, hint) || in_closed_region(region, v)) continue;
+    best = {true, v.x, v.y, scored[k].score};
+    break;
+  }
+
+  // A slot or notch of exactly the part's size inside a placed part: the
+  // no-fit polygon closes over it, so it is found where a convex corner of
+  // one outline sits snugly in a reflex corner of the other, and taken when
+  // the part there shares no area with any placed part whose NFP covers it.
+  scored.clear();
+  for (const Placement& q : placements) {
+    for (const Point64& offset : corner_fit_offsets(context, q.part, p)) {
+      const Point64 v{checked_add(q.x, offset.x), checked_add(q.y, offset.y)};
+      if (v.x < 0 || v.y < 0 || v.x > max_x || v.y > max_y) continue;
+      const double score = placement_score(context, bounds, p, v.x, v.y, mode);
+      if (best.found && score >= best.score) continue;
+      scored.push_back({score, scored.size(), v});
+    }
+  }
+  std::sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+    return a.score != b.score ? a.score < b.score : a.order < b.order;
+  });
+  for (size_t k = 0; k < scored.size(); ++k) {
+    const Point64& v = scored[k].v;
+    if (k > 0 && scored[k - 1].v == v) continue;
+    bool covered = false;
+    bool clash = false;
+    for (size_t r = 0; r < placements.size() && !clash; ++r) {
+      bool inside = false;
+      for (size_t path = first_path[r]; path < first_path[r + 1] && !inside; ++path)
+        inside = strictly_inside_path(blocked, path, v);
+      if (!inside) continue;
+      covered = true;
+      const Placement& other = placements[r];
+      clash = !outlines_apart(part.outline, v,
+                              context.parts[static_cast<size_t>(other.part)].outline,
+                              {other.x, other.y});
+    }
+    if (covered && !clash) {
+      best = {true, v.x, v.y, scored[k].score};
+      break;
+    }
   }
   return best;
 }
@@ -109,7 +213,10 @@ struct WorkSheet {
 
 PlaceResult try_place_on(NestContext& context, WorkSheet& sheet, int32_t p, int32_t mode) {
   const auto it = sheet.tried.find(p);
-  if (it != sheet.tried.end() && it->second.placement_count == sheet.placements.size())
+  // A part that found no place on the sheet finds none later either:
+  // placements only add obstacles, and the free set only shrinks.
+  if (it != sheet.tried.end() &&
+      (it->second.placement_count == sheet.placements.size() || !it->second.result.found))
     return it->second.result;
   const PlaceResult result = try_place(context, sheet.placements, p, mode);
   const WorkSheet::Tried now{sheet.placements.size(), result};
@@ -185,7 +292,8 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
 }
 
 PackResult pack_pieces(NestContext& context, const PieceList& pieces, int32_t mode) {
-  if (mode == 4 || mode == 5) return shelf_pack(context, pieces, mode == 5);
+  if (mode == pack_shelves) return shelf_pack(context, pieces, ShelfRule::height_per_piece);
+  if (mode == pack_shelves_by_height) return shelf_pack(context, pieces, ShelfRule::lowest);
   return nfp_pack(context, pieces, mode);
 }
 

@@ -2,39 +2,22 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "nest/geometry.h"
 #include "nest/nest_context.h"
+#include "nest/pieces.h"
 
 namespace mt {
 
-// The pieces of one packing call as the caller passes them: piece i may use
-// the parts candidates[starts[i] .. starts[i] + counts[i] - 1].
-struct PieceList {
-  const int32_t* candidates = nullptr;
-  const int32_t* starts = nullptr;
-  const int32_t* counts = nullptr;
-  int32_t n = 0;
-};
-
-// The alternatives of piece i, empty when counts[i] < 1.
-inline std::span<const int32_t> piece_alternatives(const PieceList& pieces, int32_t i) {
-  const int32_t count = pieces.counts[i];
-  if (count < 1) return {};
-  return {pieces.candidates + pieces.starts[i], static_cast<size_t>(count)};
-}
-
-// Per piece: the chosen part (-1 when unplaced), its sheet and position.
-// sheet, x and y mean nothing for an unplaced piece.
-struct PackResult {
-  std::vector<int32_t> part;
-  std::vector<int32_t> sheet;
-  std::vector<int64_t> x;
-  std::vector<int64_t> y;
-  int32_t placed = 0;
-  int32_t sheets = 0;
+// Modes of mt_nest_pack. Any other value scores as pack_smallest_area.
+enum PackMode : int32_t {
+  pack_lowest = 0,         // y * 1e7 + x
+  pack_smallest_area = 1,  // area of the layout's bounds, then low, then left
+  pack_lowest_top = 2,     // top of the layout, then low, then left
+  pack_leftmost = 3,       // x * 1e7 + y
+  pack_shelves = 4,        // rows; a new row by height per piece across
+  pack_shelves_by_height = 5,  // rows; a new row by the lowest alternative
 };
 
 struct PlaceResult {

@@ -233,9 +233,6 @@ Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance) 
       out_of_range();
   const double finest = static_cast<double>(reach) * 3e-7;
   const double tolerance = std::max(arc_tolerance > 0 ? arc_tolerance : 0.25, finest);
-  // The offset computes in double precision and rounds each vertex once, so
-  // it has its own, wider range (checked above) instead of the one of the
-  // boolean operations.
   ClipperLib::Path input;
   input.reserve(path.size());
   for (const Point64& p : path) input.emplace_back(p.x, p.y);

@@ -1,3 +1,5 @@
+// The nest self test: fixed cases run through the polygon operations, each
+// summarised by path and vertex counts, coordinate sums and area.
 #include "nest/self_test.h"
 
 #include <cmath>
@@ -11,8 +13,9 @@ int64_t wrapping_add(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
 
-// The NFP as packing computes it, without the second union: the Minkowski
-// result as the polygon library returns it, holes dropped.
+// The no-fit polygon of the fixed cases straight from the polygon library's
+// Minkowski difference (holes dropped), whose vertex counts and sums the
+// cases report; packing computes its NFPs by its own algorithms (nfp.h).
 Paths64 raw_nfp(const Path64& stationary, const Path64& moving) {
   Paths64 result;
   for (Path64& path : MinkowskiDiff(moving, stationary))

@@ -23,7 +23,7 @@ const NestPart& part_of(const NestContext& context, int32_t p) {
 
 std::optional<int32_t> choose_row_part(const NestContext& context,
                                        std::span<const int32_t> alternatives, int64_t avail_width,
-                                       int64_t avail_height, bool by_height_only) {
+                                       int64_t avail_height, ShelfRule rule) {
   std::optional<int32_t> best;
   int64_t best_across = 0;
   int64_t best_height = 0;
@@ -36,7 +36,7 @@ std::optional<int32_t> choose_row_part(const NestContext& context,
     if (across < 1) continue;
     bool better = !best.has_value();
     if (!better) {
-      if (by_height_only)
+      if (rule == ShelfRule::lowest)
         better = h < best_height;
       else
         better = product_less(h, best_across, across, best_height) ||
@@ -51,7 +51,7 @@ std::optional<int32_t> choose_row_part(const NestContext& context,
   return best;
 }
 
-PackResult shelf_pack(const NestContext& context, const PieceList& pieces, bool by_height_only) {
+PackResult shelf_pack(const NestContext& context, const PieceList& pieces, ShelfRule rule) {
   const size_t n = static_cast<size_t>(pieces.n);
   PackResult result;
   result.part.assign(n, -1);
@@ -98,7 +98,7 @@ PackResult shelf_pack(const NestContext& context, const PieceList& pieces, bool 
         ShelfSheet& sheet = sheets[s];
         const std::optional<int32_t> p =
             choose_row_part(context, alternatives, context.sheet_width,
-                            checked_sub(context.sheet_height, sheet.used_height), by_height_only);
+                            checked_sub(context.sheet_height, sheet.used_height), rule);
         if (!p) continue;
         const int64_t h = part_of(context, *p).height;
         sheet.rows.push_back({sheet.used_height, h, 0});
@@ -112,7 +112,7 @@ PackResult shelf_pack(const NestContext& context, const PieceList& pieces, bool 
 
     if (row == nullptr) {
       const std::optional<int32_t> p = choose_row_part(context, alternatives, context.sheet_width,
-                                                       context.sheet_height, by_height_only);
+                                                       context.sheet_height, rule);
       if (!p) continue;
       const int64_t h = part_of(context, *p).height;
       ShelfSheet& sheet = sheets.emplace_back();

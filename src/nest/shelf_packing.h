@@ -6,9 +6,13 @@
 #include <span>
 
 #include "nest/nest_context.h"
-#include "nest/packing.h"
+#include "nest/pieces.h"
 
 namespace mt {
+
+// Which alternative opens a new row: the one with the least height per piece
+// across the row (mode 4), or the lowest one (mode 5).
+enum class ShelfRule { height_per_piece, lowest };
 
 struct ShelfRow {
   int64_t y = 0;       // bottom of the row
@@ -16,14 +20,13 @@ struct ShelfRow {
   int64_t cursor = 0;  // x of the next part in the row
 };
 
-// The alternative that opens a new row of avail_width by avail_height: the
-// least height per piece across the row (by_height_only false) or the
-// lowest one (true); the earlier one on a tie. Nothing when none fits.
+// The alternative that opens a new row of avail_width by avail_height by the
+// rule; the earlier one on a tie. Nothing when none fits.
 std::optional<int32_t> choose_row_part(const NestContext& context,
                                        std::span<const int32_t> alternatives, int64_t avail_width,
-                                       int64_t avail_height, bool by_height_only);
+                                       int64_t avail_height, ShelfRule rule);
 
 // Shelf packing of the pieces in order; touches no NFP.
-PackResult shelf_pack(const NestContext& context, const PieceList& pieces, bool by_height_only);
+PackResult shelf_pack(const NestContext& context, const PieceList& pieces, ShelfRule rule);
 
 }  // namespace mt

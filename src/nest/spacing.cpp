@@ -64,6 +64,7 @@ void apply_spacing(NestContext& context, int64_t spacing, int64_t margin) {
   context.sheet_width = checked_add(checked_sub(context.sheet_width, margins), twice);
   context.sheet_height = checked_add(checked_sub(context.sheet_height, margins), twice);
   context.shift = margin;
+  context.growth = growth;
 }
 
 }  // namespace mt

@@ -1,6 +1,11 @@
 // The Vectric exports: argument checks, the mapping of the writer's outcome
 // to result codes, and the copy of the program into the caller's buffer.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
 #include "frame/boundary.h"
+#include "vectric/vectric_moves.h"
 #include "vectric/vectric_writer.h"
 
 namespace {
@@ -41,6 +46,37 @@ int32_t deliver(const mt::VectricJob& job, char* buf, int32_t cap, int32_t* out_
   });
 }
 
+// The elements of a move record that the writer reads, bit k for element k;
+// none for a kind the call does not know (MT_EKIND answers for it). The
+// arc's direction (element 6) is left out: any value chooses one, NaN too.
+uint32_t read_elements(int32_t kind, bool extended) {
+  switch (kind) {
+    case static_cast<int32_t>(mt::VectricMoveKind::tool_change): return extended ? 0x7u : 0x3u;
+    case static_cast<int32_t>(mt::VectricMoveKind::rapid): return 0x7u;
+    case static_cast<int32_t>(mt::VectricMoveKind::feed): return 0xFu;
+    case static_cast<int32_t>(mt::VectricMoveKind::arc): return 0x3Fu;
+    case static_cast<int32_t>(mt::VectricMoveKind::dwell): return extended ? 0x1u : 0x0u;
+  }
+  return 0;
+}
+
+// Whether the scalar arguments and every element the writer reads are finite
+// numbers: an infinity or a NaN has no text in a program.
+bool moves_finite(const int32_t* kinds, const double* moves, int32_t count, double spindle_speed,
+                  double tool_number, double safe_z, bool extended) {
+  if (!std::isfinite(spindle_speed) || !std::isfinite(tool_number) || !std::isfinite(safe_z)) {
+    return false;
+  }
+  for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+    const double* record = moves + i * mt::kVectricRecordDoubles;
+    const uint32_t read = read_elements(kinds[i], extended);
+    for (size_t k = 0; k < mt::kVectricRecordDoubles; ++k) {
+      if ((read >> k & 1u) != 0 && !std::isfinite(record[k])) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -49,7 +85,10 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
                                 int32_t count, double spindle_speed, double tool_number,
                                 double safe_z, char* buf, int32_t cap, int32_t* out_len,
                                 int32_t* out_lines) {
-  if (!arguments_ok(pp_text, kinds, moves, count, out_len, out_lines)) return MT_EBADARGS;
+  if (!arguments_ok(pp_text, kinds, moves, count, out_len, out_lines) ||
+      !moves_finite(kinds, moves, count, spindle_speed, tool_number, safe_z, false)) {
+    return MT_EBADARGS;
+  }
   mt::VectricJob job;
   job.post_text = pp_text;
   job.kinds = kinds;
@@ -66,7 +105,10 @@ MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
                                     const double* moves, int32_t count, double spindle_speed,
                                     double tool_number, double safe_z, char* buf, int32_t cap,
                                     int32_t* out_len, int32_t* out_lines) {
-  if (!arguments_ok(pp_text, kinds, moves, count, out_len, out_lines)) return MT_EBADARGS;
+  if (!arguments_ok(pp_text, kinds, moves, count, out_len, out_lines) ||
+      !moves_finite(kinds, moves, count, spindle_speed, tool_number, safe_z, true)) {
+    return MT_EBADARGS;
+  }
   mt::VectricJob job;
   job.post_text = pp_text;
   if (base_text != nullptr) job.base_text = std::string_view(base_text);

@@ -48,7 +48,7 @@ TEST(GcodeDrilling, PreferenceOrdersTheCodes) {
     double preference;
     const std::string* line;
   } cases[] = {{1, &peck},     {1.5, &peck},  {1.99, &peck}, {0, &drill},  {2, &drill},
-               {0.9, &drill}, {-1, &drill}, {kNaN, &drill}, {1e300, &drill}};
+               {0.9, &drill}, {-1, &drill}, {-1e300, &drill}, {1e300, &drill}};
   for (const Case& c : cases) {
     const Generated g = generate(kDrillPost, {hole(1, 1, c.preference)});
     EXPECT_EQ(g.program, program({"G0 Z5.000", *c.line, "G80"})) << c.preference;

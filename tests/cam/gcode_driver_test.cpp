@@ -2,6 +2,7 @@
 // two-text buffer protocol.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -330,8 +331,9 @@ namespace {
 using namespace gcode_test;
 
 TEST(GcodeDriver, OddNumbersNeverFailTheCall) {
-  // Not-a-number, infinite and huge values in every field of every record
-  // type, and as settings: the call still answers with a program.
+  // Huge and tiny values in every field of every record type, and as
+  // settings: the call still answers with a program. Not-a-number and
+  // infinite ones are refused as bad arguments.
   const std::string post =
       "$10\n(START)\n$20\nG0 X[AX] Y[AY]\n$25\nG0 Z[ZS]\n$40\nG1 X[AX] Y[AY] Z[AZ] F[F]\n"
       "$50\nG2 X[AX] I[I] J[J]\n$60\nG3 X[AX] R[R]\n$70\nT[T] S[S]\n"
@@ -344,6 +346,10 @@ TEST(GcodeDriver, OddNumbersNeverFailTheCall) {
       records.push_back({type, std::vector<double>(12, v)});
     const Settings settings = {v, v, v, v, v, v, v, v};
     const Generated g = generate(post, records, settings);
+    if (!std::isfinite(v)) {
+      EXPECT_EQ(g.result, MT_EBADARGS) << v;
+      continue;
+    }
     EXPECT_GE(g.result, 0) << v;
     EXPECT_GT(g.lines, 0) << v;
   }

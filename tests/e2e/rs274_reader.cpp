@@ -1,5 +1,7 @@
 #include "e2e/rs274_reader.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,7 +92,14 @@ Rs274Run run_rs274(const std::string& program, const std::string& scratch_name) 
   }
   const std::string cmd = exe + " -g '" + ngc.string() + "' '" + canon.string() + "' 2>'" +
                           err.string() + "' </dev/null >/dev/null";
+  // rs274 keeps its machine state in shared memory, so two interpreters at
+  // once (from other test processes too, not only this run's) can crash
+  // with a bus error: one at a time across processes.
+  const auto lock_path = std::filesystem::temp_directory_path() / "moltracore-rs274.lock";
+  const int lock_fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock_fd >= 0) flock(lock_fd, LOCK_EX);
   int status = std::system(cmd.c_str());
+  if (lock_fd >= 0) close(lock_fd);
   run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.commands = parse_canon(read_file(canon));
   run.errors = read_file(err);

@@ -824,6 +824,12 @@ TEST(Boundary, GcodeLegacyOfExtremeNumbers) {
     a.settings = settings.data();
     a.settings_count = kMax32;  // entries past the eighth are not read
     int32_t r = call_legacy(a);
+    if (!std::isfinite(v)) {
+      // Infinities and NaN are refused before any work.
+      EXPECT_EQ(r, MT_EBADARGS);
+      EXPECT_EQ(s.touched(), "");
+      continue;
+    }
     std::vector<char> large;
     if (r == MT_EBUFS) {
       // Long number texts: retry with the lengths reported.
@@ -972,6 +978,12 @@ TEST(Boundary, VectricOfExtremeNumbers) {
     a.tool_number = v;
     a.safe_z = v;
     int32_t r = call_vectric(a);
+    if (!std::isfinite(v)) {
+      // Infinities and NaN are refused before any work.
+      EXPECT_EQ(r, MT_EBADARGS);
+      EXPECT_EQ(s.touched(), "");
+      continue;
+    }
     std::vector<char> large;
     if (r == MT_EBUFS) {
       // Long number texts: retry with the length reported.

@@ -337,8 +337,8 @@ TEST(Limits, VectricManyLinesAndMoves) {
 
 // ---------------------------------------------------------------- nesting
 
-// Outline coordinates beyond the polygon library's range (magnitudes above
-// 2^62 - 1) make the call that needs them answer MT_EINTERNAL; the context
+// Outline coordinates far beyond the range of exact polygon operations
+// (here 2^62) make the call that needs them answer MT_EINTERNAL; the context
 // stays usable for its other parts.
 TEST(Limits, NestCoordinatesBeyondThePolygonRange) {
   mt_nest* probe = mt_nest_create(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 10, 10);

@@ -88,6 +88,36 @@ TEST(ExactFit, LeftmostModeFillsAColumnToTheTop) {
   EXPECT_EQ(used_length(parts, out), 20);
 }
 
+TEST(ExactFit, ABarDropsIntoANotchOfItsSize) {
+  // A 30 by 30 U with a notch 10 wide and 20 deep from the top, and a 10 by
+  // 20 bar. On a 30 by 30 sheet only the notch takes the bar; on a taller
+  // one the notch is still the lowest place (and, in mode 3, the leftmost
+  // after x = 0, where the bar would need the space above the U).
+  const TestPart u{{0, 0, 30, 0, 30, 30, 20, 30, 20, 10, 10, 10, 10, 30, 0, 30}, 30, 30};
+  const std::vector<TestPart> parts{u, rect_part(10, 20)};
+  for (const int64_t sheet_h : {30, 100}) {
+    const auto nest = make_nest(parts, 30, sheet_h);
+    for (const int32_t mode : {0, 1, 2, 3}) {
+      const std::string label =
+          "sheet height " + std::to_string(sheet_h) + ", mode " + std::to_string(mode);
+      const PackOutput out = pack(nest.get(), Pieces(Alternatives{{0}, {1}}), mode);
+      EXPECT_EQ(out.sheets, 1) << label;
+      if (sheet_h == 100 && mode == 3) {
+        EXPECT_EQ(placed_spots(out), (std::vector<Spot>{{0, 0, 0, 0}, {1, 0, 0, 30}})) << label;
+      } else {
+        EXPECT_EQ(placed_spots(out), (std::vector<Spot>{{0, 0, 0, 0}, {1, 0, 10, 10}})) << label;
+      }
+    }
+  }
+  // The same with the U turned upside down and the bar coming first: the U
+  // then has to fit around it, which it cannot on a 30 by 30 sheet except
+  // with the bar in its notch.
+  const TestPart n_shape{{0, 0, 10, 0, 10, 20, 20, 20, 20, 0, 30, 0, 30, 30, 0, 30}, 30, 30};
+  const auto nest = make_nest({rect_part(10, 20), n_shape}, 30, 30);
+  const PackOutput out = pack(nest.get(), Pieces(Alternatives{{0}, {1}}), 0);
+  EXPECT_EQ(out.sheets, 2);
+}
+
 TEST(ExactFit, APartAsWideAsTheSheetStacksOnTheOthers) {
   // Below it a 40 by 30 and a 60 by 20 part; the full-width strip rests on
   // the taller one.

@@ -398,16 +398,16 @@ TEST(FindSpot, AcceptedSpotsNeverOverlapABoxOrLeaveTheContainer) {
       if (!z) continue;
       ++accepted;
       const std::string label = "scene " + std::to_string(scene) + " try " + std::to_string(k);
-      EXPECT_LE(x + item.size_x, 100 + mt::spot_eps) << label;
-      EXPECT_LE(y + item.size_y, 100 + mt::spot_eps) << label;
-      EXPECT_LE(*z + item.size_z, 100 + mt::spot_eps) << label;
+      EXPECT_LE(x + item.size_x, 100 + mt::spot_tolerance) << label;
+      EXPECT_LE(y + item.size_y, 100 + mt::spot_tolerance) << label;
+      EXPECT_LE(*z + item.size_z, 100 + mt::spot_tolerance) << label;
       for (const mt::PlacedBox& b : boxes) {
-        const bool overlap = b.x + b.size_x - mt::spot_eps > x &&
-                             x + item.size_x > b.x + mt::spot_eps &&
-                             b.y + b.size_y - mt::spot_eps > y &&
-                             y + item.size_y > b.y + mt::spot_eps &&
-                             b.z + b.size_z - mt::spot_eps > *z &&
-                             *z + item.size_z > b.z + mt::spot_eps;
+        const bool overlap = b.x + b.size_x - mt::spot_tolerance > x &&
+                             x + item.size_x > b.x + mt::spot_tolerance &&
+                             b.y + b.size_y - mt::spot_tolerance > y &&
+                             y + item.size_y > b.y + mt::spot_tolerance &&
+                             b.z + b.size_z - mt::spot_tolerance > *z &&
+                             *z + item.size_z > b.z + mt::spot_tolerance;
         EXPECT_FALSE(overlap) << label;
       }
     }

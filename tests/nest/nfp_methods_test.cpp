@@ -14,6 +14,7 @@
 #include "nest/nfp.h"
 #include "nest/nfp_convex.h"
 #include "nest/nfp_convolution.h"
+#include "nest/nfp_core.h"
 #include "nest/nfp_outline.h"
 #include "nest/packing.h"
 #include "shape_generator.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using mt::Path64;
+using mt::Point64;
 using mt::Paths64;
 using nest_test::Rng;
 
@@ -86,6 +88,36 @@ Path64 from_lowest(Path64 p) {
   });
   std::rotate(p.begin(), low, p.end());
   return p;
+}
+
+// A rectilinear gear: a square with teeth of random widths and depths along
+// all four sides, so that most of its edge-vertex pairs lie deep inside an
+// NFP and the core of the sum is trimmed away before the union.
+Path64 gear(Rng& rng, int64_t side) {
+  Path64 path;
+  // Walks one side from its start in direction (dx, dy), teeth pointing
+  // outwards (to the right of the direction of travel).
+  const auto walk = [&](Point64 start, int64_t dx, int64_t dy) {
+    int64_t at = 0;
+    path.push_back(start);
+    while (true) {
+      const int64_t gap = rng.range(2, 8), width = rng.range(2, 6), depth = rng.range(2, 12);
+      if (at + gap + width + 2 > side) break;
+      const auto point = [&](int64_t along, int64_t out) {
+        return Point64{start.x + dx * along + dy * out, start.y + dy * along - dx * out};
+      };
+      path.push_back(point(at + gap, 0));
+      path.push_back(point(at + gap, depth));
+      path.push_back(point(at + gap + width, depth));
+      path.push_back(point(at + gap + width, 0));
+      at += gap + width;
+    }
+  };
+  walk({0, 0}, 1, 0);
+  walk({side, 0}, 0, 1);
+  walk({side, side}, -1, 0);
+  walk({0, side}, 0, -1);
+  return path;
 }
 
 // The outline as a caller might pass it: any orientation, any first vertex,
@@ -216,7 +248,7 @@ Path64 scaled(Path64 p, int64_t k) {
 
 // A star-shaped outline with slanted edges, centred on the origin, of up
 // to `size` units: neither convex nor rectilinear.
-Path64 star(Rng& rng, int64_t size) {
+Path64 star_outline(Rng& rng, int64_t size) {
   const int64_t n = rng.range(5, 14);
   Path64 path;
   for (int64_t k = 0; k < n; ++k) {
@@ -246,7 +278,7 @@ TEST(NfpMethods, RegionsWithinRoundingOfTheExactOneOnSlantedOutlines) {
       const auto make = [&]() -> Path64 {
         switch (rng.range(0, 3)) {
           case 0:
-            return star(rng, size);
+            return star_outline(rng, size);
           case 1:
             return convex(rng, size);
           case 2:
@@ -276,6 +308,69 @@ TEST(NfpMethods, RegionsWithinRoundingOfTheExactOneOnSlantedOutlines) {
       const double apart = area(mt::Difference(fast, sweep)) + area(mt::Difference(sweep, fast));
       EXPECT_LE(apart, 2 * half_diagonal * perimeter(fast)) << what;
     }
+  }
+}
+
+// The cycles of a and b as compute_nfp builds them, and the same trimmed
+// to the sum of the outlines' cores (with the core added).
+struct Trimmed {
+  Paths64 cycles, trimmed;
+  size_t before = 0, after = 0;
+};
+
+Trimmed trim(const Path64& a, const Path64& b) {
+  Trimmed t;
+  const Path64 pa = mt::prepare_outline(a);
+  Path64 c = mt::prepare_outline(b);
+  for (Point64& p : c) p = {-p.x, -p.y};
+  const Path64 core = mt::convex_sum(mt::inner_convex(pa), mt::inner_convex(c));
+  EXPECT_FALSE(core.empty());
+  t.cycles = mt::convolution_cycles(pa, c, size_t{1} << 22);
+  t.trimmed = mt::trim_inside(t.cycles, core);
+  t.trimmed.push_back(core);
+  for (const Path64& p : t.cycles) t.before += p.size();
+  for (const Path64& p : t.trimmed) t.after += p.size();
+  return t;
+}
+
+TEST(NfpMethods, TrimmedCoreGivesTheSamePathsOnGears) {
+  Rng rng{31};
+  for (int round = 0; round < 40; ++round) {
+    const Path64 a = scrambled(rng, gear(rng, rng.range(30, 90)));
+    const Path64 b = scrambled(rng, gear(rng, rng.range(30, 90)));
+    ASSERT_TRUE(is_rectilinear(a) && is_rectilinear(b));
+    const Trimmed t = trim(a, b);
+    EXPECT_LT(t.after, t.before) << round;
+    EXPECT_EQ(mt::Union(mt::union_dropping_collinear(t.trimmed)),
+              mt::Union(mt::union_dropping_collinear(t.cycles)))
+        << round;
+    ASSERT_EQ(mt::compute_nfp(a, b), mt::boundary_sweep_nfp(a, b)) << text(a) << " / " << text(b);
+  }
+}
+
+// Trimming changes nothing outside the core: the same union of the cycles,
+// up to the rounding of crossings, on spiky outlines that are not
+// rectilinear.
+TEST(NfpMethods, TrimmedCoreGivesTheSameRegionOnStars) {
+  Rng rng{37};
+  for (int round = 0; round < 30; ++round) {
+    const auto star = [&]() {
+      Path64 p;
+      const int64_t n = 2 * rng.range(6, 30);
+      const double r = static_cast<double>(rng.range(200, 2000));
+      for (int64_t k = 0; k < n; ++k) {
+        const double radius = k % 2 == 0 ? r * static_cast<double>(rng.range(80, 100)) / 100 : r / 2;
+        const double angle = 6.283185307179586 * static_cast<double>(k) / static_cast<double>(n);
+        p.push_back({std::llround(radius * std::cos(angle)), std::llround(radius * std::sin(angle))});
+      }
+      return p;
+    };
+    const Trimmed t = trim(star(), star());
+    const Paths64 full = mt::union_dropping_collinear(t.cycles);
+    const Paths64 cut = mt::union_dropping_collinear(t.trimmed);
+    EXPECT_NEAR(area(cut), area(full), perimeter(full)) << round;
+    EXPECT_LE(area(mt::Difference(cut, full)), perimeter(full)) << round;
+    EXPECT_LE(area(mt::Difference(full, cut)), perimeter(full)) << round;
   }
 }
 

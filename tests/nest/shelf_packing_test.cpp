@@ -53,7 +53,8 @@ TEST(ShelfPack, ChooseRowPartTieRules) {
   };
   for (const Case& c : cases) {
     const auto got =
-        mt::choose_row_part(context, c.alternatives, 100, c.avail_height, c.by_height_only);
+        mt::choose_row_part(context, c.alternatives, 100, c.avail_height,
+                            c.by_height_only ? mt::ShelfRule::lowest : mt::ShelfRule::height_per_piece);
     EXPECT_EQ(got.value_or(-1), c.expected) << c.name;
   }
 }

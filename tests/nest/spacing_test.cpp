@@ -153,6 +153,34 @@ TEST(NestSpacing, GeneratedJobsKeepTheSpacingInEveryMode) {
   }
 }
 
+TEST(NestSpacing, TheOptimiserKeepsTheSpacingToo) {
+  const Instance inst = make_instance(9, 16, 6, 300, 1200, 800);
+  const auto nest = make_spaced(inst.parts, inst.sheet_width, inst.sheet_height, 30, 20);
+  ASSERT_NE(nest, nullptr);
+  const Pieces pieces(inst.pieces);
+  PackOutput out = unwritten_output(static_cast<size_t>(pieces.n()));
+  struct Seen {
+    int64_t min_x = INT64_MAX;
+  } seen;
+  const auto progress = [](void* user, int64_t, double, int32_t, int64_t, int32_t n,
+                           const int32_t* part, const int32_t*, const int64_t* x,
+                           const int64_t*) -> int32_t {
+    auto* s = static_cast<Seen*>(user);
+    for (int32_t i = 0; i < n; ++i)
+      if (part[i] >= 0) s->min_x = std::min(s->min_x, x[i]);
+    return 0;
+  };
+  out.result = mt_nest_optimise(nest.get(), pieces.candidates.data(), pieces.starts.data(),
+                                pieces.counts.data(), pieces.n(), 0, 30, 1, 1, progress, &seen,
+                                out.part.data(), out.sheet.data(), out.x.data(), out.y.data(),
+                                &out.placed, &out.sheets);
+  ASSERT_EQ(out.result, 16);
+  expect_spaced(inst.parts, out.part, out.sheet, out.x, out.y, inst.sheet_width,
+                inst.sheet_height, 30, 20, 3.0, "optimised");
+  // The progress function sees the caller's positions as well.
+  EXPECT_GE(seen.min_x, 20);
+}
+
 TEST(NestSpacing, NoSpacingAndNoMarginIsThePlainContext) {
   const Instance inst = make_instance(6, 20, 5, 300, 1200, 800);
   const auto plain = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);

@@ -36,7 +36,7 @@ moltra_case(help_complete STATUS 0 ARGS --help
   STDOUT "nest JOB.json \\[--mode N\\] \\[--compact PASSES\\] \\[--svg OUT.svg\\] \\[--out OUT.json\\].*\\[--sheet-width W\\] \\[--sheet-height H\\] \\[--scale S\\] \\[--order area\\|input\\].*\\[--time SECONDS \\[--seed N\\] \\[--threads T\\]\\].*gcode --post FILE --toolpath FILE.csv \\[--safe-z Z\\] \\[--zm Z\\] \\[--zb Z\\] \\[--zp Z\\].*\\[--tool T\\] \\[--spindle S\\] \\[--feed F\\] \\[--g83-feed F\\] \\[-o OUT.nc\\].*vectric --post FILE.pp --toolpath FILE.csv \\[--spindle S\\] \\[--tool T\\] \\[--safe-z Z\\].*\\[--job NAME=VALUE\\]... \\[-o OUT\\].*post-info FILE.*findspot JOB.json \\[--mode N\\] \\[--only-item I\\] \\[--out OUT.json\\].*eval EXPR.*'--' ends the options.*'-' is read from standard input.*4 \\(nest\\) some pieces were not placed")
 # Every command answers --help with its options, whatever else is given.
 moltra_case(help_nest STATUS 0 ARGS nest --help
-  STDOUT "^usage: moltra nest JOB.json.*--mode N.*--compact PASSES.*--out OUT.json.*--svg OUT.svg.*--sheet-width W.*--sheet-height H.*--scale S.*--order area\\|input.*--time SECONDS.*--seed N.*--threads T.*-h, --help")
+  STDOUT "^usage: moltra nest JOB.json.*--mode N.*--compact PASSES.*--out OUT.json.*--svg OUT.svg.*--sheet-width W.*--sheet-height H.*--scale S.*--order area\\|input.*--time SECONDS.*--seed N.*--threads T.*-h, --help.*--toolpath OUT.csv.*--toolpath-for gcode\\|vectric.*--tool-diameter D.*--depth D.*--passes N.*--safe-z Z.*--feed F.*--plunge-feed F.*--spindle S.*--tool T.*--tabs N.*--tab-width W.*--tab-height H")
 moltra_case(help_gcode STATUS 0 ARGS gcode --post nothere.post -h
   STDOUT "^usage: moltra gcode .*--post FILE.*--toolpath FILE.csv.*--safe-z Z.*--zm Z.*--zb Z.*--zp Z.*--tool T.*--spindle S.*--feed F.*--g83-feed F.*-o, --out OUT.nc.*-h, --help")
 moltra_case(help_vectric STATUS 0 ARGS vectric --help
@@ -258,6 +258,10 @@ if(Python3_Interpreter_FOUND)
     - ${OUT_ROOT}/nest_300_parts/nest.svg ${OUT_ROOT}/nest_300_parts/nest.json -)
   set_tests_properties(moltra_picture_300_colours PROPERTIES LABELS moltra FIXTURES_REQUIRED nest_300_parts)
 endif()
+# A part that fits the sheet but not within its margin says so.
+moltra_case(nest_unplaced_by_margin STATUS 4 ARGS nest ${D}/margin_job.json --out @OUT@/nest.json
+  STDOUT "not placed: 1\n  wide: 1 of 1, larger than the sheet within its margin\n"
+  STDERR "^moltra: nest: 1 of 2 pieces not placed\n$")
 # Nothing fits: no sheet is used, and the picture still shows every piece.
 moltra_case(nest_all_unplaced STATUS 4 ARGS nest ${D}/all_unplaced.json --out @OUT@/nest.json --svg @OUT@/nest.svg
   STDOUT "pieces placed: 0 of 3\nsheets: 0\nnot placed: 3\n  panel: 2 of 2, larger than the sheet in every allowed rotation\n  strip: 1 of 1, larger than the sheet\n"
@@ -438,7 +442,7 @@ endif()
 # From a nest to a program: the toolpath of the nested outlines
 # (check_toolpath.py), one file per sheet, and its options.
 if(Python3_Interpreter_FOUND)
-  foreach(case vectric_profiles gcode_profiles job_to_program)
+  foreach(case vectric_profiles gcode_profiles job_to_program smooth_at_coarse_scale)
     add_test(NAME moltra_toolpath_${case} COMMAND ${Python3_EXECUTABLE}
       ${CMAKE_CURRENT_LIST_DIR}/check_toolpath.py $<TARGET_FILE:moltra> ${PROJECT_SOURCE_DIR} ${case})
     set_tests_properties(moltra_toolpath_${case} PROPERTIES LABELS moltra TIMEOUT 120)
@@ -450,8 +454,16 @@ moltra_case(nest_toolpath_per_sheet STATUS 0 ARGS nest ${D}/two_sheets.json --to
 # Parts that touch lose an edge to their neighbour's profile: say so.
 moltra_case(nest_toolpath_touching_parts STATUS 0 ARGS nest examples/nest/job.json --toolpath @OUT@/cut.csv ${PROFILE}
   STDERR "^moltra: nest: warning: [0-9]+ pairs of parts lie closer than the tool diameter 6: their profiles cut into each other; give the parts that much clearance\n$")
+# The job's spacing keeps the profiles apart when the tool is no wider.
+moltra_case(nest_toolpath_spacing_enough STATUS 0 ARGS nest ${D}/spaced_job.json --toolpath @OUT@/cut.csv
+  --tool-diameter 6 --depth 5 --safe-z 5 --feed 1000 --spindle 10000 STDERR "^$")
+moltra_case(nest_toolpath_spacing_too_small STATUS 0 ARGS nest ${D}/spaced_job.json --toolpath @OUT@/cut.csv
+  --tool-diameter 8 --depth 5 --safe-z 5 --feed 1000 --spindle 10000
+  STDERR "^moltra: nest: warning: [0-9]+ pairs? of parts lie closer than the tool diameter 8")
 moltra_case(nest_toolpath_apart STATUS 0 ARGS nest ${D}/two_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}
   STDERR "^$")
+moltra_case(nest_toolpath_many_sheets STATUS 0 ARGS nest ${D}/twenty_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}
+  --svg @OUT@/nest.svg --out @OUT@/nest.json STDOUT "sheets: 20\n.*wrote [^\n]*/cut-sheet20.csv\n$")
 moltra_case(nest_toolpath_sheets_to_stdout STATUS 1 ARGS nest ${D}/two_sheets.json --toolpath - ${PROFILE}
   STDERR "two_sheets.json: the nest uses 2 sheets: give --toolpath a file name for one toolpath per sheet")
 moltra_case(nest_toolpath_needs_depth STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv

@@ -9,6 +9,7 @@ usage: check_terminal.py MOLTRA FAKE_LIBRARY SOURCE_DIR CASE
 """
 import os
 import pty
+import re
 import signal
 import subprocess
 import sys
@@ -44,7 +45,7 @@ def case_progress_on_terminal(tmp):
     os.close(master)
     if p.returncode != 0:
         fail(f"exit status {p.returncode}")
-    if b"nest: packing 3 pieces, 1 s" not in seen:
+    if re.search(rb"\r\x1b\[Knest: packing 3 pieces, [0-9]+ s", seen) is None:
         fail(f"no progress line on the terminal: {seen!r}")
     if not seen.endswith(b"\r\x1b[K"):
         fail(f"the progress line was not wiped at the end: {seen!r}")

@@ -19,7 +19,8 @@ import sys
 import tempfile
 
 MOLTRA, SOURCE = sys.argv[1], sys.argv[2]
-JOB = os.path.join(SOURCE, "examples", "nest", "job.json")
+# The job of the README's example: its parts are spaced for the cutter.
+JOB = os.path.join(SOURCE, "examples", "nest", "cut.json")
 DATA = os.path.join(SOURCE, "tests", "tools", "data")
 CUT = ["--tool-diameter", "6", "--depth", "18", "--passes", "3", "--safe-z", "5",
        "--feed", "1200", "--spindle", "18000", "--tabs", "2", "--tab-width", "10",
@@ -130,6 +131,30 @@ def case_gcode_profiles(tmp):
         check_profiles(f.read(), nest)
 
 
+def case_smooth_at_coarse_scale(tmp):
+    """A job at scale 1 (whole units) still gets round corners whose points
+    lie on the offset within a thousandth, not rounded to whole units."""
+    out, result = os.path.join(tmp, "cut.csv"), os.path.join(tmp, "nest.json")
+    r = run(["nest", os.path.join(DATA, "small_job.json"), "--out", result, "--toolpath", out,
+             "--tool-diameter", "6", "--depth", "12", "--safe-z", "5", "--feed", "1000",
+             "--spindle", "16000"])
+    if r.returncode != 0:
+        fail(f"nest exit status {r.returncode}: {r.stderr!r}")
+    with open(result, encoding="utf-8") as f:
+        nest = json.load(f)
+    with open(out, encoding="utf-8") as f:
+        cuts = profiles(f.read())
+    for n, (cut, piece) in enumerate(zip(cuts, nest["placements"])):
+        outline = [tuple(p) for p in piece["outline"]]
+        points = [end for _, end, _ in cut]
+        for p in points:
+            d = distance_to_outline(p, outline)
+            if abs(d - RADIUS) > 0.002:
+                fail(f"profile {n}: {p} is {d:.4f} from its outline, not {RADIUS}")
+        if len(set(points)) < 4 * 8:
+            fail(f"profile {n}: {len(set(points))} points, too few for four round corners")
+
+
 def pipeline(first, second):
     """first | second, as a shell runs it."""
     a = subprocess.Popen([MOLTRA] + first, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -138,14 +163,18 @@ def pipeline(first, second):
                        cwd=SOURCE)
     a.stdout.close()
     a.wait(timeout=120)
+    first_err = a.stderr.read().decode("utf-8", "replace")
     if a.returncode != 0 or b.returncode != 0:
-        fail(f"exit status {a.returncode} | {b.returncode}: {a.stderr.read()!r} {b.stderr!r}")
+        fail(f"exit status {a.returncode} | {b.returncode}: {first_err!r} {b.stderr!r}")
+    if "warning" in first_err:
+        fail(f"the example warns: {first_err!r}")
     return b.stdout.decode("utf-8")
 
 
 def case_job_to_program(tmp):
     program = pipeline(["nest", JOB, "--toolpath", "-"] + CUT,
-                       ["vectric", "--post", os.path.join(DATA, "example.pp"), "--toolpath", "-"])
+                       ["vectric", "--post", os.path.join(SOURCE, "examples", "vectric", "example.pp"),
+                        "--toolpath", "-"])
     if "Z-18.000" not in program or "Z-14.000" not in program:
         fail(f"the Vectric program does not cut to the depth and the tabs:\n{program[:500]}")
     program = pipeline(["nest", JOB, "--toolpath", "-", "--toolpath-for", "gcode"] + CUT,

@@ -2,6 +2,7 @@
 // protocol, never crash, and give the same text for the same arguments.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -103,7 +104,9 @@ TEST(VectricRobustness, ExtremeValuesDoNotCrash) {
     Toolpath path;
     path.tool(v, v).rapid(v, v, v).feed(v, v, v, v).arc(v, v, v, v, v, v, v).feed(1, 2, 3, v);
     const auto out = vectric_test::generate(post, path, v, v, v);
-    EXPECT_GE(out.result, 0) << "value " << v;
+    // Infinite and NaN values are refused before any work.
+    const int32_t expected = std::isfinite(v) ? static_cast<int32_t>(out.text.size()) : MT_EBADARGS;
+    EXPECT_EQ(out.result, expected) << "value " << v;
   }
 }
 

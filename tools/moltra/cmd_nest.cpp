@@ -300,15 +300,21 @@ std::vector<std::pair<double, double>> placed_outline(const PartVariant& v, int6
 
 std::string percent(double fraction) { return fixed_text(fraction * 100.0, 1) + "%"; }
 
-// Why the engine left a piece of this job part unplaced.
-std::string unplaced_reason(const EngineParts& ep, int part, int64_t sheet_w, int64_t sheet_h) {
+// Why the engine left a piece of this job part unplaced. With a margin,
+// a part must fit the sheet less the margin on every side.
+std::string unplaced_reason(const EngineParts& ep, int part, int64_t sheet_w, int64_t sheet_h,
+                            int64_t margin) {
   auto first = static_cast<size_t>(ep.part_start[static_cast<size_t>(part)]);
   auto count = static_cast<size_t>(ep.part_count[static_cast<size_t>(part)]);
+  bool fits_sheet = false;
   for (size_t k = first; k < first + count; ++k) {
     const PartVariant& v = ep.variants[static_cast<size_t>(ep.candidates[k])];
-    if (v.width <= sheet_w && v.height <= sheet_h) return "no room found on any sheet";
+    if (v.width + 2 * margin <= sheet_w && v.height + 2 * margin <= sheet_h)
+      return "no room found on any sheet";
+    fits_sheet = fits_sheet || (v.width <= sheet_w && v.height <= sheet_h);
   }
-  return count > 1 ? "larger than the sheet in every allowed rotation" : "larger than the sheet";
+  std::string reason = fits_sheet ? "larger than the sheet within its margin" : "larger than the sheet";
+  return count > 1 ? reason + " in every allowed rotation" : reason;
 }
 
 // The 2 x 3 matrix taking job outline points of the part to sheet points:
@@ -434,7 +440,7 @@ int run_nest(const Words& words) {
     if (!part.id.empty()) entry["id"] = OrderedJson::parse(part.id);
     entry["copy"] = pieces[i].copy;
     if (layout.part[i] < 0) {
-      if (unplaced_count[p]++ == 0) reasons[p] = unplaced_reason(ep, pieces[i].part, sheet_w, sheet_h);
+      if (unplaced_count[p]++ == 0) reasons[p] = unplaced_reason(ep, pieces[i].part, sheet_w, sheet_h, gaps.margin);
       entry["reason"] = reasons[p];
       unplaced.push_back(entry);
       continue;
@@ -524,8 +530,20 @@ int run_nest(const Words& words) {
                  " sheets: give --toolpath a file name for one toolpath per sheet");
     if (!(profile.tool_diameter / 2 * scale <= max_engine_coordinate))
       fail_usage("nest: --tool-diameter is too large at scale " + shortest_text(scale));
-    auto delta = static_cast<int64_t>(std::llround(profile.tool_diameter / 2 * scale));
-    double arc_tolerance = std::max(0.25, scale * 0.01);
+    // The offset is computed on a grid finer than the engine's (at least a
+    // thousandth of a job unit) so that coarse scales still give smooth
+    // profiles; the placed outlines are exact on it.
+    int64_t finer = 1;
+    if (scale < 1000) {
+      finer = static_cast<int64_t>(std::ceil(1000 / scale));
+      // Placed parts lie on their sheets; the library offsets below 2^52.
+      double reach = (static_cast<double>(std::max(sheet_w, sheet_h)) + profile.tool_diameter * scale) *
+                     static_cast<double>(finer);
+      if (!(reach < 1e15)) finer = 1;
+    }
+    double fine_scale = scale * static_cast<double>(finer);
+    auto delta = static_cast<int64_t>(std::llround(profile.tool_diameter / 2 * fine_scale));
+    double arc_tolerance = std::max(0.25, fine_scale * 0.002);
     std::vector<std::vector<ToolPath2>> cuts(std::max<size_t>(sheets, 1)),
         outlines(std::max<size_t>(sheets, 1));
     for (size_t i = 0; i < pieces.size(); ++i) {
@@ -534,8 +552,9 @@ int run_nest(const Words& words) {
       outlines[static_cast<size_t>(layout.sheet[i])].push_back(
           placed_outline(v, layout.x[i], layout.y[i], scale));
       std::vector<std::pair<int64_t, int64_t>> placed;
-      for (const Point64& q : v.outline) placed.emplace_back(q.x + layout.x[i], q.y + layout.y[i]);
-      for (ToolPath2& cut : offset_outline(placed, delta, arc_tolerance, scale))
+      for (const Point64& q : v.outline)
+        placed.emplace_back((q.x + layout.x[i]) * finer, (q.y + layout.y[i]) * finer);
+      for (ToolPath2& cut : offset_outline(placed, delta, arc_tolerance, fine_scale))
         cuts[static_cast<size_t>(layout.sheet[i])].push_back(std::move(cut));
     }
     for (size_t s = 0; s < cuts.size(); ++s) {

@@ -42,13 +42,14 @@ int write_all(int fd, const std::string& text) {
   return 0;
 }
 
-// Temporary files that an interrupt must remove: plain C strings, since the
-// signal handler may only call async-signal-safe functions.
-constexpr int max_temporaries = 16;
-char* volatile pending_temporaries[max_temporaries];
+// Temporary files that an interrupt must remove: plain C strings in an
+// array fixed before the handler is installed, since the handler may only
+// call async-signal-safe functions.
+char* volatile* volatile pending_temporaries = nullptr;
+volatile size_t pending_count = 0;
 
 extern "C" void remove_temporaries_and_end(int signal_number) {
-  for (int i = 0; i < max_temporaries; ++i)
+  for (size_t i = 0; i < pending_count; ++i)
     if (char* path = pending_temporaries[i]) ::unlink(path);
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
@@ -57,42 +58,42 @@ extern "C" void remove_temporaries_and_end(int signal_number) {
 // Installs the interrupt handler for the lifetime of a write and forgets
 // the temporaries (removing those still there) when it ends.
 struct TemporaryGuard {
-  std::vector<std::string> paths;
+  std::vector<char*> slots;
   const int signals[3] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction previous[3] = {};
 
-  TemporaryGuard() {
+  explicit TemporaryGuard(size_t capacity) : slots(capacity, nullptr) {
+    pending_temporaries = slots.data();
+    pending_count = slots.size();
     struct sigaction action = {};
     action.sa_handler = remove_temporaries_and_end;
     sigemptyset(&action.sa_mask);
     for (int i = 0; i < 3; ++i) sigaction(signals[i], &action, &previous[i]);
   }
   ~TemporaryGuard() {
-    for (int i = 0; i < max_temporaries; ++i) {
-      char* path = pending_temporaries[i];
-      pending_temporaries[i] = nullptr;
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], &previous[i], nullptr);
+    pending_count = 0;
+    pending_temporaries = nullptr;
+    for (char* path : slots) {
       if (path != nullptr) {
         ::unlink(path);
         std::free(path);
       }
     }
-    for (int i = 0; i < 3; ++i) sigaction(signals[i], &previous[i], nullptr);
   }
-  // Registers a temporary file; returns its slot.
-  int add(const std::string& path) {
-    for (int i = 0; i < max_temporaries; ++i) {
-      if (pending_temporaries[i] == nullptr) {
-        pending_temporaries[i] = ::strdup(path.c_str());
-        if (pending_temporaries[i] == nullptr) throw std::bad_alloc();
-        return i;
-      }
-    }
-    fail_input("too many output files");
+  TemporaryGuard(const TemporaryGuard&) = delete;
+  TemporaryGuard& operator=(const TemporaryGuard&) = delete;
+
+  // Registers the temporary file of output `slot`.
+  void add(size_t slot, const std::string& path) {
+    char* copy = ::strdup(path.c_str());
+    if (copy == nullptr) throw std::bad_alloc();
+    slots[slot] = copy;
   }
   // The temporary was renamed into place: nothing to remove any more.
-  void settle(int slot) {
-    char* path = pending_temporaries[slot];
-    pending_temporaries[slot] = nullptr;
+  void settle(size_t slot) {
+    char* path = slots[slot];
+    slots[slot] = nullptr;
     std::free(path);
   }
 };
@@ -124,7 +125,7 @@ struct Plan {
   Way way = Way::replace;
   fs::path target;
   std::string temporary;
-  int slot = -1;
+  size_t slot = 0;  // the output's index
 };
 
 // Writes the text to a new temporary file beside the target; returns 0 or
@@ -135,14 +136,14 @@ int write_temporary(const OutputFile& file, Plan& plan, TemporaryGuard& guard, m
   std::string pattern = (folder / ("." + name + ".moltra-XXXXXX.tmp")).string();
   // mkstemps fills in the name inside the registered copy, so an interrupt
   // right after the creation still finds the file to remove.
-  plan.slot = guard.add(pattern);
-  int fd = ::mkstemps(pending_temporaries[plan.slot], 4);
+  guard.add(plan.slot, pattern);
+  int fd = ::mkstemps(guard.slots[plan.slot], 4);
   if (fd < 0) {
     int err = errno != 0 ? errno : EIO;
     guard.settle(plan.slot);  // no file was made under that name
     return err;
   }
-  plan.temporary = pending_temporaries[plan.slot];
+  plan.temporary = guard.slots[plan.slot];
   int err = write_all(fd, file.text);
   if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
   if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
@@ -207,12 +208,13 @@ void finish_stdout() {
 }
 
 void write_outputs(const std::vector<OutputFile>& files) {
-  TemporaryGuard guard;
+  TemporaryGuard guard(files.size());
   std::vector<Plan> plans(files.size());
   mode_t new_file_mode = creation_mode();
   for (size_t i = 0; i < files.size(); ++i) {
     const OutputFile& file = files[i];
     Plan& plan = plans[i];
+    plan.slot = i;
     if (file.path == "-") {
       plan.way = Way::standard_output;
       continue;

@@ -69,6 +69,7 @@ const CommandHelp command_helps[] = {
      "                      packing once; Ctrl-C ends it and keeps the best layout\n"
      "  --seed N            seed of the search (default 0)\n"
      "  --threads T         threads of the search (default 1; 0: one per core)\n"
+     "  -h, --help          this help\n"
      "\n"
      "toolpath of the nest (a profile around every placed outline, for moltra gcode\n"
      "or moltra vectric; one file per sheet, OUT-sheetN.csv, when there are several):\n"
@@ -85,7 +86,6 @@ const CommandHelp command_helps[] = {
      "  --tabs N                      N tabs per outline (default 0), each\n"
      "  --tab-width W                 W long along the profile and\n"
      "  --tab-height H                H high above the depth\n"
-     "  -h, --help          this help\n"
      "\n"
      "JOB.json '-' reads standard input; OUT '-' writes standard output (the summary\n"
      "then goes to standard error). Exit status 4: done, but some pieces were not placed.\n"},

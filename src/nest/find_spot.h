@@ -11,10 +11,10 @@ namespace mt {
 
 // Two extents overlap only when they share more than this; a size fits when
 // it exceeds its limit by no more than this.
-inline constexpr double spot_tolerance = 1e-6;
+inline constexpr double kSpotTolerance = 1e-6;
 // A box top is level with the item's bottom, and two faces touch, when they
 // are at most this far apart.
-inline constexpr double contact_distance = 5.0;
+inline constexpr double kContactDistance = 5.0;
 
 // Scoring of the search; any other value scores as spot_leftmost.
 enum SpotMode : int32_t {
@@ -64,7 +64,7 @@ double rest_height(std::span<const PlacedBox> boxes, double x, double y, double 
 
 // True when an item with footprint w by d whose bottom is at height z stands:
 // on the floor, or with at least min_support of its bottom face on box tops
-// level (within contact_distance) with z.
+// level (within kContactDistance) with z.
 bool support_ok(std::span<const PlacedBox> boxes, double x, double y, double z, double w,
                 double d, double min_support);
 

@@ -167,7 +167,7 @@ void mutate(const Job& job, Random& random, Candidate& c, const std::vector<int3
       c.choice[i] = choice;
       return;
     }
-    static constexpr int32_t rules[] = {rule_lowest_top, 1, rule_leftmost_end, 0, 3};
+    static constexpr int32_t rules[] = {kRuleLowestTop, 1, kRuleLeftmostEnd, 0, 3};
     const int32_t rule = rules[random.below(std::size(rules))];
     if (rule == c.rule) continue;
     c.rule = rule;
@@ -347,7 +347,7 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
   // from one plateau to the next.
   std::vector<double> history(static_cast<size_t>(std::max<int64_t>(20, placeable)));
   size_t tick = 0;
-  static constexpr int32_t rules[] = {rule_lowest_top, 1, rule_leftmost_end, 0, 3};
+  static constexpr int32_t rules[] = {kRuleLowestTop, 1, kRuleLeftmostEnd, 0, 3};
 
   // Moves the target below the best layout and measures the current state
   // against it.
@@ -369,7 +369,7 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
                     ? decode_candidate(job.context, job.pieces, job.areas, current, target,
                                        std::numeric_limits<double>::max())
                     : repack(job.context, job.pieces, job.areas, best_layout, {}, target,
-                             rule_lowest_top, std::numeric_limits<double>::max());
+                             kRuleLowestTop, std::numeric_limits<double>::max());
     current_overflow = d.overflow;
     least_overflow = d.overflow;
     std::fill(history.begin(), history.end(), d.overflow);
@@ -451,7 +451,7 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
     }
     Candidate next = current;
     std::vector<int32_t> order;
-    int32_t rule = rule_lowest_top;
+    int32_t rule = kRuleLowestTop;
     if (phase == Phase::reorder) {
       mutate(job, random, next, left_out);
     } else {
@@ -569,7 +569,7 @@ PackResult optimise_layout(NestContext& context, const PieceList& pieces,
   // however early the search ends.
   for (const std::vector<int32_t>& order : start_orders(job)) {
     for (const int32_t rule : {3, 1, 0, 2}) {
-      Candidate c{order, std::vector<int32_t>(static_cast<size_t>(pieces.n), any_alternative),
+      Candidate c{order, std::vector<int32_t>(static_cast<size_t>(pieces.n), kAnyAlternative),
                   rule};
       shared.evaluations.fetch_add(1, std::memory_order_relaxed);
       offer(shared, context, &c, pack_in_order(context, pieces, order, rule));

@@ -51,9 +51,9 @@ double rule_score(const NestContext& context, const LayoutBounds& bounds, int32_
                   int64_t y, int32_t rule) {
   const NestPart& part = context.parts[static_cast<size_t>(p)];
   switch (rule) {
-    case rule_lowest_top:
+    case kRuleLowestTop:
       return static_cast<double>(y + part.height) * 1e7 + static_cast<double>(x);
-    case rule_leftmost_end:
+    case kRuleLeftmostEnd:
       return static_cast<double>(x + part.width) * 1e7 + static_cast<double>(y);
     default:
       return placement_score(context, bounds, p, x, y, rule);

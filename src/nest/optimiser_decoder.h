@@ -14,17 +14,17 @@
 namespace mt {
 
 // Per piece: any alternative (the decoder takes the best-scoring one).
-inline constexpr int32_t any_alternative = -1;
+inline constexpr int32_t kAnyAlternative = -1;
 
 // Placement rules beyond the packer's modes 0 to 3, which compare the
 // alternatives of a piece by where they end rather than where they start:
 // the lowest top, then leftmost; the leftmost right end, then lowest.
-inline constexpr int32_t rule_lowest_top = 10;
-inline constexpr int32_t rule_leftmost_end = 11;
+inline constexpr int32_t kRuleLowestTop = 10;
+inline constexpr int32_t kRuleLeftmostEnd = 11;
 
 struct Candidate {
   std::vector<int32_t> order;   // piece indexes, each once
-  std::vector<int32_t> choice;  // per piece: any_alternative or an index into its alternatives
+  std::vector<int32_t> choice;  // per piece: kAnyAlternative or an index into its alternatives
   int32_t rule = 3;             // position score: a packing mode 0 to 3 or a rule above
 };
 

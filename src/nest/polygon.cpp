@@ -8,13 +8,15 @@
 #include <polyclipping/clipper.hpp>
 #include <stdexcept>
 
+#include "frame/checked_int.h"
+
 namespace mt {
 
 namespace {
 
-static_assert(polygon_coordinate_limit <= ClipperLib::loRange);
+static_assert(kPolygonCoordinateLimit <= ClipperLib::loRange);
 
-bool in_range(int64_t v) { return v >= -polygon_coordinate_limit && v <= polygon_coordinate_limit; }
+bool in_range(int64_t v) { return v >= -kPolygonCoordinateLimit && v <= kPolygonCoordinateLimit; }
 
 [[noreturn]] void out_of_range() {
   throw std::range_error("coordinate outside the polygon library's range");
@@ -210,7 +212,7 @@ Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path) {
   const Extent b = extent_of(pattern);
   const auto fits = [](int64_t hi, int64_t lo) {
     int64_t d = 0;
-    return !__builtin_sub_overflow(hi, lo, &d) && in_range(d);
+    return !sub_overflows(hi, lo, &d) && in_range(d);
   };
   if (!fits(a.max_x, b.min_x) || !fits(a.min_x, b.max_x) || !fits(a.max_y, b.min_y) ||
       !fits(a.min_y, b.max_y))
@@ -227,9 +229,9 @@ Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance) 
   };
   const uint64_t reach = magnitude(delta);
   for (const Point64& p : path)
-    if (reach > static_cast<uint64_t>(polygon_coordinate_limit) ||
-        magnitude(p.x) > static_cast<uint64_t>(polygon_coordinate_limit) - reach ||
-        magnitude(p.y) > static_cast<uint64_t>(polygon_coordinate_limit) - reach)
+    if (reach > static_cast<uint64_t>(kPolygonCoordinateLimit) ||
+        magnitude(p.x) > static_cast<uint64_t>(kPolygonCoordinateLimit) - reach ||
+        magnitude(p.y) > static_cast<uint64_t>(kPolygonCoordinateLimit) - reach)
       out_of_range();
   const double finest = static_cast<double>(reach) * 3e-7;
   const double tolerance = std::max(arc_tolerance > 0 ? arc_tolerance : 0.25, finest);

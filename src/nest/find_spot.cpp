@@ -145,7 +145,8 @@ std::optional<FoundSpot> find_spot(const SpotQuery& query,
   const size_t end = only_item >= 0 ? std::min(first + 1, items.size()) : items.size();
   for (size_t i = first; i < end; ++i) {
     const ItemSize& item = items[i];
-    if (item.size_x > query.container_x + kSpotTolerance || item.size_y > query.container_y + kSpotTolerance ||
+    if (item.size_x > query.container_x + kSpotTolerance ||
+        item.size_y > query.container_y + kSpotTolerance ||
         item.size_z > query.container_z + kSpotTolerance)
       continue;
     for (const CandidatePoint& p : candidates) {

@@ -85,25 +85,9 @@ struct Wide {
 
   // Adds (or with negate, subtracts) a * b.
   void add_product(int64_t a, int64_t b, bool negate) {
-    const bool negative = (a < 0) != (b < 0);
-    const uint64_t ua = a < 0 ? 0 - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
-    const uint64_t ub = b < 0 ? 0 - static_cast<uint64_t>(b) : static_cast<uint64_t>(b);
-    // The 128-bit product of the magnitudes from 32-bit halves.
-    const uint64_t a0 = ua & 0xFFFFFFFFu, a1 = ua >> 32;
-    const uint64_t b0 = ub & 0xFFFFFFFFu, b1 = ub >> 32;
-    const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-    const uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-    uint64_t lo = (middle << 32) | (p00 & 0xFFFFFFFFu);
-    uint64_t hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-    uint64_t top = 0;
-    if (negative != negate) {  // two's complement of (0, hi, lo)
-      lo = ~lo;
-      hi = ~hi;
-      top = ~top;
-      lo += 1;
-      if (lo == 0 && ++hi == 0) ++top;
-    }
-    add(lo, hi, top);
+    // |a * b| <= 2^126, so its negation fits 128 bits as well.
+    const Int128 p = negate ? -wide_mul(a, b) : wide_mul(a, b);
+    add(p.lo, static_cast<uint64_t>(p.hi), p.hi < 0 ? ~uint64_t{0} : 0);
   }
 
   int sign() const {

@@ -170,10 +170,7 @@ Decoded decode_candidate(NestContext& context, const PieceList& pieces,
   const size_t n = static_cast<size_t>(pieces.n);
   Decoded out;
   PackResult& result = out.layout;
-  result.part.assign(n, -1);
-  result.sheet.assign(n, 0);
-  result.x.assign(n, 0);
-  result.y.assign(n, 0);
+  result = unplaced_layout(n);
   std::vector<DecodeSheet> sheets;
 
   for (const int32_t i : candidate.order) {
@@ -227,12 +224,8 @@ Decoded decode_candidate(NestContext& context, const PieceList& pieces,
       continue;
     }
     sheets[best_sheet].placements.push_back({best_part, best.x, best.y});
-    const auto at = static_cast<size_t>(i);
-    result.part[at] = best_part;
-    result.sheet[at] = static_cast<int32_t>(best_sheet);
-    result.x[at] = best.x;
-    result.y[at] = best.y;
-    ++result.placed;
+    record_placement(result, static_cast<size_t>(i), best_part, static_cast<int32_t>(best_sheet),
+                     best.x, best.y);
   }
   result.sheets = static_cast<int32_t>(sheets.size());
   return out;

@@ -150,18 +150,9 @@ bool squeeze_step(NestContext& context, const PieceList& pieces, SqueezeState& s
     if (overlaps(s, i)) overlapping.push_back(i);
   if (overlapping.empty()) {
     const auto total = static_cast<size_t>(pieces.n);
-    layout.part.assign(total, -1);
-    layout.sheet.assign(total, 0);
-    layout.x.assign(total, 0);
-    layout.y.assign(total, 0);
-    for (size_t k = 0; k < n; ++k) {
-      const auto i = static_cast<size_t>(s.pieces[k]);
-      layout.part[i] = s.part[k];
-      layout.sheet[i] = 0;
-      layout.x[i] = s.x[k];
-      layout.y[i] = s.y[k];
-    }
-    layout.placed = static_cast<int32_t>(n);
+    layout = unplaced_layout(total);
+    for (size_t k = 0; k < n; ++k)
+      record_placement(layout, static_cast<size_t>(s.pieces[k]), s.part[k], 0, s.x[k], s.y[k]);
     layout.sheets = n > 0 ? 1 : 0;
     return true;
   }

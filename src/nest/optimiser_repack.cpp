@@ -13,10 +13,7 @@ Decoded repack(NestContext& context, const PieceList& pieces, const std::vector<
   const size_t n = static_cast<size_t>(pieces.n);
   Decoded out;
   PackResult& result = out.layout;
-  result.part.assign(n, -1);
-  result.sheet.assign(n, 0);
-  result.x.assign(n, 0);
-  result.y.assign(n, 0);
+  result = unplaced_layout(n);
   const auto sheet_count = static_cast<size_t>(std::max(target.sheets, 0));
   std::vector<DecodeSheet> sheets(sheet_count);
   for (size_t s = 0; s < sheet_count; ++s)
@@ -35,11 +32,7 @@ Decoded repack(NestContext& context, const PieceList& pieces, const std::vector<
       continue;
     }
     sheets[s].placements.push_back({p, layout.x[i], layout.y[i]});
-    result.part[i] = p;
-    result.sheet[i] = layout.sheet[i];
-    result.x[i] = layout.x[i];
-    result.y[i] = layout.y[i];
-    ++result.placed;
+    record_placement(result, i, p, layout.sheet[i], layout.x[i], layout.y[i]);
   }
 
   for (const int32_t i : to_place) {
@@ -75,12 +68,8 @@ Decoded repack(NestContext& context, const PieceList& pieces, const std::vector<
       continue;
     }
     sheets[best_sheet].placements.push_back({best_part, best.x, best.y});
-    const auto at = static_cast<size_t>(i);
-    result.part[at] = best_part;
-    result.sheet[at] = static_cast<int32_t>(best_sheet);
-    result.x[at] = best.x;
-    result.y[at] = best.y;
-    ++result.placed;
+    record_placement(result, static_cast<size_t>(i), best_part, static_cast<int32_t>(best_sheet),
+                     best.x, best.y);
   }
   // Sheets left empty at the end are not counted.
   int32_t used = 0;

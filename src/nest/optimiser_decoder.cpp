@@ -164,6 +164,16 @@ std::vector<double> part_areas(const NestContext& context) {
   return areas;
 }
 
+bool overflow_stops(Decoded& out, const std::vector<double>& areas,
+                    std::span<const int32_t> alternatives, double limit) {
+  double area = std::numeric_limits<double>::max();
+  for (const int32_t p : alternatives) area = std::min(area, areas[static_cast<size_t>(p)]);
+  out.overflow += area;
+  if (out.overflow <= limit) return false;
+  out.stopped = true;
+  return true;
+}
+
 Decoded decode_candidate(NestContext& context, const PieceList& pieces,
                          const std::vector<double>& areas, const Candidate& candidate,
                          const DecodeTarget& target, double overflow_limit) {
@@ -214,13 +224,7 @@ Decoded decode_candidate(NestContext& context, const PieceList& pieces,
     }
 
     if (best_part < 0 || !best.found) {
-      double area = std::numeric_limits<double>::max();
-      for (const int32_t p : all) area = std::min(area, areas[static_cast<size_t>(p)]);
-      out.overflow += area;
-      if (out.overflow > overflow_limit) {
-        out.stopped = true;
-        break;
-      }
+      if (overflow_stops(out, areas, all, overflow_limit)) break;
       continue;
     }
     sheets[best_sheet].placements.push_back({best_part, best.x, best.y});

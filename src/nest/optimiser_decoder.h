@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +68,12 @@ PlaceResult place_on(NestContext& context, DecodeSheet& sheet, int32_t p, int32_
 
 // Area of each part's outline, as overflow counts it.
 std::vector<double> part_areas(const NestContext& context);
+
+// Counts a placeable piece that found no room: the smallest area among its
+// alternatives joins out.overflow. Once the overflow passes limit, marks out
+// as stopped and returns true: decoding ends there.
+bool overflow_stops(Decoded& out, const std::vector<double>& areas,
+                    std::span<const int32_t> alternatives, double limit);
 
 // Places the pieces in the candidate's order, each on the first sheet that
 // takes it and there at the vertex of the free region with the lowest score

@@ -52,19 +52,13 @@ Decoded repack(NestContext& context, const PieceList& pieces, const std::vector<
       }
     }
     if (best_part < 0) {
-      double area = std::numeric_limits<double>::max();
       bool fits = false;
       for (const int32_t p : alternatives) {
         const NestPart& part = context.parts[static_cast<size_t>(p)];
         fits = fits || (part.width <= context.sheet_width && part.height <= context.sheet_height);
-        area = std::min(area, areas[static_cast<size_t>(p)]);
       }
       if (!fits) continue;  // never placeable, costs nothing
-      out.overflow += area;
-      if (out.overflow > overflow_limit) {
-        out.stopped = true;
-        break;
-      }
+      if (overflow_stops(out, areas, alternatives, overflow_limit)) break;
       continue;
     }
     sheets[best_sheet].placements.push_back({best_part, best.x, best.y});

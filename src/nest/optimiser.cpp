@@ -18,6 +18,7 @@
 
 #include "nest/optimiser_overlap.h"
 #include "nest/optimiser_repack.h"
+#include "nest/random.h"
 
 namespace mt {
 
@@ -25,14 +26,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// splitmix64: small, fast and the same on every platform.
+// The search's random numbers (splitmix64).
 struct Random {
   uint64_t state;
   uint64_t next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
+    return splitmix64(state);
   }
   // Uniform in 0 .. n - 1; n > 0.
   size_t below(size_t n) {

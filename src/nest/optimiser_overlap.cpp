@@ -13,6 +13,7 @@
 #include "nest/geometry.h"
 #include "nest/nfp.h"
 #include "nest/optimiser_decoder.h"
+#include "nest/random.h"
 
 namespace mt {
 
@@ -21,10 +22,7 @@ namespace {
 struct Random {
   uint64_t& state;
   uint64_t next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
+    return splitmix64(state);
   }
   size_t below(size_t n) { return static_cast<size_t>(next() % n); }
 };

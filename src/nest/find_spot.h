@@ -79,10 +79,9 @@ std::optional<double> check_spot(const SpotQuery& query, const ItemSize& item, d
 double contact_ratio(const SpotQuery& query, const ItemSize& item, double x, double y,
                      double z);
 
-// Score of an accepted spot under a scoring mode; lower is better.
-//   mode 2: low, left, front, and much contact;
-//   mode 1: smallest x, then centred across y, then lowest;
-//   others: smallest x, then lowest, then smallest y.
+// Score of an accepted spot under a scoring mode (SpotMode); lower is
+// better. Any mode other than spot_centred and spot_most_contact scores as
+// spot_leftmost.
 double spot_score(const SpotQuery& query, int32_t mode, const ItemSize& item, double x,
                   double y, double z);
 

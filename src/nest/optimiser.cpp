@@ -165,7 +165,8 @@ void mutate(const Job& job, Random& random, Candidate& c, const std::vector<int3
       c.choice[i] = choice;
       return;
     }
-    static constexpr int32_t rules[] = {kRuleLowestTop, 1, kRuleLeftmostEnd, 0, 3};
+    static constexpr int32_t rules[] = {kRuleLowestTop, pack_smallest_area, kRuleLeftmostEnd,
+                                      pack_lowest, pack_leftmost};
     const int32_t rule = rules[random.below(std::size(rules))];
     if (rule == c.rule) continue;
     c.rule = rule;
@@ -345,7 +346,8 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
   // from one plateau to the next.
   std::vector<double> history(static_cast<size_t>(std::max<int64_t>(20, placeable)));
   size_t tick = 0;
-  static constexpr int32_t rules[] = {kRuleLowestTop, 1, kRuleLeftmostEnd, 0, 3};
+  static constexpr int32_t rules[] = {kRuleLowestTop, pack_smallest_area, kRuleLeftmostEnd,
+                                      pack_lowest, pack_leftmost};
 
   // Moves the target below the best layout and measures the current state
   // against it.
@@ -566,7 +568,7 @@ PackResult optimise_layout(NestContext& context, const PieceList& pieces,
   // The packer's passes always run, so there is a valid layout to return
   // however early the search ends.
   for (const std::vector<int32_t>& order : start_orders(job)) {
-    for (const int32_t rule : {3, 1, 0, 2}) {
+    for (const int32_t rule : {pack_leftmost, pack_smallest_area, pack_lowest, pack_lowest_top}) {
       Candidate c{order, std::vector<int32_t>(static_cast<size_t>(pieces.n), kAnyAlternative),
                   rule};
       shared.evaluations.fetch_add(1, std::memory_order_relaxed);

@@ -17,16 +17,16 @@ namespace mt {
 // Per piece: any alternative (the decoder takes the best-scoring one).
 inline constexpr int32_t kAnyAlternative = -1;
 
-// Placement rules beyond the packer's modes 0 to 3, which compare the
+// Placement rules beyond the packer's no-fit modes, which compare the
 // alternatives of a piece by where they end rather than where they start:
 // the lowest top, then leftmost; the leftmost right end, then lowest.
 inline constexpr int32_t kRuleLowestTop = 10;
 inline constexpr int32_t kRuleLeftmostEnd = 11;
 
 struct Candidate {
-  std::vector<int32_t> order;   // piece indexes, each once
-  std::vector<int32_t> choice;  // per piece: kAnyAlternative or an index into its alternatives
-  int32_t rule = 3;             // position score: a packing mode 0 to 3 or a rule above
+  std::vector<int32_t> order;    // piece indexes, each once
+  std::vector<int32_t> choice;   // per piece: kAnyAlternative or an index into its alternatives
+  int32_t rule = pack_leftmost;  // position score: a no-fit packing mode or a rule above
 };
 
 // Where the layout has to end: at most `sheets` sheets, the last of which

@@ -71,9 +71,9 @@ Paths64 slab_sweeps(const Path64& ring, const Path64& k, int64_t span) {
       const PreparedOutline slab = prepare(piece);
       if (!slab.convex ||
           std::max(slab.max_x - slab.min_x, slab.max_y - slab.min_y) < span ||
-          ring.size() > nfp_pair_limit / (slab.ring.size() + 2))
+          ring.size() > kNfpPairLimit / (slab.ring.size() + 2))
         return {};
-      for (Path64& path : united_edge_sweeps(ring, slab.ring, nfp_pair_limit))
+      for (Path64& path : united_edge_sweeps(ring, slab.ring, kNfpPairLimit))
         solid.push_back(std::move(path));
     }
   }
@@ -90,7 +90,7 @@ Path64 negated(Path64 p) {
 
 Paths64 boundary_sweep_nfp(const Path64& a, const Path64& b) {
   if (a.empty() || b.empty()) return {};
-  if (a.size() > nfp_pair_limit / b.size()) throw std::length_error("boundary sweep too large");
+  if (a.size() > kNfpPairLimit / b.size()) throw std::length_error("boundary sweep too large");
   // The Minkowski result is united already; the second union normalises the
   // vertex lists the same way as every other boolean result of the engine.
   return solid_paths(Union(MinkowskiDiff(b, a)));
@@ -113,8 +113,7 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
   if (pa.convex && pb.convex) return solid_paths(Union({convex_sum(pa.ring, negated(pb.ring))}));
   // A convex partner against an outline of many edges: a large partner
   // makes the convolution cross itself about once per pair of features it
-  // swallows, which one union pays for all at once.
-  // Where the partner spans a few features, its copies swallow them early
+  // swallows, which one union pays for all at once. Where the partner spans a few features, its copies swallow them early
   // in the sweeps' union; a smaller one crosses little, and the
   // convolution is cheaper. The sweeps take a copy of the partner per edge,
   // so a partner of many vertices stays with the convolution too.
@@ -123,17 +122,17 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
     const PreparedOutline& partner = pa.convex ? pa : pb;
     const size_t edges = outline.ring.size();
     const int64_t span = std::max(partner.max_x - partner.min_x, partner.max_y - partner.min_y);
-    if (edges >= edge_sweep_min_edges && edges <= nfp_pair_limit / (partner.ring.size() + 2) &&
+    if (edges >= kEdgeSweepMinEdges && edges <= kNfpPairLimit / (partner.ring.size() + 2) &&
         span >= 2 * feature_size(outline.ring))
       return edge_sweep_nfp(pa, pb);
   }
   // A small non-convex partner cut into convex slabs: the sum is the union
   // of the slabs' sums.
   if (!pa.convex && !pb.convex) {
-    const bool small_b = pb.ring.size() <= slab_max_vertices;
+    const bool small_b = pb.ring.size() <= kSlabMaxVertices;
     const size_t partner = (small_b ? pb : pa).ring.size();
     const size_t edges = (small_b ? pa : pb).ring.size();
-    if (partner <= slab_max_vertices && edges >= edge_sweep_min_edges) {
+    if (partner <= kSlabMaxVertices && edges >= kEdgeSweepMinEdges) {
       Paths64 solid = small_b ? slab_sweeps(pa.ring, negated(pb.ring), 2 * feature_size(pa.ring))
                               : slab_sweeps(negated(pb.ring), pa.ring, 2 * feature_size(pb.ring));
       if (!solid.empty()) return solid_paths(Union(union_dropping_collinear(solid)));
@@ -144,15 +143,15 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
 
 Paths64 edge_sweep_nfp(const PreparedOutline& pa, const PreparedOutline& pb) {
   const Path64 c = negated(pb.ring);
-  Paths64 solid = pa.convex ? united_edge_sweeps(c, pa.ring, nfp_pair_limit)
-                            : united_edge_sweeps(pa.ring, c, nfp_pair_limit);
+  Paths64 solid = pa.convex ? united_edge_sweeps(c, pa.ring, kNfpPairLimit)
+                            : united_edge_sweeps(pa.ring, c, kNfpPairLimit);
   return solid_paths(Union(union_dropping_collinear(solid)));
 }
 
 Paths64 convolution_nfp(const Path64& a, const PreparedOutline& pa, const Path64& b,
                         const PreparedOutline& pb) {
   const Path64 c = negated(pb.ring);
-  Paths64 cycles = convolution_cycles(pa.ring, c, nfp_pair_limit);
+  Paths64 cycles = convolution_cycles(pa.ring, c, kNfpPairLimit);
   if (cycles.empty())
     return boundary_sweep_nfp(without_straight_vertices(a), without_straight_vertices(b));
   // Many more segments than the outlines have edges: most of them lie deep

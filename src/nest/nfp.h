@@ -17,11 +17,11 @@ namespace mt {
 // the boundary sweep): about n + m when one outline is convex, up to n x m
 // for two that turn back and forth all round. Beyond it the work would
 // exhaust memory, so compute_nfp throws std::length_error instead.
-inline constexpr size_t nfp_pair_limit = size_t{1} << 22;
+inline constexpr size_t kNfpPairLimit = size_t{1} << 22;
 
 // Throws std::range_error when a point of a or b, or a difference of two
-// of their points, lies beyond polygon_coordinate_limit; std::length_error
-// beyond nfp_pair_limit.
+// of their points, lies beyond kPolygonCoordinateLimit; std::length_error
+// beyond kNfpPairLimit.
 Paths64 compute_nfp(const Path64& a, const Path64& b);
 
 // compute_nfp of outlines a and b with their prepared forms pa and pb.
@@ -31,10 +31,10 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
 // Outlines of at least this many edges against a convex partner that spans
 // a few of their features are summed by edge_sweep_nfp; the others by
 // convolution_nfp.
-inline constexpr size_t edge_sweep_min_edges = 512;
+inline constexpr size_t kEdgeSweepMinEdges = 512;
 // A non-convex partner of at most this many vertices is cut into convex
 // slabs, each summed by edge sweeps, when every slab spans a few features.
-inline constexpr size_t slab_max_vertices = 16;
+inline constexpr size_t kSlabMaxVertices = 16;
 
 // The NFP of prepared outlines of which at least one is convex, from the
 // union of the sweeps of the other's edges over it (see nfp_sweeps.h).

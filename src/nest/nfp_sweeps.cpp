@@ -16,7 +16,7 @@ namespace {
 
 // Edges united in one call at the leaves: enough that the calls do not
 // dominate, few enough that the sweeps of one run cross little.
-constexpr std::size_t leaf_edges = 8;
+constexpr std::size_t kLeafEdges = 8;
 
 void keep_solid(Paths64& united, Paths64& into) {
   for (Path64& path : united)
@@ -26,7 +26,7 @@ void keep_solid(Paths64& united, Paths64& into) {
 // The solid union of the sweeps of edges [from, to) of ring.
 Paths64 unite(const Path64& ring, const Path64& k, std::size_t from, std::size_t to) {
   Paths64 parts;
-  if (to - from <= leaf_edges) {
+  if (to - from <= kLeafEdges) {
     parts.reserve(to - from);
     for (std::size_t i = from; i < to; ++i)
       parts.push_back(segment_sweep(ring[i], ring[(i + 1) % ring.size()], k));

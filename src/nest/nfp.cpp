@@ -113,10 +113,11 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
   if (pa.convex && pb.convex) return solid_paths(Union({convex_sum(pa.ring, negated(pb.ring))}));
   // A convex partner against an outline of many edges: a large partner
   // makes the convolution cross itself about once per pair of features it
-  // swallows, which one union pays for all at once. Where the partner spans a few features, its copies swallow them early
-  // in the sweeps' union; a smaller one crosses little, and the
-  // convolution is cheaper. The sweeps take a copy of the partner per edge,
-  // so a partner of many vertices stays with the convolution too.
+  // swallows, which one union pays for all at once. Where the partner spans
+  // a few features, its copies swallow them early in the sweeps' union; a
+  // smaller one crosses little, and the convolution is cheaper. The sweeps
+  // take a copy of the partner per edge, so a partner of many vertices
+  // stays with the convolution too.
   if (pa.convex != pb.convex) {
     const PreparedOutline& outline = pa.convex ? pb : pa;
     const PreparedOutline& partner = pa.convex ? pa : pb;

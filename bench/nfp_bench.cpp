@@ -10,6 +10,7 @@
 //   BM_NfpLargeRectangleStar/n  a rectangle of 20000 x 80000 around the star:
 //                           each copy of it swallows many teeth, so the
 //                           convolution crosses itself about n^2 times
+//   BM_NfpLShapeStar/n      an L of 60000 x 50000 around the star
 //   BM_NfpPackLargeStar     four pieces packed on an empty context, one of
 //                           them a star of 12 500 vertices
 //
@@ -75,6 +76,12 @@ void BM_NfpLargeRectangleStar(benchmark::State& state) {
   run(state, star(state.range(0)), {{0, 0}, {20000, 0}, {20000, 80000}, {0, 80000}});
 }
 BENCHMARK(BM_NfpLargeRectangleStar)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_NfpLShapeStar(benchmark::State& state) {
+  run(state, star(state.range(0)),
+      {{0, 0}, {60000, 0}, {60000, 20000}, {20000, 20000}, {20000, 50000}, {0, 50000}});
+}
+BENCHMARK(BM_NfpLShapeStar)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_NfpPackLargeStar(benchmark::State& state) {
   const std::vector<mt::NestPart> parts{

@@ -18,6 +18,7 @@
 #include "nest/geometry.h"
 #include "nest/nest_context.h"
 #include "nest/nfp.h"
+#include "nest/optimiser.h"
 #include "nest/packing.h"
 #include "nest/polygon.h"
 #include "nest/self_test.h"
@@ -61,6 +62,36 @@ mt::PackResult to_caller(const mt::NestContext& context, mt::PackResult layout) 
     layout.y[i] = mt::checked_add(layout.y[i], context.shift);
   }
   return layout;
+}
+
+// The checks the packing exports share: a context, every output, and for
+// pieces the three arrays naming valid parts.
+bool layout_args_ok(const mt_nest* nest, const int32_t* candidates, const int32_t* starts,
+                    const int32_t* counts, int32_t n, const int32_t* out_part,
+                    const int32_t* out_sheet, const int64_t* out_x, const int64_t* out_y,
+                    const int32_t* out_placed, const int32_t* out_sheets) {
+  if (nest == nullptr || out_part == nullptr || out_sheet == nullptr || out_x == nullptr ||
+      out_y == nullptr || out_placed == nullptr || out_sheets == nullptr || n < 0)
+    return false;
+  if (n > 0 && (candidates == nullptr || starts == nullptr || counts == nullptr)) return false;
+  return pieces_ok(nest->context, {candidates, starts, counts, n});
+}
+
+// Copies a layout out: every piece's part, and the sheet and position of the
+// placed ones (the others' entries stay as they were). Returns the number
+// placed.
+int32_t copy_layout(const mt::PackResult& r, int32_t* out_part, int32_t* out_sheet, int64_t* out_x,
+                    int64_t* out_y, int32_t* out_placed, int32_t* out_sheets) {
+  for (size_t i = 0; i < r.part.size(); ++i) {
+    out_part[i] = r.part[i];
+    if (r.part[i] < 0) continue;
+    out_sheet[i] = r.sheet[i];
+    out_x[i] = r.x[i];
+    out_y[i] = r.y[i];
+  }
+  *out_placed = r.placed;
+  *out_sheets = r.sheets;
+  return r.placed;
 }
 
 // Copies paths out by the count protocol: *out_path_count always, the
@@ -186,25 +217,13 @@ MT_API int32_t mt_nest_pack(mt_nest* nest, const int32_t* candidates, const int3
                             const int32_t* counts, int32_t n, int32_t mode, int32_t* out_part,
                             int32_t* out_sheet, int64_t* out_x, int64_t* out_y, int32_t* out_placed,
                             int32_t* out_sheets) {
-  if (nest == nullptr || out_part == nullptr || out_sheet == nullptr || out_x == nullptr ||
-      out_y == nullptr || out_placed == nullptr || out_sheets == nullptr || n < 0)
-    return MT_EBADARGS;
-  if (n > 0 && (candidates == nullptr || starts == nullptr || counts == nullptr))
+  if (!layout_args_ok(nest, candidates, starts, counts, n, out_part, out_sheet, out_x, out_y,
+                      out_placed, out_sheets))
     return MT_EBADARGS;
   const mt::PieceList pieces{candidates, starts, counts, n};
-  if (!pieces_ok(nest->context, pieces)) return MT_EBADARGS;
   return mt::guarded([&]() -> int32_t {
     const mt::PackResult r = to_caller(nest->context, mt::pack_pieces(nest->context, pieces, mode));
-    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-      out_part[i] = r.part[i];
-      if (r.part[i] < 0) continue;
-      out_sheet[i] = r.sheet[i];
-      out_x[i] = r.x[i];
-      out_y[i] = r.y[i];
-    }
-    *out_placed = r.placed;
-    *out_sheets = r.sheets;
-    return r.placed;
+    return copy_layout(r, out_part, out_sheet, out_x, out_y, out_placed, out_sheets);
   });
 }
 
@@ -257,25 +276,14 @@ MT_API int32_t mt_nest_selftest(int32_t which, int64_t* out) {
   });
 }
 
-}  // extern "C"
-
-// The optimising nest, after the packer's exports.
-#include <cmath>
-
-#include "nest/optimiser.h"
-
-extern "C" {
-
 MT_API int32_t mt_nest_optimise(mt_nest* nest, const int32_t* candidates, const int32_t* starts,
                                 const int32_t* counts, int32_t n, double seconds,
                                 int64_t max_evaluations, int64_t seed, int32_t threads,
                                 mt_nest_progress_fn progress, void* user, int32_t* out_part,
                                 int32_t* out_sheet, int64_t* out_x, int64_t* out_y,
                                 int32_t* out_placed, int32_t* out_sheets) {
-  if (nest == nullptr || out_part == nullptr || out_sheet == nullptr || out_x == nullptr ||
-      out_y == nullptr || out_placed == nullptr || out_sheets == nullptr || n < 0)
-    return MT_EBADARGS;
-  if (n > 0 && (candidates == nullptr || starts == nullptr || counts == nullptr))
+  if (!layout_args_ok(nest, candidates, starts, counts, n, out_part, out_sheet, out_x, out_y,
+                      out_placed, out_sheets))
     return MT_EBADARGS;
   // A search without a time budget, an evaluation budget or a progress
   // function to stop it would never end.
@@ -284,7 +292,6 @@ MT_API int32_t mt_nest_optimise(mt_nest* nest, const int32_t* candidates, const 
     return MT_EBADARGS;
   if (seconds == 0 && max_evaluations == 0 && progress == nullptr) return MT_EBADARGS;
   const mt::PieceList pieces{candidates, starts, counts, n};
-  if (!pieces_ok(nest->context, pieces)) return MT_EBADARGS;
   return mt::guarded([&]() -> int32_t {
     mt::OptimiseOptions options;
     options.seconds = seconds;
@@ -304,16 +311,7 @@ MT_API int32_t mt_nest_optimise(mt_nest* nest, const int32_t* candidates, const 
       };
     }
     const mt::PackResult r = to_caller(context, mt::optimise_layout(nest->context, pieces, options));
-    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-      out_part[i] = r.part[i];
-      if (r.part[i] < 0) continue;
-      out_sheet[i] = r.sheet[i];
-      out_x[i] = r.x[i];
-      out_y[i] = r.y[i];
-    }
-    *out_placed = r.placed;
-    *out_sheets = r.sheets;
-    return r.placed;
+    return copy_layout(r, out_part, out_sheet, out_x, out_y, out_placed, out_sheets);
   });
 }
 

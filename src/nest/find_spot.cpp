@@ -12,9 +12,9 @@ namespace mt {
 
 namespace {
 
-// Extents [a, a + a_size] and [b, b + b_size] share more than spot_tolerance.
+// Extents [a, a + a_size] and [b, b + b_size] share more than kSpotTolerance.
 inline bool extents_overlap(double a, double a_size, double b, double b_size) {
-  return b + b_size - spot_tolerance > a && a + a_size > b + spot_tolerance;
+  return b + b_size - kSpotTolerance > a && a + a_size > b + kSpotTolerance;
 }
 
 inline bool footprints_overlap(const PlacedBox& box, double x, double y, double w, double d) {
@@ -24,7 +24,7 @@ inline bool footprints_overlap(const PlacedBox& box, double x, double y, double 
 inline double top_of(const PlacedBox& box) { return box.z + box.size_z; }
 
 inline bool level_with(const PlacedBox& box, double z) {
-  return std::fabs(top_of(box) - z) <= contact_distance;
+  return std::fabs(top_of(box) - z) <= kContactDistance;
 }
 
 // Length both extents cover, 0 when they are apart.
@@ -35,8 +35,8 @@ inline double shared_length(double a, double a_size, double b, double b_size) {
 // Faces of extents [a, a + a_size] and [b, b + b_size] that look at each
 // other are close enough to touch.
 inline bool faces_touch(double a, double a_size, double b, double b_size) {
-  return std::fabs(a + a_size - b) <= contact_distance ||
-         std::fabs(b + b_size - a) <= contact_distance;
+  return std::fabs(a + a_size - b) <= kContactDistance ||
+         std::fabs(b + b_size - a) <= kContactDistance;
 }
 
 inline double quotient_or_zero(double value, double size) { return size > 0.0 ? value / size : 0.0; }
@@ -53,15 +53,15 @@ double rest_height(std::span<const PlacedBox> boxes, double x, double y, double 
 
 bool support_ok(std::span<const PlacedBox> boxes, double x, double y, double z, double w,
                 double d, double min_support) {
-  if (z <= spot_tolerance) return true;
+  if (z <= kSpotTolerance) return true;
   const double bottom = w * d;
-  if (bottom <= spot_tolerance) return false;
+  if (bottom <= kSpotTolerance) return false;
   double supported = 0.0;
   for (const PlacedBox& box : boxes) {
     if (!level_with(box, z)) continue;
     supported += shared_length(x, w, box.x, box.size_x) * shared_length(y, d, box.y, box.size_y);
   }
-  return supported >= bottom * min_support - spot_tolerance;
+  return supported >= bottom * min_support - kSpotTolerance;
 }
 
 std::optional<double> check_spot(const SpotQuery& query, const ItemSize& item, double x,
@@ -69,20 +69,20 @@ std::optional<double> check_spot(const SpotQuery& query, const ItemSize& item, d
   const double w = item.size_x;
   const double d = item.size_y;
   const double h = item.size_z;
-  if (x < -spot_tolerance || y < -spot_tolerance) return std::nullopt;
-  if (x + w > query.container_x + spot_tolerance || y + d > query.container_y + spot_tolerance)
+  if (x < -kSpotTolerance || y < -kSpotTolerance) return std::nullopt;
+  if (x + w > query.container_x + kSpotTolerance || y + d > query.container_y + kSpotTolerance)
     return std::nullopt;
   const double z = rest_height(query.boxes, x, y, w, d);
-  if (z + h > query.container_z + spot_tolerance) return std::nullopt;
+  if (z + h > query.container_z + kSpotTolerance) return std::nullopt;
   for (const PlacedBox& box : query.boxes) {
     if (footprints_overlap(box, x, y, w, d) && extents_overlap(z, h, box.z, box.size_z))
       return std::nullopt;
   }
   if (!support_ok(query.boxes, x, y, z, w, d, query.min_support)) return std::nullopt;
-  if (z <= spot_tolerance || query.boxes.empty()) return z;
+  if (z <= kSpotTolerance || query.boxes.empty()) return z;
   for (const PlacedBox& box : query.boxes) {
     if (level_with(box, z) && footprints_overlap(box, x, y, w, d) &&
-        query.weight + box.load > box.load_limit + spot_tolerance)
+        query.weight + box.load > box.load_limit + kSpotTolerance)
       return std::nullopt;
   }
   return z;
@@ -94,25 +94,25 @@ double contact_ratio(const SpotQuery& query, const ItemSize& item, double x, dou
   const double d = item.size_y;
   const double h = item.size_z;
   const double total = 2.0 * (h * w + h * d + d * w);
-  if (total <= spot_tolerance) return 0.0;
+  if (total <= kSpotTolerance) return 0.0;
 
   // The wall at x = container_x earns no contact.
   double contact = 0.0;
-  if (x <= contact_distance) contact += h * d;
-  if (y <= contact_distance) contact += h * w;
-  if (y + d >= query.container_y - contact_distance) contact += h * w;
-  if (z <= contact_distance) contact += d * w;
-  if (z + h >= query.container_z - contact_distance) contact += d * w;
+  if (x <= kContactDistance) contact += h * d;
+  if (y <= kContactDistance) contact += h * w;
+  if (y + d >= query.container_y - kContactDistance) contact += h * w;
+  if (z <= kContactDistance) contact += d * w;
+  if (z + h >= query.container_z - kContactDistance) contact += d * w;
 
   for (const PlacedBox& box : query.boxes) {
     const double ox = shared_length(x, w, box.x, box.size_x);
     const double oy = shared_length(y, d, box.y, box.size_y);
     const double oz = shared_length(z, h, box.z, box.size_z);
-    if (oy > spot_tolerance && oz > spot_tolerance && faces_touch(x, w, box.x, box.size_x))
+    if (oy > kSpotTolerance && oz > kSpotTolerance && faces_touch(x, w, box.x, box.size_x))
       contact += oz * oy;
-    if (ox > spot_tolerance && oz > spot_tolerance && faces_touch(y, d, box.y, box.size_y))
+    if (ox > kSpotTolerance && oz > kSpotTolerance && faces_touch(y, d, box.y, box.size_y))
       contact += oz * ox;
-    if (ox > spot_tolerance && oy > spot_tolerance && faces_touch(z, h, box.z, box.size_z))
+    if (ox > kSpotTolerance && oy > kSpotTolerance && faces_touch(z, h, box.z, box.size_z))
       contact += oy * ox;
   }
   return std::min(contact / total, 1.0);
@@ -145,8 +145,9 @@ std::optional<FoundSpot> find_spot(const SpotQuery& query,
   const size_t end = only_item >= 0 ? std::min(first + 1, items.size()) : items.size();
   for (size_t i = first; i < end; ++i) {
     const ItemSize& item = items[i];
-    if (item.size_x > query.container_x + spot_tolerance || item.size_y > query.container_y + spot_tolerance ||
-        item.size_z > query.container_z + spot_tolerance)
+    if (item.size_x > query.container_x + kSpotTolerance ||
+        item.size_y > query.container_y + kSpotTolerance ||
+        item.size_z > query.container_z + kSpotTolerance)
       continue;
     for (const CandidatePoint& p : candidates) {
       const std::optional<double> z = check_spot(query, item, p.x, p.y);

@@ -11,10 +11,10 @@ namespace mt {
 
 // Two extents overlap only when they share more than this; a size fits when
 // it exceeds its limit by no more than this.
-inline constexpr double spot_tolerance = 1e-6;
+inline constexpr double kSpotTolerance = 1e-6;
 // A box top is level with the item's bottom, and two faces touch, when they
 // are at most this far apart.
-inline constexpr double contact_distance = 5.0;
+inline constexpr double kContactDistance = 5.0;
 
 // Scoring of the search; any other value scores as spot_leftmost.
 enum SpotMode : int32_t {
@@ -64,7 +64,7 @@ double rest_height(std::span<const PlacedBox> boxes, double x, double y, double 
 
 // True when an item with footprint w by d whose bottom is at height z stands:
 // on the floor, or with at least min_support of its bottom face on box tops
-// level (within contact_distance) with z.
+// level (within kContactDistance) with z.
 bool support_ok(std::span<const PlacedBox> boxes, double x, double y, double z, double w,
                 double d, double min_support);
 
@@ -79,10 +79,9 @@ std::optional<double> check_spot(const SpotQuery& query, const ItemSize& item, d
 double contact_ratio(const SpotQuery& query, const ItemSize& item, double x, double y,
                      double z);
 
-// Score of an accepted spot under a scoring mode; lower is better.
-//   mode 2: low, left, front, and much contact;
-//   mode 1: smallest x, then centred across y, then lowest;
-//   others: smallest x, then lowest, then smallest y.
+// Score of an accepted spot under a scoring mode (SpotMode); lower is
+// better. Any mode other than spot_centred and spot_most_contact scores as
+// spot_leftmost.
 double spot_score(const SpotQuery& query, int32_t mode, const ItemSize& item, double x,
                   double y, double z);
 

@@ -1,5 +1,5 @@
-// Placements, translations with overflow checks, exact wide products and the
-// placement rectangle and layout bounds that packing and compaction share.
+// Placements, translations with overflow checks, the exact orientation test
+// and the placement rectangle and layout bounds that packing and compaction share.
 #include "nest/geometry.h"
 
 #include <algorithm>
@@ -9,37 +9,15 @@
 namespace mt {
 
 int64_t checked_add(int64_t a, int64_t b) {
-  constexpr int64_t max = std::numeric_limits<int64_t>::max();
-  constexpr int64_t min = std::numeric_limits<int64_t>::min();
-  if ((b > 0 && a > max - b) || (b < 0 && a < min - b))
-    throw std::range_error("coordinate overflow");
-  return a + b;
+  int64_t sum = 0;
+  if (add_overflows(a, b, &sum)) throw std::range_error("coordinate overflow");
+  return sum;
 }
 
 int64_t checked_sub(int64_t a, int64_t b) {
-  constexpr int64_t max = std::numeric_limits<int64_t>::max();
-  constexpr int64_t min = std::numeric_limits<int64_t>::min();
-  if ((b < 0 && a > max + b) || (b > 0 && a < min + b))
-    throw std::range_error("coordinate overflow");
-  return a - b;
-}
-
-WideInt wide_product(int64_t a, int64_t b) {
-  // Magnitudes in unsigned arithmetic (well defined for INT64_MIN too), then
-  // the schoolbook product of their 32-bit halves.
-  const uint64_t ua = a < 0 ? 0 - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
-  const uint64_t ub = b < 0 ? 0 - static_cast<uint64_t>(b) : static_cast<uint64_t>(b);
-  const uint64_t a0 = ua & 0xFFFFFFFFu, a1 = ua >> 32;
-  const uint64_t b0 = ub & 0xFFFFFFFFu, b1 = ub >> 32;
-  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const uint64_t mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-  uint64_t lo = (p00 & 0xFFFFFFFFu) | (mid << 32);
-  uint64_t hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
-  if ((a < 0) != (b < 0) && (lo != 0 || hi != 0)) {
-    lo = ~lo + 1;
-    hi = ~hi + (lo == 0 ? 1 : 0);
-  }
-  return {static_cast<int64_t>(hi), lo};
+  int64_t difference = 0;
+  if (sub_overflows(a, b, &difference)) throw std::range_error("coordinate overflow");
+  return difference;
 }
 
 int orientation(const Point64& a, const Point64& b, const Point64& p) {
@@ -51,11 +29,7 @@ int orientation(const Point64& a, const Point64& b, const Point64& p) {
     const int64_t cross = ux * vy - vx * uy;
     return cross > 0 ? 1 : cross < 0 ? -1 : 0;
   }
-  const WideInt left = wide_product(ux, vy);
-  const WideInt right = wide_product(vx, uy);
-  if (wide_less(right, left)) return 1;
-  if (wide_less(left, right)) return -1;
-  return 0;
+  return sign_of(wide_mul(ux, vy) - wide_mul(vx, uy));
 }
 
 void append_translated(Paths64& out, const Paths64& paths, int64_t dx, int64_t dy) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frame/checked_int.h"
 #include "nest/nest_context.h"
 #include "nest/polygon.h"
 
@@ -40,25 +41,9 @@ LayoutBounds layout_bounds(const NestContext& context, const std::vector<Placeme
 int64_t checked_add(int64_t a, int64_t b);
 int64_t checked_sub(int64_t a, int64_t b);
 
-// A signed 128-bit value, two's complement in hi:lo, enough for the product
-// of any two 64-bit integers.
-struct WideInt {
-  int64_t hi = 0;
-  uint64_t lo = 0;
-  friend bool operator==(const WideInt&, const WideInt&) = default;
-};
-
-// a * b, exactly.
-WideInt wide_product(int64_t a, int64_t b);
-
-// a < b for wide values.
-inline bool wide_less(const WideInt& a, const WideInt& b) {
-  return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
-}
-
 // a * b < c * d, exactly for any 64-bit values.
 inline bool product_less(int64_t a, int64_t b, int64_t c, int64_t d) {
-  return wide_less(wide_product(a, b), wide_product(c, d));
+  return wide_mul(a, b) < wide_mul(c, d);
 }
 
 // Side of point p against the line from a to b: positive when p lies to the

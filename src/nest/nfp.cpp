@@ -34,7 +34,7 @@ Paths64 solid_paths(Paths64 united) {
 
 Paths64 boundary_sweep_nfp(const Path64& a, const Path64& b) {
   if (a.empty() || b.empty()) return {};
-  if (a.size() > nfp_pair_limit / b.size()) throw std::length_error("boundary sweep too large");
+  if (a.size() > kNfpPairLimit / b.size()) throw std::length_error("boundary sweep too large");
   // The Minkowski result is united already; the second union normalises the
   // vertex lists the same way as every other boolean result of the engine.
   return solid_paths(Union(MinkowskiDiff(b, a)));
@@ -58,7 +58,7 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
   Path64 c = pb.ring;
   for (Point64& p : c) p = {-p.x, -p.y};
   if (pa.convex && pb.convex) return solid_paths(Union({convex_sum(pa.ring, c)}));
-  Paths64 cycles = convolution_cycles(pa.ring, c, nfp_pair_limit);
+  Paths64 cycles = convolution_cycles(pa.ring, c, kNfpPairLimit);
   if (cycles.empty())
     return boundary_sweep_nfp(without_straight_vertices(a), without_straight_vertices(b));
   // Many more segments than the outlines have edges: most of them lie deep

@@ -17,11 +17,11 @@ namespace mt {
 // the boundary sweep): about n + m when one outline is convex, up to n x m
 // for two that turn back and forth all round. Beyond it the work would
 // exhaust memory, so compute_nfp throws std::length_error instead.
-inline constexpr size_t nfp_pair_limit = size_t{1} << 22;
+inline constexpr size_t kNfpPairLimit = size_t{1} << 22;
 
 // Throws std::range_error when a point of a or b, or a difference of two
-// of their points, lies beyond polygon_coordinate_limit; std::length_error
-// beyond nfp_pair_limit.
+// of their points, lies beyond kPolygonCoordinateLimit; std::length_error
+// beyond kNfpPairLimit.
 Paths64 compute_nfp(const Path64& a, const Path64& b);
 
 // compute_nfp of outlines a and b with their prepared forms pa and pb.

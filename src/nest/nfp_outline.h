@@ -9,7 +9,7 @@
 namespace mt {
 
 // Edge directions and their exact comparisons. Coordinates within
-// polygon_coordinate_limit keep every cross product inside 64 bits.
+// kPolygonCoordinateLimit keep every cross product inside 64 bits.
 inline int64_t cross(Point64 u, Point64 v) { return u.x * v.y - u.y * v.x; }
 inline int64_t dot(Point64 u, Point64 v) { return u.x * v.x + u.y * v.y; }
 inline Point64 edge(Point64 from, Point64 to) { return {to.x - from.x, to.y - from.y}; }
@@ -40,7 +40,7 @@ struct PreparedOutline {
 };
 
 // Throws std::range_error when a point of the outline lies beyond
-// polygon_coordinate_limit. An empty outline gives an empty ring.
+// kPolygonCoordinateLimit. An empty outline gives an empty ring.
 PreparedOutline prepare(const Path64& outline);
 
 }  // namespace mt

@@ -18,6 +18,7 @@
 
 #include "nest/optimiser_overlap.h"
 #include "nest/optimiser_repack.h"
+#include "nest/random.h"
 
 namespace mt {
 
@@ -25,14 +26,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// splitmix64: small, fast and the same on every platform.
+// The search's random numbers (splitmix64).
 struct Random {
   uint64_t state;
   uint64_t next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
+    return splitmix64(state);
   }
   // Uniform in 0 .. n - 1; n > 0.
   size_t below(size_t n) {
@@ -167,7 +165,8 @@ void mutate(const Job& job, Random& random, Candidate& c, const std::vector<int3
       c.choice[i] = choice;
       return;
     }
-    static constexpr int32_t rules[] = {rule_lowest_top, 1, rule_leftmost_end, 0, 3};
+    static constexpr int32_t rules[] = {kRuleLowestTop, pack_smallest_area, kRuleLeftmostEnd,
+                                      pack_lowest, pack_leftmost};
     const int32_t rule = rules[random.below(std::size(rules))];
     if (rule == c.rule) continue;
     c.rule = rule;
@@ -347,7 +346,8 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
   // from one plateau to the next.
   std::vector<double> history(static_cast<size_t>(std::max<int64_t>(20, placeable)));
   size_t tick = 0;
-  static constexpr int32_t rules[] = {rule_lowest_top, 1, rule_leftmost_end, 0, 3};
+  static constexpr int32_t rules[] = {kRuleLowestTop, pack_smallest_area, kRuleLeftmostEnd,
+                                      pack_lowest, pack_leftmost};
 
   // Moves the target below the best layout and measures the current state
   // against it.
@@ -369,7 +369,7 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
                     ? decode_candidate(job.context, job.pieces, job.areas, current, target,
                                        std::numeric_limits<double>::max())
                     : repack(job.context, job.pieces, job.areas, best_layout, {}, target,
-                             rule_lowest_top, std::numeric_limits<double>::max());
+                             kRuleLowestTop, std::numeric_limits<double>::max());
     current_overflow = d.overflow;
     least_overflow = d.overflow;
     std::fill(history.begin(), history.end(), d.overflow);
@@ -451,7 +451,7 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
     }
     Candidate next = current;
     std::vector<int32_t> order;
-    int32_t rule = rule_lowest_top;
+    int32_t rule = kRuleLowestTop;
     if (phase == Phase::reorder) {
       mutate(job, random, next, left_out);
     } else {
@@ -568,8 +568,8 @@ PackResult optimise_layout(NestContext& context, const PieceList& pieces,
   // The packer's passes always run, so there is a valid layout to return
   // however early the search ends.
   for (const std::vector<int32_t>& order : start_orders(job)) {
-    for (const int32_t rule : {3, 1, 0, 2}) {
-      Candidate c{order, std::vector<int32_t>(static_cast<size_t>(pieces.n), any_alternative),
+    for (const int32_t rule : {pack_leftmost, pack_smallest_area, pack_lowest, pack_lowest_top}) {
+      Candidate c{order, std::vector<int32_t>(static_cast<size_t>(pieces.n), kAnyAlternative),
                   rule};
       shared.evaluations.fetch_add(1, std::memory_order_relaxed);
       offer(shared, context, &c, pack_in_order(context, pieces, order, rule));

@@ -31,10 +31,11 @@ struct OptimiseOptions {
 };
 
 // The best layout found: never larger (by sheet count, then used length of
-// the last sheet) than nfp_pack in the given order with any of modes 0 to 3,
-// which are always evaluated first. With one thread the result depends only
-// on the input, the seed and max_evaluations, as long as neither the time
-// budget nor the progress function ends the search first.
+// the last sheet) than nfp_pack in the given order with any of its modes
+// (pack_lowest to pack_leftmost), which are always evaluated first. With one
+// thread the result depends only on the input, the seed and max_evaluations,
+// as long as neither the time budget nor the progress function ends the
+// search first.
 PackResult optimise_layout(NestContext& context, const PieceList& pieces,
                            const OptimiseOptions& options);
 

@@ -51,9 +51,9 @@ double rule_score(const NestContext& context, const LayoutBounds& bounds, int32_
                   int64_t y, int32_t rule) {
   const NestPart& part = context.parts[static_cast<size_t>(p)];
   switch (rule) {
-    case rule_lowest_top:
+    case kRuleLowestTop:
       return static_cast<double>(y + part.height) * 1e7 + static_cast<double>(x);
-    case rule_leftmost_end:
+    case kRuleLeftmostEnd:
       return static_cast<double>(x + part.width) * 1e7 + static_cast<double>(y);
     default:
       return placement_score(context, bounds, p, x, y, rule);
@@ -164,16 +164,23 @@ std::vector<double> part_areas(const NestContext& context) {
   return areas;
 }
 
+bool overflow_stops(Decoded& out, const std::vector<double>& areas,
+                    std::span<const int32_t> alternatives, double limit) {
+  double area = std::numeric_limits<double>::max();
+  for (const int32_t p : alternatives) area = std::min(area, areas[static_cast<size_t>(p)]);
+  out.overflow += area;
+  if (out.overflow <= limit) return false;
+  out.stopped = true;
+  return true;
+}
+
 Decoded decode_candidate(NestContext& context, const PieceList& pieces,
                          const std::vector<double>& areas, const Candidate& candidate,
                          const DecodeTarget& target, double overflow_limit) {
   const size_t n = static_cast<size_t>(pieces.n);
   Decoded out;
   PackResult& result = out.layout;
-  result.part.assign(n, -1);
-  result.sheet.assign(n, 0);
-  result.x.assign(n, 0);
-  result.y.assign(n, 0);
+  result = unplaced_layout(n);
   std::vector<DecodeSheet> sheets;
 
   for (const int32_t i : candidate.order) {
@@ -217,22 +224,12 @@ Decoded decode_candidate(NestContext& context, const PieceList& pieces,
     }
 
     if (best_part < 0 || !best.found) {
-      double area = std::numeric_limits<double>::max();
-      for (const int32_t p : all) area = std::min(area, areas[static_cast<size_t>(p)]);
-      out.overflow += area;
-      if (out.overflow > overflow_limit) {
-        out.stopped = true;
-        break;
-      }
+      if (overflow_stops(out, areas, all, overflow_limit)) break;
       continue;
     }
     sheets[best_sheet].placements.push_back({best_part, best.x, best.y});
-    const auto at = static_cast<size_t>(i);
-    result.part[at] = best_part;
-    result.sheet[at] = static_cast<int32_t>(best_sheet);
-    result.x[at] = best.x;
-    result.y[at] = best.y;
-    ++result.placed;
+    record_placement(result, static_cast<size_t>(i), best_part, static_cast<int32_t>(best_sheet),
+                     best.x, best.y);
   }
   result.sheets = static_cast<int32_t>(sheets.size());
   return out;

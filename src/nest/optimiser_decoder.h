@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -14,18 +15,18 @@
 namespace mt {
 
 // Per piece: any alternative (the decoder takes the best-scoring one).
-inline constexpr int32_t any_alternative = -1;
+inline constexpr int32_t kAnyAlternative = -1;
 
-// Placement rules beyond the packer's modes 0 to 3, which compare the
+// Placement rules beyond the packer's no-fit modes, which compare the
 // alternatives of a piece by where they end rather than where they start:
 // the lowest top, then leftmost; the leftmost right end, then lowest.
-inline constexpr int32_t rule_lowest_top = 10;
-inline constexpr int32_t rule_leftmost_end = 11;
+inline constexpr int32_t kRuleLowestTop = 10;
+inline constexpr int32_t kRuleLeftmostEnd = 11;
 
 struct Candidate {
-  std::vector<int32_t> order;   // piece indexes, each once
-  std::vector<int32_t> choice;  // per piece: any_alternative or an index into its alternatives
-  int32_t rule = 3;             // position score: a packing mode 0 to 3 or a rule above
+  std::vector<int32_t> order;    // piece indexes, each once
+  std::vector<int32_t> choice;   // per piece: kAnyAlternative or an index into its alternatives
+  int32_t rule = pack_leftmost;  // position score: a no-fit packing mode or a rule above
 };
 
 // Where the layout has to end: at most `sheets` sheets, the last of which
@@ -67,6 +68,12 @@ PlaceResult place_on(NestContext& context, DecodeSheet& sheet, int32_t p, int32_
 
 // Area of each part's outline, as overflow counts it.
 std::vector<double> part_areas(const NestContext& context);
+
+// Counts a placeable piece that found no room: the smallest area among its
+// alternatives joins out.overflow. Once the overflow passes limit, marks out
+// as stopped and returns true: decoding ends there.
+bool overflow_stops(Decoded& out, const std::vector<double>& areas,
+                    std::span<const int32_t> alternatives, double limit);
 
 // Places the pieces in the candidate's order, each on the first sheet that
 // takes it and there at the vertex of the free region with the lowest score

@@ -9,23 +9,20 @@
 #include <cmath>
 #include <limits>
 
+#include "frame/checked_int.h"
 #include "nest/geometry.h"
 #include "nest/nfp.h"
 #include "nest/optimiser_decoder.h"
+#include "nest/random.h"
 
 namespace mt {
 
 namespace {
 
-__extension__ typedef __int128 wide;
-
 struct Random {
   uint64_t& state;
   uint64_t next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
+    return splitmix64(state);
   }
   size_t below(size_t n) { return static_cast<size_t>(next() % n); }
 };
@@ -67,13 +64,13 @@ void set_depths(NestContext& context, SqueezeState& s, size_t i) {
 double weighted_overlap(const SqueezeState& s) {
   double sum = 0;
   for (size_t k = 0; k < s.depth.size(); ++k)
-    if (s.depth[k] > overlap_tolerance) sum += s.depth[k] * s.weight[k];
+    if (s.depth[k] > kOverlapTolerance) sum += s.depth[k] * s.weight[k];
   return sum;
 }
 
 bool overlaps(const SqueezeState& s, size_t i) {
   for (size_t j = 0; j < s.pieces.size(); ++j)
-    if (s.depth[cell(s, i, j)] > overlap_tolerance) return true;
+    if (s.depth[cell(s, i, j)] > kOverlapTolerance) return true;
   return false;
 }
 
@@ -84,7 +81,7 @@ double cost_at(NestContext& context, const SqueezeState& s, size_t i, int32_t p,
   for (size_t j = 0; j < s.pieces.size() && sum < give_up; ++j) {
     if (j == i) continue;
     const double d = pair_depth(context, s, j, p, x, y);
-    if (d > overlap_tolerance) sum += d * s.weight[cell(s, i, j)];
+    if (d > kOverlapTolerance) sum += d * s.weight[cell(s, i, j)];
   }
   return sum;
 }
@@ -99,8 +96,7 @@ double penetration(const Paths64& nfp, int64_t tx, int64_t ty) {
     for (size_t k = 0; k < n; ++k) {
       const Point64& a = path[k];
       const Point64& b = path[(k + 1) % n];
-      const wide cross = static_cast<wide>(b.x - a.x) * static_cast<wide>(ty - a.y) -
-                         static_cast<wide>(b.y - a.y) * static_cast<wide>(tx - a.x);
+      const int cross = sign_of(wide_mul(b.x - a.x, ty - a.y) - wide_mul(b.y - a.y, tx - a.x));
       if (cross == 0 && tx >= std::min(a.x, b.x) && tx <= std::max(a.x, b.x) &&
           ty >= std::min(a.y, b.y) && ty <= std::max(a.y, b.y))
         return 0.0;  // on the boundary: touching
@@ -140,7 +136,7 @@ SqueezeState start_squeeze(NestContext& context, const PackResult& layout, int64
 double total_overlap(const SqueezeState& s) {
   double sum = 0;
   for (size_t k = 0; k < s.depth.size(); ++k)
-    if (s.depth[k] > overlap_tolerance) sum += s.depth[k];
+    if (s.depth[k] > kOverlapTolerance) sum += s.depth[k];
   return sum / 2;
 }
 
@@ -152,18 +148,9 @@ bool squeeze_step(NestContext& context, const PieceList& pieces, SqueezeState& s
     if (overlaps(s, i)) overlapping.push_back(i);
   if (overlapping.empty()) {
     const auto total = static_cast<size_t>(pieces.n);
-    layout.part.assign(total, -1);
-    layout.sheet.assign(total, 0);
-    layout.x.assign(total, 0);
-    layout.y.assign(total, 0);
-    for (size_t k = 0; k < n; ++k) {
-      const auto i = static_cast<size_t>(s.pieces[k]);
-      layout.part[i] = s.part[k];
-      layout.sheet[i] = 0;
-      layout.x[i] = s.x[k];
-      layout.y[i] = s.y[k];
-    }
-    layout.placed = static_cast<int32_t>(n);
+    layout = unplaced_layout(total);
+    for (size_t k = 0; k < n; ++k)
+      record_placement(layout, static_cast<size_t>(s.pieces[k]), s.part[k], 0, s.x[k], s.y[k]);
     layout.sheets = n > 0 ? 1 : 0;
     return true;
   }
@@ -180,7 +167,7 @@ bool squeeze_step(NestContext& context, const PieceList& pieces, SqueezeState& s
   PlaceResult free_spot;
   int32_t free_part = -1;
   for (const int32_t p : alternatives) {
-    const PlaceResult r = place_on(context, others, p, rule_leftmost_end);
+    const PlaceResult r = place_on(context, others, p, kRuleLeftmostEnd);
     if (r.found && (!free_spot.found || r.score < free_spot.score)) {
       free_spot = r;
       free_part = p;
@@ -240,7 +227,7 @@ bool squeeze_step(NestContext& context, const PieceList& pieces, SqueezeState& s
     double deepest = 0;
     for (const double d : s.depth) deepest = std::max(deepest, d);
     for (size_t k = 0; k < s.depth.size(); ++k)
-      if (s.depth[k] > overlap_tolerance) s.weight[k] += s.depth[k] / deepest;
+      if (s.depth[k] > kOverlapTolerance) s.weight[k] += s.depth[k] / deepest;
     s.least = weighted_overlap(s);
     s.round_end = s.moves + static_cast<int64_t>(n);
   }

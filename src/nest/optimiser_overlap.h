@@ -18,7 +18,7 @@ double penetration(const Paths64& nfp, int64_t tx, int64_t ty);
 
 // Overlap below this many units counts as none: the polygon library rounds
 // crossing edges to whole units, so touching pieces may overlap that much.
-inline constexpr double overlap_tolerance = 1.0;
+inline constexpr double kOverlapTolerance = 1.0;
 
 struct SqueezeState {
   int64_t length = 0;  // pieces keep their boxes within x <= length

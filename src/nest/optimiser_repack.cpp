@@ -13,10 +13,7 @@ Decoded repack(NestContext& context, const PieceList& pieces, const std::vector<
   const size_t n = static_cast<size_t>(pieces.n);
   Decoded out;
   PackResult& result = out.layout;
-  result.part.assign(n, -1);
-  result.sheet.assign(n, 0);
-  result.x.assign(n, 0);
-  result.y.assign(n, 0);
+  result = unplaced_layout(n);
   const auto sheet_count = static_cast<size_t>(std::max(target.sheets, 0));
   std::vector<DecodeSheet> sheets(sheet_count);
   for (size_t s = 0; s < sheet_count; ++s)
@@ -35,11 +32,7 @@ Decoded repack(NestContext& context, const PieceList& pieces, const std::vector<
       continue;
     }
     sheets[s].placements.push_back({p, layout.x[i], layout.y[i]});
-    result.part[i] = p;
-    result.sheet[i] = layout.sheet[i];
-    result.x[i] = layout.x[i];
-    result.y[i] = layout.y[i];
-    ++result.placed;
+    record_placement(result, i, p, layout.sheet[i], layout.x[i], layout.y[i]);
   }
 
   for (const int32_t i : to_place) {
@@ -59,28 +52,18 @@ Decoded repack(NestContext& context, const PieceList& pieces, const std::vector<
       }
     }
     if (best_part < 0) {
-      double area = std::numeric_limits<double>::max();
       bool fits = false;
       for (const int32_t p : alternatives) {
         const NestPart& part = context.parts[static_cast<size_t>(p)];
         fits = fits || (part.width <= context.sheet_width && part.height <= context.sheet_height);
-        area = std::min(area, areas[static_cast<size_t>(p)]);
       }
       if (!fits) continue;  // never placeable, costs nothing
-      out.overflow += area;
-      if (out.overflow > overflow_limit) {
-        out.stopped = true;
-        break;
-      }
+      if (overflow_stops(out, areas, alternatives, overflow_limit)) break;
       continue;
     }
     sheets[best_sheet].placements.push_back({best_part, best.x, best.y});
-    const auto at = static_cast<size_t>(i);
-    result.part[at] = best_part;
-    result.sheet[at] = static_cast<int32_t>(best_sheet);
-    result.x[at] = best.x;
-    result.y[at] = best.y;
-    ++result.placed;
+    record_placement(result, static_cast<size_t>(i), best_part, static_cast<int32_t>(best_sheet),
+                     best.x, best.y);
   }
   // Sheets left empty at the end are not counted.
   int32_t used = 0;

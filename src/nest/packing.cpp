@@ -234,11 +234,7 @@ bool fits_sheet(const NestContext& context, int32_t p) {
 
 PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode) {
   const size_t n = static_cast<size_t>(pieces.n);
-  PackResult result;
-  result.part.assign(n, -1);
-  result.sheet.assign(n, 0);
-  result.x.assign(n, 0);
-  result.y.assign(n, 0);
+  PackResult result = unplaced_layout(n);
   std::vector<WorkSheet> sheets;
 
   for (int32_t i = 0; i < pieces.n; ++i) {
@@ -281,11 +277,8 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
     }
 
     sheets[best_sheet].placements.push_back({best_part, best.x, best.y});
-    result.part[static_cast<size_t>(i)] = best_part;
-    result.sheet[static_cast<size_t>(i)] = static_cast<int32_t>(best_sheet);
-    result.x[static_cast<size_t>(i)] = best.x;
-    result.y[static_cast<size_t>(i)] = best.y;
-    ++result.placed;
+    record_placement(result, static_cast<size_t>(i), best_part, static_cast<int32_t>(best_sheet),
+                     best.x, best.y);
   }
   result.sheets = static_cast<int32_t>(sheets.size());
   return result;

@@ -39,8 +39,8 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
 double placement_score(const NestContext& context, const LayoutBounds& bounds, int32_t p, int64_t x,
                        int64_t y, int32_t mode);
 
-// Packs the pieces in order; modes 4 and 5 pack in shelves, every other mode
-// places by no-fit polygons.
+// Packs the pieces in order; pack_shelves and pack_shelves_by_height pack in
+// shelves, every other mode places by no-fit polygons.
 PackResult pack_pieces(NestContext& context, const PieceList& pieces, int32_t mode);
 
 // The no-fit-polygon placement of pack_pieces.

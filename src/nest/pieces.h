@@ -35,4 +35,24 @@ struct PackResult {
   int32_t sheets = 0;
 };
 
+// A layout of n pieces, none of them placed yet.
+inline PackResult unplaced_layout(size_t n) {
+  PackResult layout;
+  layout.part.assign(n, -1);
+  layout.sheet.assign(n, 0);
+  layout.x.assign(n, 0);
+  layout.y.assign(n, 0);
+  return layout;
+}
+
+// Places piece i as `part` on `sheet` at (x, y) and counts it.
+inline void record_placement(PackResult& layout, size_t i, int32_t part, int32_t sheet, int64_t x,
+                             int64_t y) {
+  layout.part[i] = part;
+  layout.sheet[i] = sheet;
+  layout.x[i] = x;
+  layout.y[i] = y;
+  ++layout.placed;
+}
+
 }  // namespace mt

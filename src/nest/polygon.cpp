@@ -8,13 +8,15 @@
 #include <polyclipping/clipper.hpp>
 #include <stdexcept>
 
+#include "frame/checked_int.h"
+
 namespace mt {
 
 namespace {
 
-static_assert(polygon_coordinate_limit <= ClipperLib::loRange);
+static_assert(kPolygonCoordinateLimit <= ClipperLib::loRange);
 
-bool in_range(int64_t v) { return v >= -polygon_coordinate_limit && v <= polygon_coordinate_limit; }
+bool in_range(int64_t v) { return v >= -kPolygonCoordinateLimit && v <= kPolygonCoordinateLimit; }
 
 [[noreturn]] void out_of_range() {
   throw std::range_error("coordinate outside the polygon library's range");
@@ -83,25 +85,9 @@ struct Wide {
 
   // Adds (or with negate, subtracts) a * b.
   void add_product(int64_t a, int64_t b, bool negate) {
-    const bool negative = (a < 0) != (b < 0);
-    const uint64_t ua = a < 0 ? 0 - static_cast<uint64_t>(a) : static_cast<uint64_t>(a);
-    const uint64_t ub = b < 0 ? 0 - static_cast<uint64_t>(b) : static_cast<uint64_t>(b);
-    // The 128-bit product of the magnitudes from 32-bit halves.
-    const uint64_t a0 = ua & 0xFFFFFFFFu, a1 = ua >> 32;
-    const uint64_t b0 = ub & 0xFFFFFFFFu, b1 = ub >> 32;
-    const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-    const uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-    uint64_t lo = (middle << 32) | (p00 & 0xFFFFFFFFu);
-    uint64_t hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-    uint64_t top = 0;
-    if (negative != negate) {  // two's complement of (0, hi, lo)
-      lo = ~lo;
-      hi = ~hi;
-      top = ~top;
-      lo += 1;
-      if (lo == 0 && ++hi == 0) ++top;
-    }
-    add(lo, hi, top);
+    // |a * b| <= 2^126, so its negation fits 128 bits as well.
+    const Int128 p = negate ? -wide_mul(a, b) : wide_mul(a, b);
+    add(p.lo, static_cast<uint64_t>(p.hi), p.hi < 0 ? ~uint64_t{0} : 0);
   }
 
   int sign() const {
@@ -210,7 +196,7 @@ Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path) {
   const Extent b = extent_of(pattern);
   const auto fits = [](int64_t hi, int64_t lo) {
     int64_t d = 0;
-    return !__builtin_sub_overflow(hi, lo, &d) && in_range(d);
+    return !sub_overflows(hi, lo, &d) && in_range(d);
   };
   if (!fits(a.max_x, b.min_x) || !fits(a.min_x, b.max_x) || !fits(a.max_y, b.min_y) ||
       !fits(a.min_y, b.max_y))
@@ -227,9 +213,9 @@ Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance) 
   };
   const uint64_t reach = magnitude(delta);
   for (const Point64& p : path)
-    if (reach > static_cast<uint64_t>(polygon_coordinate_limit) ||
-        magnitude(p.x) > static_cast<uint64_t>(polygon_coordinate_limit) - reach ||
-        magnitude(p.y) > static_cast<uint64_t>(polygon_coordinate_limit) - reach)
+    if (reach > static_cast<uint64_t>(kPolygonCoordinateLimit) ||
+        magnitude(p.x) > static_cast<uint64_t>(kPolygonCoordinateLimit) - reach ||
+        magnitude(p.y) > static_cast<uint64_t>(kPolygonCoordinateLimit) - reach)
       out_of_range();
   const double finest = static_cast<double>(reach) * 3e-7;
   const double tolerance = std::max(arc_tolerance > 0 ? arc_tolerance : 0.25, finest);

@@ -26,13 +26,13 @@ using Paths64 = std::vector<Path64>;
 // it the clipper's answers can be wrong without notice (orientations,
 // whole regions), so every operation checks its points on entry and
 // throws std::range_error instead of computing.
-inline constexpr int64_t polygon_coordinate_limit = int64_t{1} << 25;
+inline constexpr int64_t kPolygonCoordinateLimit = int64_t{1} << 25;
 
 // Largest magnitude of the caller's outline coordinates and sheet sizes for
-// which every nesting call stays inside polygon_coordinate_limit: an NFP
+// which every nesting call stays inside kPolygonCoordinateLimit: an NFP
 // vertex is the difference of two outline points (up to twice this), and
 // packing moves it by a position on the sheet (once more).
-inline constexpr int64_t nest_coordinate_limit = polygon_coordinate_limit / 4;
+inline constexpr int64_t kNestCoordinateLimit = kPolygonCoordinateLimit / 4;
 
 // Half the shoelace sum, positive for counter-clockwise paths (y up);
 // 0 for fewer than three points.
@@ -46,7 +46,7 @@ int area_sign(const Path64& path);
 bool fills_once(const Path64& path);
 
 // Throws std::range_error unless every coordinate of paths lies within
-// polygon_coordinate_limit.
+// kPolygonCoordinateLimit.
 void check_polygon_range(const Paths64& paths);
 
 // Non-zero union of closed paths; outer boundaries come back with positive
@@ -70,7 +70,7 @@ Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path);
 // finer than |delta| * 3e-7, about 4000 vertices to a full turn). Outer
 // boundaries come back with positive area, holes with negative area; the
 // outline's own orientation does not matter. Throws std::range_error when a
-// coordinate plus |delta| leaves polygon_coordinate_limit.
+// coordinate plus |delta| leaves kPolygonCoordinateLimit.
 Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance);
 
 }  // namespace mt

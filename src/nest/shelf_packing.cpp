@@ -53,11 +53,7 @@ std::optional<int32_t> choose_row_part(const NestContext& context,
 
 PackResult shelf_pack(const NestContext& context, const PieceList& pieces, ShelfRule rule) {
   const size_t n = static_cast<size_t>(pieces.n);
-  PackResult result;
-  result.part.assign(n, -1);
-  result.sheet.assign(n, 0);
-  result.x.assign(n, 0);
-  result.y.assign(n, 0);
+  PackResult result = unplaced_layout(n);
   std::vector<ShelfSheet> sheets;
 
   for (int32_t i = 0; i < pieces.n; ++i) {
@@ -123,13 +119,9 @@ PackResult shelf_pack(const NestContext& context, const PieceList& pieces, Shelf
       row_part = *p;
     }
 
-    const size_t k = static_cast<size_t>(i);
-    result.part[k] = row_part;
-    result.sheet[k] = static_cast<int32_t>(row_sheet);
-    result.x[k] = row->cursor;
-    result.y[k] = row->y;
+    record_placement(result, static_cast<size_t>(i), row_part, static_cast<int32_t>(row_sheet),
+                     row->cursor, row->y);
     row->cursor = checked_add(row->cursor, part_of(context, row_part).width);
-    ++result.placed;
   }
   result.sheets = static_cast<int32_t>(sheets.size());
   return result;

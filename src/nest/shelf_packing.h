@@ -11,7 +11,7 @@
 namespace mt {
 
 // Which alternative opens a new row: the one with the least height per piece
-// across the row (mode 4), or the lowest one (mode 5).
+// across the row (pack_shelves), or the lowest one (pack_shelves_by_height).
 enum class ShelfRule { height_per_piece, lowest };
 
 struct ShelfRow {

@@ -77,36 +77,14 @@ bool moves_finite(const int32_t* kinds, const double* moves, int32_t count, doub
   return true;
 }
 
-}  // namespace
-
-extern "C" {
-
-MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const double* moves,
-                                int32_t count, double spindle_speed, double tool_number,
-                                double safe_z, char* buf, int32_t cap, int32_t* out_len,
-                                int32_t* out_lines) {
+// Both exports: the checks, the job, the program. The basic one passes no
+// base post or job information and reads its moves unextended.
+int32_t run_job(const char* pp_text, const char* base_text, const char* job_info,
+                const int32_t* kinds, const double* moves, int32_t count, double spindle_speed,
+                double tool_number, double safe_z, bool extended, char* buf, int32_t cap,
+                int32_t* out_len, int32_t* out_lines) {
   if (!arguments_ok(pp_text, kinds, moves, count, out_len, out_lines) ||
-      !moves_finite(kinds, moves, count, spindle_speed, tool_number, safe_z, false)) {
-    return MT_EBADARGS;
-  }
-  mt::VectricJob job;
-  job.post_text = pp_text;
-  job.kinds = kinds;
-  job.moves = moves;
-  job.count = count;
-  job.spindle_speed = spindle_speed;
-  job.tool_number = tool_number;
-  job.safe_z = safe_z;
-  return deliver(job, buf, cap, out_len, out_lines);
-}
-
-MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
-                                    const char* job_info, const int32_t* kinds,
-                                    const double* moves, int32_t count, double spindle_speed,
-                                    double tool_number, double safe_z, char* buf, int32_t cap,
-                                    int32_t* out_len, int32_t* out_lines) {
-  if (!arguments_ok(pp_text, kinds, moves, count, out_len, out_lines) ||
-      !moves_finite(kinds, moves, count, spindle_speed, tool_number, safe_z, true)) {
+      !moves_finite(kinds, moves, count, spindle_speed, tool_number, safe_z, extended)) {
     return MT_EBADARGS;
   }
   mt::VectricJob job;
@@ -119,8 +97,29 @@ MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
   job.spindle_speed = spindle_speed;
   job.tool_number = tool_number;
   job.safe_z = safe_z;
-  job.extended = true;
+  job.extended = extended;
   return deliver(job, buf, cap, out_len, out_lines);
+}
+
+}  // namespace
+
+extern "C" {
+
+MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const double* moves,
+                                int32_t count, double spindle_speed, double tool_number,
+                                double safe_z, char* buf, int32_t cap, int32_t* out_len,
+                                int32_t* out_lines) {
+  return run_job(pp_text, nullptr, nullptr, kinds, moves, count, spindle_speed, tool_number, safe_z,
+                 false, buf, cap, out_len, out_lines);
+}
+
+MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
+                                    const char* job_info, const int32_t* kinds,
+                                    const double* moves, int32_t count, double spindle_speed,
+                                    double tool_number, double safe_z, char* buf, int32_t cap,
+                                    int32_t* out_len, int32_t* out_lines) {
+  return run_job(pp_text, base_text, job_info, kinds, moves, count, spindle_speed, tool_number,
+                 safe_z, true, buf, cap, out_len, out_lines);
 }
 
 }  // extern "C"

@@ -398,16 +398,16 @@ TEST(FindSpot, AcceptedSpotsNeverOverlapABoxOrLeaveTheContainer) {
       if (!z) continue;
       ++accepted;
       const std::string label = "scene " + std::to_string(scene) + " try " + std::to_string(k);
-      EXPECT_LE(x + item.size_x, 100 + mt::spot_tolerance) << label;
-      EXPECT_LE(y + item.size_y, 100 + mt::spot_tolerance) << label;
-      EXPECT_LE(*z + item.size_z, 100 + mt::spot_tolerance) << label;
+      EXPECT_LE(x + item.size_x, 100 + mt::kSpotTolerance) << label;
+      EXPECT_LE(y + item.size_y, 100 + mt::kSpotTolerance) << label;
+      EXPECT_LE(*z + item.size_z, 100 + mt::kSpotTolerance) << label;
       for (const mt::PlacedBox& b : boxes) {
-        const bool overlap = b.x + b.size_x - mt::spot_tolerance > x &&
-                             x + item.size_x > b.x + mt::spot_tolerance &&
-                             b.y + b.size_y - mt::spot_tolerance > y &&
-                             y + item.size_y > b.y + mt::spot_tolerance &&
-                             b.z + b.size_z - mt::spot_tolerance > *z &&
-                             *z + item.size_z > b.z + mt::spot_tolerance;
+        const bool overlap = b.x + b.size_x - mt::kSpotTolerance > x &&
+                             x + item.size_x > b.x + mt::kSpotTolerance &&
+                             b.y + b.size_y - mt::kSpotTolerance > y &&
+                             y + item.size_y > b.y + mt::kSpotTolerance &&
+                             b.z + b.size_z - mt::kSpotTolerance > *z &&
+                             *z + item.size_z > b.z + mt::kSpotTolerance;
         EXPECT_FALSE(overlap) << label;
       }
     }

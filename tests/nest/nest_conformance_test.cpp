@@ -1,7 +1,7 @@
 // Rules of the nesting engine checked against direct constructions: the
 // free region's holes, parts without outlines, the scoring of mode 2 across
-// alternatives, and each packed piece against the sheets as they stood when
-// it came (where it could have gone, which alternative wins).
+// alternatives, and a hand-worked layout with strips and alternatives too
+// large for the sheet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 #include "nest/nfp.h"
 #include "nest/packing.h"
 #include "nest_fixtures.h"
-#include "shape_generator.h"
 
 namespace {
 
@@ -191,93 +190,30 @@ TEST(NestRules, ModeTwoWeighsTheLayoutTopAcrossAlternatives) {
   }
 }
 
-// ---------------------------------------------------------------------------
-// The packing rules checked piece by piece on generated jobs: the sheets as
-// they stood when each piece came are rebuilt from the result, and
-// try_place on them tells where the piece could have gone.
-
-TEST(NestRules, EachPieceTakesTheFirstSheetWithRoomAndItsBestAlternativeThere) {
-  // Generated shapes with two alternatives each, plus pieces that may also
-  // take a full-width strip or an oversized part, and pieces made only of
-  // the strip.
-  struct InstanceCase {
-    uint64_t seed;
-    int32_t pieces, shapes;
-  };
-  for (const InstanceCase ic : {InstanceCase{21, 24, 3}, InstanceCase{22, 24, 8}}) {
-    Instance inst = make_instance(ic.seed, ic.pieces, ic.shapes, 300, 900, 600);
-    const auto strip = static_cast<int32_t>(inst.parts.size());
-    inst.parts.push_back(rect_part(inst.sheet_width, 40));
-    inst.parts.push_back(rect_part(inst.sheet_width + 1, 10));
-    for (size_t i = 0; i < inst.pieces.size(); ++i) {
-      if (i % 5 == 1) inst.pieces[i].push_back(strip);
-      if (i % 7 == 2) inst.pieces[i].insert(inst.pieces[i].begin(), strip + 1);
-      if (i % 9 == 4) inst.pieces[i] = {strip};
-    }
-    const Pieces pieces(inst.pieces);
-    for (const int32_t mode : {0, 1, 2, 3, 6}) {
-      const std::string label = "seed " + std::to_string(ic.seed) + " mode " + std::to_string(mode);
-      const auto nest = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
-      mt::NestContext& context = nest->context;
-      const PackOutput got = pack(nest.get(), pieces, mode);
-      EXPECT_EQ(got.result, ic.pieces) << label;
-      const auto fits = [&](int32_t p) {
-        const mt::NestPart& part = context.parts[static_cast<size_t>(p)];
-        return part.width <= context.sheet_width && part.height <= context.sheet_height;
-      };
-      std::vector<std::vector<mt::Placement>> sheets;
-      for (size_t i = 0; i < got.part.size(); ++i) {
-        const std::string where = label + " piece " + std::to_string(i);
-        const std::vector<int32_t>& alts = inst.pieces[i];
-        ASSERT_GE(got.part[i], 0) << where;
-        const auto s = static_cast<size_t>(got.sheet[i]);
-        ASSERT_LE(s, sheets.size()) << where;
-        // No earlier sheet had room for any alternative.
-        for (size_t earlier = 0; earlier < s; ++earlier) {
-          for (const int32_t p : alts) {
-            if (!fits(p)) continue;
-            EXPECT_FALSE(mt::try_place(context, sheets[earlier], p, mode).found)
-                << where << " sheet " << earlier << " part " << p;
-          }
-        }
-        if (s == sheets.size()) {
-          // A new sheet: nothing had room, so the smallest alternative that
-          // fits the sheet opens it at the origin.
-          int32_t smallest = -1;
-          for (const int32_t p : alts) {
-            if (!fits(p)) continue;
-            const mt::NestPart& part = context.parts[static_cast<size_t>(p)];
-            const mt::NestPart* best =
-                smallest < 0 ? nullptr : &context.parts[static_cast<size_t>(smallest)];
-            if (best == nullptr || static_cast<double>(part.width) * static_cast<double>(part.height) <
-                                       static_cast<double>(best->width) * static_cast<double>(best->height))
-              smallest = p;
-          }
-          EXPECT_EQ(got.part[i], smallest) << where;
-          EXPECT_EQ(got.x[i], 0) << where;
-          EXPECT_EQ(got.y[i], 0) << where;
-          sheets.emplace_back();
-        } else {
-          // On its sheet, the first alternative with the lowest score, at
-          // the position try_place gives.
-          int32_t best_part = -1;
-          mt::PlaceResult best{false, 0, 0, std::numeric_limits<double>::max()};
-          for (const int32_t p : alts) {
-            if (!fits(p)) continue;
-            const mt::PlaceResult r = mt::try_place(context, sheets[s], p, mode);
-            if (r.found && r.score < best.score) {
-              best = r;
-              best_part = p;
-            }
-          }
-          EXPECT_EQ(got.part[i], best_part) << where;
-          EXPECT_EQ(got.x[i], best.x) << where;
-          EXPECT_EQ(got.y[i], best.y) << where;
-        }
-        sheets[s].push_back({got.part[i], got.x[i], got.y[i]});
-      }
-      EXPECT_EQ(got.sheets, static_cast<int32_t>(sheets.size())) << label;
-    }
+TEST(NestRules, StripsAndOversizedAlternativesOnAHandWorkedLayout) {
+  // On a 100 by 50 sheet: a 60 by 40 block A, a full-width 100 by 10 strip
+  // S, a 30 by 30 square B, a 10 by 10 square C and an alternative O one
+  // unit wider than the sheet. O is never taken; A opens sheet 0 and S lies
+  // on top of it; B fills the room right of A; the fourth piece (S or B) has
+  // no room left on sheet 0 and opens sheet 1 with B, the smaller of its
+  // alternatives though listed second; the strip then goes on top of that B
+  // and the next B beside it. C fits both sheets and goes back to sheet 0:
+  // into the 10 wide gap at its right edge (lowest), or in leftmost mode into
+  // the 10 high gap between the first B and the strip. In every other
+  // placement the only position, or the lowest, is also the leftmost.
+  enum : int32_t { A, S, B, C, O };
+  const auto nest = make_nest({rect_part(60, 40), rect_part(100, 10), rect_part(30, 30),
+                               rect_part(10, 10), rect_part(101, 10)},
+                              100, 50);
+  const Pieces pieces({{O, A}, {S}, {B}, {S, B}, {S}, {B}, {C}});
+  for (const int32_t mode : {0, 1, 2, 3, 6}) {
+    const Spot last = mode == 3 ? Spot{C, 0, 60, 30} : Spot{C, 0, 90, 0};
+    const std::vector<Spot> expected{{A, 0, 0, 0}, {S, 0, 0, 40}, {B, 0, 60, 0}, {B, 1, 0, 0},
+                                     {S, 1, 0, 30}, {B, 1, 30, 0}, last};
+    const PackOutput out = pack(nest.get(), pieces, mode);
+    EXPECT_EQ(out.result, 7) << "mode " << mode;
+    EXPECT_EQ(out.sheets, 2) << "mode " << mode;
+    EXPECT_EQ(placed_spots(out), expected) << "mode " << mode;
   }
 }
 

@@ -281,10 +281,10 @@ TEST(NestNfp, OutsideTheExactRangeGivesInternalFailureAndWritesNothing) {
       {"square of side 2^62 - 1", rect_part(top, top), rect_part(1, 1)},
       {"square of side 2^55", rect_part(int64_t{1} << 55, int64_t{1} << 55), rect_part(1, 1)},
       {"square of side 2^58", rect_part(int64_t{1} << 58, int64_t{1} << 58), rect_part(10, 10)},
-      {"one past the limit", rect_part(mt::polygon_coordinate_limit + 1, 5), rect_part(1, 1)},
+      {"one past the limit", rect_part(mt::kPolygonCoordinateLimit + 1, 5), rect_part(1, 1)},
       // Each outline lies inside; their difference does not.
       {"difference past the limit",
-       {{mt::polygon_coordinate_limit, 0, mt::polygon_coordinate_limit, 1, 0, 1}, 0, 1},
+       {{mt::kPolygonCoordinateLimit, 0, mt::kPolygonCoordinateLimit, 1, 0, 1}, 0, 1},
        {{-1, 0, 0, 0, 0, 1}, 0, 1}},
   };
   for (const Case& c : cases) {
@@ -303,7 +303,7 @@ TEST(NestNfp, OutsideTheExactRangeGivesInternalFailureAndWritesNothing) {
 TEST(NestNfp, ExactUpToTheLimit) {
   // A square of side m against a unit square: the box (-1, -1)-(m, m),
   // however large m is inside the range; the same with a slanted partner.
-  const int64_t limit = mt::polygon_coordinate_limit;
+  const int64_t limit = mt::kPolygonCoordinateLimit;
   const TestPart hexagon{{3, 35, 46, 8, 72, 2, 136, 3, 127, 14, 87, 55}, 136, 55};
   for (const int64_t m : {limit, limit - 1, limit / 2 + 3, int64_t{18014386694127620} >> 30}) {
     const auto nest = make_nest({rect_part(m, m), rect_part(1, 1), hexagon}, 100, 100);

@@ -350,7 +350,7 @@ TEST(NestOptimiseParts, DecodingLeavesOutWhatTheTargetCannotHold) {
   const std::vector<int32_t> starts(4, 0), counts(4, 1);
   const mt::PieceList pieces{candidates.data(), starts.data(), counts.data(), 4};
   const std::vector<double> areas = mt::part_areas(context);
-  const mt::Candidate candidate{{3, 2, 1, 0}, std::vector<int32_t>(4, mt::any_alternative), 0};
+  const mt::Candidate candidate{{3, 2, 1, 0}, std::vector<int32_t>(4, mt::kAnyAlternative), 0};
 
   // Two columns of two: length 60 holds all four, lowest first.
   const mt::Decoded fits = mt::decode_candidate(context, pieces, areas, candidate, {1, 60}, 1e18);

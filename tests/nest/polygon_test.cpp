@@ -111,7 +111,7 @@ TEST(Boolean, ZeroAreaSubjectGivesNothing) {
 }
 
 TEST(Boolean, CoordinatesBeyondTheLibraryRangeThrow) {
-  const int64_t big = mt::polygon_coordinate_limit;
+  const int64_t big = mt::kPolygonCoordinateLimit;
   const Path64 inside{{0, 0}, {big, 0}, {big, big}};
   EXPECT_NO_THROW(mt::Union({inside}));
   for (const int64_t v : {big + 1, -big - 1, std::numeric_limits<int64_t>::min()}) {

@@ -1,6 +1,7 @@
 // Properties of packing and compaction on generated instances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -104,6 +105,64 @@ TEST(NestProperties, PackedLayoutsAreValid) {
       }
       EXPECT_EQ(opened, out.sheets) << label;
       expect_valid_layout(inst, placed, label);
+    }
+  }
+}
+
+TEST(NestProperties, PackedLayoutsWithStripsAndOversizedAlternativesAreValid) {
+  // Generated shapes with two alternatives each, plus pieces that may also
+  // take a full-width strip or an oversized part, and pieces made only of
+  // the strip.
+  for (const InstanceCase ic : {InstanceCase{21, 24, 3}, InstanceCase{22, 24, 8}}) {
+    Instance inst = make_instance(ic.seed, ic.pieces, ic.shapes, 300, 900, 600);
+    const auto strip = static_cast<int32_t>(inst.parts.size());
+    const int32_t oversized = strip + 1;
+    inst.parts.push_back(rect_part(inst.sheet_width, 40));
+    inst.parts.push_back(rect_part(inst.sheet_width + 1, 10));
+    for (size_t i = 0; i < inst.pieces.size(); ++i) {
+      if (i % 5 == 1) inst.pieces[i].push_back(strip);
+      if (i % 7 == 2) inst.pieces[i].insert(inst.pieces[i].begin(), oversized);
+      if (i % 9 == 4) inst.pieces[i] = {strip};
+    }
+    const Pieces pieces(inst.pieces);
+    const auto area = [&](int32_t p) {
+      const TestPart& part = inst.parts[static_cast<size_t>(p)];
+      return static_cast<double>(part.width) * static_cast<double>(part.height);
+    };
+    for (const int32_t mode : {0, 1, 2, 3, 6}) {
+      const std::string label = "seed " + std::to_string(ic.seed) + " mode " + std::to_string(mode);
+      const auto nest = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
+      const PackOutput out = pack(nest.get(), pieces, mode);
+      ASSERT_EQ(out.result, ic.pieces) << label;  // every piece has a part that fits
+      const std::vector<Placed> placed = placed_of(out);
+      int32_t opened = 0;
+      for (const Placed& p : placed) {
+        const std::string where = label + " piece " + std::to_string(p.piece);
+        const std::vector<int32_t>& alternatives = inst.pieces[p.piece];
+        EXPECT_NE(std::find(alternatives.begin(), alternatives.end(), p.part), alternatives.end())
+            << where;
+        EXPECT_NE(p.part, oversized) << where;
+        if (p.part == strip) {
+          EXPECT_EQ(p.x, 0) << where;
+        }
+        ASSERT_LE(p.sheet, opened) << where;
+        if (p.sheet < opened) continue;
+        // A new sheet opens at its origin with the smallest alternative that
+        // fits it, the first of equal ones.
+        EXPECT_EQ(p.x, 0) << where;
+        EXPECT_EQ(p.y, 0) << where;
+        int32_t smallest = -1;
+        for (const int32_t alternative : alternatives)
+          if (alternative != oversized && (smallest < 0 || area(alternative) < area(smallest)))
+            smallest = alternative;
+        EXPECT_EQ(p.part, smallest) << where;
+        ++opened;
+      }
+      EXPECT_EQ(opened, out.sheets) << label;
+      expect_valid_layout(inst, placed, label);
+      // The same pieces on a fresh context come to the same layout.
+      const auto fresh = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
+      EXPECT_EQ(pack(fresh.get(), pieces, mode), out) << label;
     }
   }
 }

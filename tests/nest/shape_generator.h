@@ -8,18 +8,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "nest/random.h"
 #include "nest_fixtures.h"
 
 namespace nest_test {
 
-// splitmix64: the same numbers on every platform.
+// Random numbers for generated jobs (splitmix64: the same on every platform).
 struct Rng {
   uint64_t state;
   uint64_t next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
+    return mt::splitmix64(state);
   }
   int64_t range(int64_t lo, int64_t hi) {  // inclusive
     return lo + static_cast<int64_t>(next() % static_cast<uint64_t>(hi - lo + 1));

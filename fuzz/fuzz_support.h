@@ -167,6 +167,14 @@ class Reader {
     }
   }
 
+  // The unread bytes, at most max of them, up to the first NUL, as text.
+  std::string rest(size_t max) {
+    std::string text;
+    while (pos_ < size_ && text.size() < max && data_[pos_] != 0)
+      text.push_back(static_cast<char>(data_[pos_++]));
+    return text;
+  }
+
   // A count in 0..max.
   int32_t count(int32_t max) { return static_cast<int32_t>(byte() % (max + 1)); }
 

@@ -2,7 +2,9 @@
 // with any moves gives G-code by the buffer protocol, or MT_EKIND,
 // MT_ETOOLCHANGE, MT_EFEED or MT_ENOBASE with nothing written; the line count agrees
 // with the text. An infinity or NaN where the call reads one gives
-// MT_EBADARGS with nothing written.
+// MT_EBADARGS with nothing written. Without job information the two
+// exports agree, and a post that only names a base writes what the base
+// writes.
 #include <cmath>
 #include <optional>
 
@@ -11,12 +13,28 @@
 namespace {
 
 constexpr int32_t kFields = 8;
+constexpr size_t kSmallProgram = 64 * 1024;
 
 bool export_ready() {
   int32_t len = 0;
   int32_t lines = 0;
   return mt_gcode_vectric("", nullptr, nullptr, 0, 0, 0, 0, nullptr, 0, &len, &lines) !=
          MT_EINTERNAL;
+}
+
+// Whether the text holds the upper-case key in any letter case.
+bool mentions(std::string_view text, std::string_view key) {
+  for (size_t i = 0; i + key.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < key.size()) {
+      char c = text[i + k];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != key[k]) break;
+      ++k;
+    }
+    if (k == key.size()) return true;
+  }
+  return false;
 }
 
 // Whether the definition can set its line ending; without the key the
@@ -74,6 +92,12 @@ void check_refused(Call&& call) {
   FUZZ_CHECK(fuzz::all_equal(buf.data(), buf.size(), fuzz::kFill));
 }
 
+// Whether the definition may write the extents of the toolpath, which only
+// the extended export fills in.
+bool may_write_extents(std::string_view text) {
+  return mentions(text, "MIN") || mentions(text, "MAX") || mentions(text, "LENGTH");
+}
+
 // The program of one call by the buffer protocol, or nullopt when the call
 // refuses the toolpath (a tool change, feed or base post the definition
 // cannot give) and writes nothing.
@@ -121,8 +145,61 @@ std::optional<std::string> checked_program(Call&& call, std::string_view definit
   return d.text;
 }
 
-// Input: definition NUL, then spindle speed, tool number, safe Z and the
-// moves in the tail.
+// What one call gave: its result, and the program with its line count
+// when it succeeded (nothing written otherwise).
+struct Outcome {
+  int32_t result = fuzz::kUnset;
+  std::string text;
+  int32_t lines = fuzz::kUnset;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+// One call with room for `room` bytes.
+template <typename Call>
+Outcome call_once(Call&& call, size_t room) {
+  std::vector<char> buf(room + fuzz::kGuard, fuzz::kFill);
+  int32_t len = fuzz::kUnset;
+  Outcome o;
+  o.result = fuzz::checked(call(buf.data(), static_cast<int32_t>(room), &len, &o.lines));
+  if (o.result >= 0) {
+    FUZZ_CHECK(len == o.result && static_cast<size_t>(len) < room);
+    FUZZ_CHECK(buf[static_cast<size_t>(len)] == '\0');
+    FUZZ_CHECK(fuzz::all_equal(buf.data() + len + 1, fuzz::kGuard, fuzz::kFill));
+    o.text.assign(buf.data(), static_cast<size_t>(len));
+  } else if (o.result != MT_EBUFS) {
+    FUZZ_CHECK(o.result == MT_ETOOLCHANGE || o.result == MT_ENOBASE || o.result == MT_EFEED);
+    FUZZ_CHECK(len == fuzz::kUnset && o.lines == fuzz::kUnset);
+    FUZZ_CHECK(fuzz::all_equal(buf.data(), buf.size(), fuzz::kFill));
+  }
+  return o;
+}
+
+// A call with as much room as the reference program needs: the same
+// outcome when the call should give the same program.
+template <typename Call>
+Outcome call_like(Call&& call, const Outcome& reference) {
+  return call_once(call, reference.result >= 0 ? reference.text.size() + 1 : 64);
+}
+
+// A sizing call, then one with the room it asked for.
+template <typename Call>
+Outcome call_sized(Call&& call) {
+  int32_t len = fuzz::kUnset;
+  int32_t lines = fuzz::kUnset;
+  const int32_t sizing = fuzz::checked(call(nullptr, 0, &len, &lines));
+  if (sizing != MT_EBUFS) {
+    FUZZ_CHECK(sizing == MT_ETOOLCHANGE || sizing == MT_ENOBASE || sizing == MT_EFEED);
+    FUZZ_CHECK(len == fuzz::kUnset && lines == fuzz::kUnset);
+    return Outcome{sizing, {}, fuzz::kUnset};
+  }
+  FUZZ_CHECK(len >= 0 && lines >= 0);
+  const Outcome o = call_once(call, static_cast<size_t>(len) + 1);
+  FUZZ_CHECK(o.result == len && o.lines == lines);
+  return o;
+}
+
+// Input: definition NUL, then spindle speed, tool number, safe Z, the
+// moves and job information (the rest of the input) in the tail.
 void test_input(const uint8_t* data, size_t size) {
   static const bool ready = export_ready();
   FUZZ_CHECK(ready);  // a trivial call must work before any other
@@ -233,6 +310,65 @@ void test_input(const uint8_t* data, size_t size) {
     } else {
       FUZZ_CHECK(sizing == MT_ETOOLCHANGE || sizing == MT_ENOBASE || sizing == MT_EFEED);
       FUZZ_CHECK(job_len == fuzz::kUnset && job_lines == fuzz::kUnset);
+    }
+  }
+
+  // Further checks of the extended export, where it takes the arguments.
+  if (job_finite) {
+    // Programs of many thousand chords are left to the checks above: each
+    // further call would cost as much again.
+    const bool small = !program || program->size() <= kSmallProgram;
+    bool laser = false;
+    for (int32_t i = 0; i < count; ++i)
+      if (kinds[static_cast<size_t>(i)] == 0 && moves[static_cast<size_t>(i * kFields + 2)] > 0)
+        laser = true;
+    int32_t base_len = fuzz::kUnset;
+    int32_t base_lines = fuzz::kUnset;
+    const bool names_base = !program && plain(pp)(nullptr, 0, &base_len, &base_lines) == MT_ENOBASE;
+    auto job = [&](const char* definition, const char* base, const char* info) {
+      return [=](char* buf, int32_t cap, int32_t* out_len, int32_t* out_lines) {
+        return mt_gcode_vectric_job(definition, base, info, kp, mp, count, spindle, tool, safe_z,
+                                    buf, cap, out_len, out_lines);
+      };
+    };
+    if (small && !laser && !names_base) {
+      const Outcome reference =
+          program ? Outcome{static_cast<int32_t>(program->size()), *program, lines} : Outcome{};
+      const Outcome same = program && !may_write_extents(in.texts[0])
+                               ? call_like(job(pp, nullptr, nullptr), reference)
+                               : call_sized(job(pp, nullptr, nullptr));
+      FUZZ_CHECK((same.result >= 0) == program.has_value());
+      if (program && !may_write_extents(in.texts[0])) FUZZ_CHECK(same == reference);
+      static const std::string kChild = "POST_BASE = \"base.pp\"\n";
+      FUZZ_CHECK(call_like(job(kChild.c_str(), pp, ""), same) == same);
+    }
+
+    // Job information from the rest of the input, and the same written
+    // untidily: names in capitals, blanks around names and values, lines
+    // ending in CR LF. Names are case-blind and both are trimmed, so the
+    // program is the same.
+    const std::string info = r.rest(512);
+    std::string untidy;
+    size_t start = 0;
+    while (start <= info.size()) {
+      size_t end = info.find('\n', start);
+      if (end == std::string::npos) end = info.size();
+      const std::string line = info.substr(start, end - start);
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) {
+        untidy += line;
+      } else {
+        std::string name = line.substr(0, eq);
+        for (char& c : name)
+          if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        untidy += " " + name + " =\t" + line.substr(eq + 1) + " \r";
+      }
+      if (end < info.size()) untidy += '\n';
+      start = end + 1;
+    }
+    if (small && !names_base) {
+      const Outcome tidy = call_sized(job(pp, nullptr, info.c_str()));
+      FUZZ_CHECK(call_like(job(pp, nullptr, untidy.c_str()), tidy) == tidy);
     }
   }
 

@@ -400,8 +400,9 @@ begin first_feed_move
         write("gcode_vectric", name, text + b"\0" + vectric_tail(moves))
 
     # nest: parts count, sheet w h, per part (shape byte, w, h, vertices), then
-    # queries, pieces, mode, passes and moves.
-    def nest_input(parts, sheet_w, sheet_h, queries, pieces, mode, passes=1):
+    # queries, pieces, mode, passes and moves; the tail holds the optimiser's
+    # budget and seed, the offsets and the spacing and margin.
+    def nest_input(parts, sheet_w, sheet_h, queries, pieces, mode, passes=1, tail=b""):
         out = b(len(parts)) + b(sheet_w) + b(sheet_h)
         for p in parts:
             if p == "rect":
@@ -419,7 +420,7 @@ begin first_feed_move
             out += b(len(alts)) + b"".join(b(a) for a in alts)
         out += b(mode) + b(passes + 1)
         out += b(0) * len(pieces)
-        return out
+        return out + tail
 
     def rect(w, h):
         return (0xF0, w, h, [])
@@ -437,6 +438,13 @@ begin first_feed_move
                                               60, 40, [(0, 1), (2, 2)], [[0], [1], [2], [0, 1, 2]], 2))
     write("nest", "bad_index", nest_input([rect(10, 10)], 50, 50, [(0, 1)], [[0], [255]], 0))
     write("nest", "no_parts", nest_input([], 50, 50, [(0, 0)], [[], []], 0))
+    # Optimised with a progress function and six evaluations, the first two
+    # outlines grown by 10 and shrunk by 10, then spaced by 4 with a margin of 2.
+    triangle = (3, 30, 20, [(0, 0), (30, 0), (0, 20)])
+    write("nest", "optimised_offset_and_spaced",
+          nest_input([rect(20, 10), triangle, lshape], 100, 60, [(0, 1)],
+                     [[0], [1, 2], [2], [0], [1, 0], [2]], 0, 2,
+                     tail=bytes([0x85, 3, 0x14, 0x08, 0xEC, 0x00, 4, 2])))
     for fname in ESICUP:
         with open(os.path.join(DATA, "esicup", "json", fname)) as f:
             inst = json.load(f)

@@ -1,7 +1,8 @@
 // The fast no-fit polygon methods (edge merge for convex pairs, convolution
 // for the others) against the polygon library's boundary sweep of n x m
 // quads on random outlines: the same paths on rectilinear and convex input,
-// the same region up to the rounding of crossing points elsewhere.
+// the same region up to the rounding of crossing points elsewhere, from
+// small outlines to ones that span the whole coordinate range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -208,6 +209,109 @@ TEST(NfpMethods, SamePathsAsTheBoundarySweepOnRectilinearOutlines) {
   }
 }
 
+double distance_to_segment(double px, double py, const mt::Point64& a, const mt::Point64& b) {
+  const double dx = static_cast<double>(b.x - a.x), dy = static_cast<double>(b.y - a.y);
+  const double ax = px - static_cast<double>(a.x), ay = py - static_cast<double>(a.y);
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp((ax * dx + ay * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(ax - t * dx, ay - t * dy);
+}
+
+double distance_to_boundary(double px, double py, const Paths64& region) {
+  double best = INFINITY;
+  for (const Path64& p : region)
+    for (size_t i = 0; i < p.size(); ++i)
+      best = std::min(best, distance_to_segment(px, py, p[i], p[(i + 1) % p.size()]));
+  return best;
+}
+
+// How far the boundary of `a` strays from that of `b`, drawn `scale` times
+// larger: the largest distance of a vertex or edge midpoint of `a` to the
+// boundary of `b`, in units of `a`.
+double strays(const Paths64& a, const Paths64& b, int64_t scale = 1) {
+  const auto k = static_cast<double>(scale);
+  double worst = 0.0;
+  for (const Path64& p : a)
+    for (size_t i = 0; i < p.size(); ++i) {
+      const mt::Point64 u = p[i], v = p[(i + 1) % p.size()];
+      const double ux = static_cast<double>(u.x) * k, uy = static_cast<double>(u.y) * k;
+      const double vx = static_cast<double>(v.x) * k, vy = static_cast<double>(v.y) * k;
+      worst = std::max(worst, distance_to_boundary(ux, uy, b));
+      worst = std::max(worst, distance_to_boundary((ux + vx) / 2, (uy + vy) / 2, b));
+    }
+  return worst / k;
+}
+
+Path64 scaled(Path64 p, int64_t k) {
+  for (mt::Point64& q : p) q = {q.x * k, q.y * k};
+  return p;
+}
+
+// A star-shaped outline with slanted edges, centred on the origin, of up
+// to `size` units: neither convex nor rectilinear.
+Path64 star_outline(Rng& rng, int64_t size) {
+  const int64_t n = rng.range(5, 14);
+  Path64 path;
+  for (int64_t k = 0; k < n; ++k) {
+    const double angle = 6.283185307179586 *
+                         (static_cast<double>(k) + 0.7 * static_cast<double>(rng.range(0, 999)) / 1e3) /
+                         static_cast<double>(n);
+    const double r = static_cast<double>(size) * static_cast<double>(rng.range(200, 1000)) / 1e3;
+    path.push_back({std::llround(r * std::cos(angle)), std::llround(r * std::sin(angle))});
+  }
+  return path;
+}
+
+// Where slanted edges cross, both methods round the crossing to the grid,
+// so each boundary lies within half a diagonal of the exact one, and no
+// blocked position lies further than that outside the region: the
+// reference is the sweep of the outlines drawn up to 1024 times larger,
+// exact to a fraction of a unit. The two regions then differ by no more
+// than a band along the boundary, so no difference in one place can
+// cancel another in the areas.
+TEST(NfpMethods, RegionsWithinRoundingOfTheExactOneOnSlantedOutlines) {
+  Rng rng{23};
+  const int64_t sizes[] = {12, 60, 1000, mt::nest_coordinate_limit / 2};
+  const double half_diagonal = std::sqrt(0.5) + 1e-9;
+  for (const int64_t size : sizes) {
+    const int64_t scale = std::clamp<int64_t>(mt::nest_coordinate_limit / size, 1, 1024);
+    for (int round = 0; round < 400; ++round) {
+      const auto make = [&]() -> Path64 {
+        switch (rng.range(0, 3)) {
+          case 0:
+            return star_outline(rng, size);
+          case 1:
+            return convex(rng, size);
+          case 2:
+            return skyline(rng, std::max<int64_t>(size, 3));
+          default:
+            return to_path(nest_test::random_shape(rng, size));
+        }
+      };
+      const Path64 a = scrambled(rng, make());
+      const Path64 b = scrambled(rng, make());
+      const Paths64 fast = mt::compute_nfp(a, b);
+      const Paths64 sweep = mt::boundary_sweep_nfp(a, b);
+      const Paths64 exact = mt::boundary_sweep_nfp(scaled(a, scale), scaled(b, scale));
+      const std::string what = std::to_string(size) + ": " + text(a) + " / " + text(b);
+      ASSERT_FALSE(fast.empty()) << what;
+      for (const Path64& p : fast) EXPECT_GE(mt::signed_area(p), 0.0) << text(p);
+      const double bound = half_diagonal * (1.0 + 1.0 / static_cast<double>(scale));
+      EXPECT_LE(strays(fast, exact, scale), bound) << what;
+      EXPECT_LE(strays(sweep, exact, scale), bound) << what;
+      // No blocked position further than that outside the fast region
+      // (where a notch of the exact region is narrower than the grid, the
+      // fast region may fill it: that only blocks more).
+      Paths64 fast_drawn_larger;
+      for (const Path64& p : fast) fast_drawn_larger.push_back(scaled(p, scale));
+      const Paths64 missed = mt::Difference(exact, fast_drawn_larger);
+      EXPECT_LE(strays(missed, fast_drawn_larger) / static_cast<double>(scale), bound) << what;
+      const double apart = area(mt::Difference(fast, sweep)) + area(mt::Difference(sweep, fast));
+      EXPECT_LE(apart, 2 * half_diagonal * perimeter(fast)) << what;
+    }
+  }
+}
+
 // The cycles of a and b as compute_nfp builds them, and the same trimmed
 // to the sum of the outlines' cores (with the core added).
 struct Trimmed {
@@ -345,6 +449,22 @@ TEST(NfpMethods, RectilinearLayoutsAreUnchanged) {
       EXPECT_EQ(x.y, y.y) << job << " mode " << mode;
       EXPECT_GT(mt::nfp_count(fresh.nfp_cache), 0u);
     }
+  }
+}
+
+// Convex outlines as large as the range allows: the merge still gives
+// exactly the hull of the vertex differences.
+TEST(NfpMethods, ConvexPairsAreExactAcrossTheRange) {
+  Rng rng{29};
+  for (int round = 0; round < 500; ++round) {
+    const Path64 a = scrambled(rng, convex(rng, mt::nest_coordinate_limit));
+    const Path64 b = scrambled(rng, convex(rng, mt::nest_coordinate_limit));
+    std::vector<mt::Point64> differences;
+    for (const auto& p : a)
+      for (const auto& q : b) differences.push_back({p.x - q.x, p.y - q.y});
+    const Paths64 fast = mt::compute_nfp(a, b);
+    ASSERT_EQ(fast.size(), 1u) << text(a) << " / " << text(b);
+    EXPECT_EQ(from_lowest(fast[0]), from_lowest(hull_of(differences))) << text(a) << " / " << text(b);
   }
 }
 

@@ -271,10 +271,10 @@ Path64 star_outline(Rng& rng, int64_t size) {
 // cancel another in the areas.
 TEST(NfpMethods, RegionsWithinRoundingOfTheExactOneOnSlantedOutlines) {
   Rng rng{23};
-  const int64_t sizes[] = {12, 60, 1000, mt::nest_coordinate_limit / 2};
+  const int64_t sizes[] = {12, 60, 1000, mt::kNestCoordinateLimit / 2};
   const double half_diagonal = std::sqrt(0.5) + 1e-9;
   for (const int64_t size : sizes) {
-    const int64_t scale = std::clamp<int64_t>(mt::nest_coordinate_limit / size, 1, 1024);
+    const int64_t scale = std::clamp<int64_t>(mt::kNestCoordinateLimit / size, 1, 1024);
     for (int round = 0; round < 400; ++round) {
       const auto make = [&]() -> Path64 {
         switch (rng.range(0, 3)) {
@@ -290,7 +290,7 @@ TEST(NfpMethods, RegionsWithinRoundingOfTheExactOneOnSlantedOutlines) {
       };
       const Path64 a = scrambled(rng, make());
       const Path64 b = scrambled(rng, make());
-      const Paths64 fast = mt::compute_nfp(a, b);
+      const Paths64 fast = test_support::compute_nfp(a, b);
       const Paths64 sweep = mt::boundary_sweep_nfp(a, b);
       const Paths64 exact = mt::boundary_sweep_nfp(scaled(a, scale), scaled(b, scale));
       const std::string what = std::to_string(size) + ": " + text(a) + " / " + text(b);
@@ -457,12 +457,12 @@ TEST(NfpMethods, RectilinearLayoutsAreUnchanged) {
 TEST(NfpMethods, ConvexPairsAreExactAcrossTheRange) {
   Rng rng{29};
   for (int round = 0; round < 500; ++round) {
-    const Path64 a = scrambled(rng, convex(rng, mt::nest_coordinate_limit));
-    const Path64 b = scrambled(rng, convex(rng, mt::nest_coordinate_limit));
+    const Path64 a = scrambled(rng, convex(rng, mt::kNestCoordinateLimit));
+    const Path64 b = scrambled(rng, convex(rng, mt::kNestCoordinateLimit));
     std::vector<mt::Point64> differences;
     for (const auto& p : a)
       for (const auto& q : b) differences.push_back({p.x - q.x, p.y - q.y});
-    const Paths64 fast = mt::compute_nfp(a, b);
+    const Paths64 fast = test_support::compute_nfp(a, b);
     ASSERT_EQ(fast.size(), 1u) << text(a) << " / " << text(b);
     EXPECT_EQ(from_lowest(fast[0]), from_lowest(hull_of(differences))) << text(a) << " / " << text(b);
   }

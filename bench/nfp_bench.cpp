@@ -25,6 +25,7 @@
 #include "nest/nfp.h"
 #include "nest/packing.h"
 #include "nest/pieces.h"
+#include "support/outline_nfp.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ const mt::Path64 rectangle{{0, 0}, {30000, 0}, {30000, 20000}, {0, 20000}};
 void run(benchmark::State& state, const mt::Path64& a, const mt::Path64& b) {
   size_t vertices = 0;
   for (auto _ : state) {
-    const mt::Paths64 nfp = mt::compute_nfp(a, b);
+    const mt::Paths64 nfp = test_support::compute_nfp(a, b);
     vertices = 0;
     for (const mt::Path64& p : nfp) vertices += p.size();
     benchmark::DoNotOptimize(vertices);

@@ -387,7 +387,9 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   the start to the centre.
  * - A rapid straight up after a cut is a retract: RETRACT_MOVE where defined.
  * - A tool change record before the first feed or arc sets the tool and
- *   writes TOOLCHANGE; after it, a new tool number needs TOOLCHANGE
+ *   writes TOOLCHANGE, or nothing at all when it names the tool, speed and
+ *   power already in force (headers select the first tool themselves);
+ *   after it, a new tool number needs TOOLCHANGE
  *   (MT_ETOOLCHANGE otherwise); the same tool number starts a new segment
  *   (NEW_SEGMENT, else TOOLCHANGE; a changed speed without either needs
  *   SPINDLE_ON, else MT_ETOOLCHANGE). SPINDLE_ON follows the header and
@@ -398,7 +400,9 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   if the feed is still not in force, MT_EFEED (a post with no feed field
  *   anywhere is taken to set feeds on the machine; a block with no
  *   coordinate field replaces its move, as plasma posts fire the torch in
- *   PLUNGE_MOVE).
+ *   PLUNGE_MOVE). A tool change record whose block writes lines leaves the
+ *   feed unknown; one that writes nothing keeps it. The header's [FC] and
+ *   [FP] are those of the first cut, past leading tool change records.
  * - A post that names a base post (POST_BASE) needs mt_gcode_vectric_job.
  *
  * Returns the program length;
@@ -441,7 +445,13 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
  *                if any, for other tools).
  *                [XMIN], [XMAX], [YMIN], [YMAX], [ZMIN], [ZMAX] and
  *                [XLENGTH], [YLENGTH], [ZLENGTH] (max - min) are the extents
- *                of the feeds and arcs unless job_info gives them.
+ *                of the feeds and arcs unless job_info gives them: in X and
+ *                Y from start to end (arcs by the box they cover), in Z the
+ *                depths they reach (their end points; not the height a
+ *                plunge starts from). [TOOLS_USED], unless given, lists the
+ *                tools that make a feed or arc, in the order they first do,
+ *                as "T1 name, T2 name" (name: the tool's TOOLNAME; a tool
+ *                without one is "T3" alone); empty when nothing cuts.
  * kinds, moves:  as above, and
  *                  0 tool change  element 2: laser power; above 0 makes a
  *                                 laser toolpath ([P]; JET_TOOL_ON before its

@@ -33,6 +33,12 @@ static_assert(MT_PACK_LOWEST == mt::pack_lowest && MT_PACK_SMALLEST_AREA == mt::
 static_assert(MT_FINDSPOT_LEFTMOST == mt::spot_leftmost && MT_FINDSPOT_CENTRED == mt::spot_centred &&
               MT_FINDSPOT_MOST_CONTACT == mt::spot_most_contact);
 
+// Doubles per record of mt_findspot's arrays: a box (corner, size, load
+// limit and load), a candidate point (x, y), a size alternative (w, d, h).
+constexpr size_t kBoxDoubles = 8;
+constexpr size_t kPointDoubles = 2;
+constexpr size_t kSizeDoubles = 3;
+
 bool part_index_ok(const mt::NestContext& context, int32_t p) {
   return p >= 0 && p < mt::part_count(context);
 }
@@ -329,15 +335,19 @@ MT_API int32_t mt_findspot(const double* boxes, int32_t box_count,
     // itself allocates nothing.
     std::vector<mt::PlacedBox> placed(static_cast<size_t>(std::max(box_count, 0)));
     for (size_t k = 0; k < placed.size(); ++k) {
-      const double* b = boxes + 8 * k;
+      const double* b = boxes + kBoxDoubles * k;
       placed[k] = mt::PlacedBox{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]};
     }
     std::vector<mt::CandidatePoint> points(static_cast<size_t>(std::max(candidate_count, 0)));
-    for (size_t k = 0; k < points.size(); ++k)
-      points[k] = mt::CandidatePoint{candidates[2 * k], candidates[2 * k + 1]};
+    for (size_t k = 0; k < points.size(); ++k) {
+      const double* point = candidates + kPointDoubles * k;
+      points[k] = mt::CandidatePoint{point[0], point[1]};
+    }
     std::vector<mt::ItemSize> sizes(static_cast<size_t>(item_count));
-    for (size_t k = 0; k < sizes.size(); ++k)
-      sizes[k] = mt::ItemSize{items[3 * k], items[3 * k + 1], items[3 * k + 2]};
+    for (size_t k = 0; k < sizes.size(); ++k) {
+      const double* size = items + kSizeDoubles * k;
+      sizes[k] = mt::ItemSize{size[0], size[1], size[2]};
+    }
 
     const mt::SpotQuery query{placed, container_x, container_y, container_z, weight,
                               min_support};

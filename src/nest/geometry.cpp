@@ -22,8 +22,8 @@ int64_t checked_sub(int64_t a, int64_t b) {
 
 int orientation(const Point64& a, const Point64& b, const Point64& p) {
   const int64_t ux = b.x - a.x, uy = b.y - a.y, vx = p.x - a.x, vy = p.y - a.y;
-  constexpr int64_t small = int64_t{1} << 31;
-  const auto is_small = [](int64_t v) { return v > -small && v < small; };
+  constexpr int64_t kSmall = int64_t{1} << 31;
+  const auto is_small = [](int64_t v) { return v > -kSmall && v < kSmall; };
   if (is_small(ux) && is_small(uy) && is_small(vx) && is_small(vy)) {
     // Both products fit 63 bits.
     const int64_t cross = ux * vy - vx * uy;

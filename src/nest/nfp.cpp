@@ -96,11 +96,6 @@ Paths64 boundary_sweep_nfp(const Path64& a, const Path64& b) {
   return solid_paths(Union(MinkowskiDiff(b, a)));
 }
 
-Paths64 compute_nfp(const Path64& a, const Path64& b) {
-  if (a.empty() || b.empty()) return {};
-  return nfp_of_prepared(a, prepare(a), b, prepare(b));
-}
-
 Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64& b,
                         const PreparedOutline& pb) {
   if (a.empty() || b.empty()) return {};

@@ -16,15 +16,13 @@ namespace mt {
 // Most edge-vertex pairs one NFP may take (convolution segments, or quads of
 // the boundary sweep): about n + m when one outline is convex, up to n x m
 // for two that turn back and forth all round. Beyond it the work would
-// exhaust memory, so compute_nfp throws std::length_error instead.
+// exhaust memory, so nfp_of_prepared throws std::length_error instead.
 inline constexpr size_t kNfpPairLimit = size_t{1} << 22;
 
-// Throws std::range_error when a point of a or b, or a difference of two
-// of their points, lies beyond kPolygonCoordinateLimit; std::length_error
-// beyond kNfpPairLimit.
-Paths64 compute_nfp(const Path64& a, const Path64& b);
-
-// compute_nfp of outlines a and b with their prepared forms pa and pb.
+// The NFP of outlines a and b with their prepared forms pa and pb (prepare,
+// nfp_outline.h); none when either is empty. Throws std::range_error when a
+// point of a or b, or a difference of two of their points, lies beyond
+// kPolygonCoordinateLimit; std::length_error beyond kNfpPairLimit.
 Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64& b,
                         const PreparedOutline& pb);
 

@@ -198,9 +198,10 @@ bool squeeze_step(NestContext& context, const PieceList& pieces, SqueezeState& s
             if (x >= 0 && y >= 0 && x <= dx && y <= dy) spots.push_back({x, y});
           }
       }
-      constexpr size_t most = 400;
-      for (size_t k = 0; k < std::min(most, spots.size()); ++k) {
-        if (spots.size() > most) std::swap(spots[k], spots[k + random.below(spots.size() - k)]);
+      constexpr size_t kMostSpots = 400;
+      for (size_t k = 0; k < std::min(kMostSpots, spots.size()); ++k) {
+        if (spots.size() > kMostSpots)
+          std::swap(spots[k], spots[k + random.below(spots.size() - k)]);
         const Point64 v = spots[k];
         const double c = cost_at(context, s, i, p, v.x, v.y, best);
         if (c < best) {

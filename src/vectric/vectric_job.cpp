@@ -42,8 +42,8 @@ VectricExtents toolpath_extents(const int32_t* kinds, const double* moves, int32
   double x = 0.0, y = 0.0, z = 0.0;
   bool known = false;
   bool axis_found[3] = {false, false, false};
-  auto take = [&](const double p[3]) {
-    for (int axis = 0; axis < 3; ++axis) {
+  auto take = [&](const double p[3], int axes) {
+    for (int axis = 0; axis < axes; ++axis) {
       if (!std::isfinite(p[axis])) continue;
       if (!axis_found[axis]) {
         e.min[axis] = e.max[axis] = p[axis];
@@ -62,9 +62,12 @@ VectricExtents toolpath_extents(const int32_t* kinds, const double* moves, int32
       continue;
     }
     if (kind != VectricMoveKind::rapid) {
+      // A cut starts where the tool was; its Z there is often the height it
+      // comes down from, above the work, so only the depths cuts reach
+      // count for Z. A cut that follows another starts at that one's end.
       const double from[3] = {x, y, z};
-      if (known) take(from);
-      take(r);
+      if (known) take(from, 2);
+      take(r, 3);
       if (kind == VectricMoveKind::arc && known && axis_found[0] && axis_found[1]) {
         const ArcGeometry arc{{x, y, z}, {r[0], r[1], r[2]}, x + r[3], y + r[4], r[6] != 0.0};
         arc_bounds(arc, e.min, e.max);
@@ -77,6 +80,24 @@ VectricExtents toolpath_extents(const int32_t* kinds, const double* moves, int32
   }
   e.found = axis_found[0] && axis_found[1] && axis_found[2];
   return e;
+}
+
+std::vector<double> tools_that_cut(const int32_t* kinds, const double* moves, int32_t count,
+                                   double first_tool) {
+  std::vector<double> tools;
+  double tool = first_tool;
+  bool listed = false;  // the tool in use is in the list already
+  for (int32_t i = 0; i < count; ++i) {
+    const auto kind = static_cast<VectricMoveKind>(kinds[i]);
+    if (kind == VectricMoveKind::tool_change) {
+      tool = moves[kVectricRecordDoubles * static_cast<size_t>(i) + 1];
+      listed = std::find(tools.begin(), tools.end(), tool) != tools.end();
+    } else if (!listed && (kind == VectricMoveKind::feed || kind == VectricMoveKind::arc)) {
+      tools.push_back(tool);
+      listed = true;
+    }
+  }
+  return tools;
 }
 
 }  // namespace mt

@@ -22,7 +22,9 @@ struct VectricJobField {
 // then its value (trimmed). Lines without '=' or without a name are skipped.
 std::vector<VectricJobField> parse_job_fields(std::string_view text);
 
-// Extents of the cutting moves (feeds and arcs, arcs by the box they cover).
+// Extents of the cutting moves (feeds and arcs, arcs by the box they cover):
+// in X and Y from start to end, in Z only the end points (the depths the
+// cuts reach, not the heights a plunge comes down from).
 struct VectricExtents {
   bool found = false;
   double min[3] = {0.0, 0.0, 0.0};
@@ -30,5 +32,10 @@ struct VectricExtents {
 };
 
 VectricExtents toolpath_extents(const int32_t* kinds, const double* moves, int32_t count);
+
+// The tools that make a feed or arc move, each once, in the order they first
+// cut: first_tool until the first tool change record, then each record's.
+std::vector<double> tools_that_cut(const int32_t* kinds, const double* moves, int32_t count,
+                                   double first_tool);
 
 }  // namespace mt

@@ -607,15 +607,20 @@ void write_arc(VectricWriter& w, const double* r) {
 }
 
 // A tool change record. Before the first cut it sets the tool silently
-// (with TOOLCHANGE where the post has it). Afterwards another tool needs the
-// TOOLCHANGE block; the same tool starts a new segment (NEW_SEGMENT, else
-// TOOLCHANGE), and a change of speed needs one of those or SPINDLE_ON.
-// `job` and `next` give the moves that follow, for the feeds of the new
-// segment; a lone record has none.
+// (with TOOLCHANGE where the post has it); a record of the tool, speed and
+// power the header already set writes nothing at all, as headers select the
+// first tool themselves. Afterwards another tool needs the TOOLCHANGE block;
+// the same tool starts a new segment (NEW_SEGMENT, else TOOLCHANGE), and a
+// change of speed needs one of those or SPINDLE_ON. `job` and `next` give
+// the moves that follow, for the feeds of the new segment; a lone record has
+// none.
 bool write_tool_change(VectricWriter& w, const double* r, bool extended, const VectricJob* job,
                        int32_t next) {
   const double power = extended && std::isfinite(r[2]) ? r[2] : 0.0;
   const bool same_tool = same_number(r[1], w.tool);
+  if (!w.has_cut && same_tool && same_number(r[0], w.spindle_speed) && power == w.power) {
+    return true;
+  }
   const VectricBlock* block = w.known[kBlockToolChange];
   if (w.has_cut) {
     if (!same_tool) {
@@ -643,8 +648,9 @@ bool write_tool_change(VectricWriter& w, const double* r, bool extended, const V
   if (job != nullptr) set_segment_feeds(w, *job, next);
   forget_remembered(w);
   w.last_motion = VectricMotion::none;
-  // The change block may set feeds of its own (probing, say).
-  w.cut_feed = w.plunge_feed = VectricFeedRegister{};
+  // The change block may set feeds of its own (probing, say); where it writes
+  // nothing the controller keeps the feeds it holds.
+  if (has_lines(block)) w.cut_feed = w.plunge_feed = VectricFeedRegister{};
   emit_compiled(w, block);
   forget_feeds(w);  // as after the header
   if (keep_jet && power != old_power) emit_compiled(w, w.known[kBlockJetPower]);
@@ -668,6 +674,38 @@ void set_extent_fields(VectricWriter& w, const VectricJob& job) {
     set_variable(w, name + "MAX", e.max[axis]);
     set_variable(w, name + "LENGTH", e.max[axis] - e.min[axis]);
   }
+}
+
+// The name the job gives a tool: its own TOOLNAME, else the plain one.
+const VectricJobField* tool_name(const VectricWriter& w, double tool) {
+  const VectricJobField* plain = nullptr;
+  for (const VectricJobField& field : w.job_fields) {
+    if (field.name != "TOOLNAME") continue;
+    if (field.for_tool && field.tool == tool) return &field;
+    if (!field.for_tool && plain == nullptr) plain = &field;
+  }
+  return plain;
+}
+
+// [TOOLS_USED]: the tools that cut, in the order they first do, as
+// "T1 name, T2 name" (a tool without a name is its number alone). Job
+// information that gives the field wins over it.
+void set_tools_used(VectricWriter& w, const VectricJob& job) {
+  const std::vector<double> tools =
+      tools_that_cut(job.kinds, job.moves, job.count, job.tool_number);
+  if (tools.empty()) return;
+  std::string text;
+  for (const double tool : tools) {
+    if (!text.empty()) text += ", ";
+    text += 'T';
+    text += format_fixed(round_half_even(tool), 1, 0);
+    const VectricJobField* name = tool_name(w, tool);
+    if (name != nullptr && !name->value.empty()) text += ' ' + name->value;
+  }
+  VectricSlot& slot = w.slots[static_cast<size_t>(slot_for(w, "TOOLS_USED"))];
+  slot.has_value = true;
+  slot.is_text = true;
+  slot.text_value = substituted(w.post, std::move(text));
 }
 
 }  // namespace
@@ -721,14 +759,22 @@ VectricProgram generate_vectric_program(const VectricJob& job) {
   VectricWriter w = make_vectric_writer(std::move(post), job.safe_z);
   set_tool_values(w, job.spindle_speed, job.tool_number);
   if (job.extended) {
-    set_extent_fields(w, job);
     w.job_fields = parse_job_fields(job.job_info);
+    set_extent_fields(w, job);
+    set_tools_used(w, job);
     for (const VectricJobField& field : w.job_fields) {
       if (!field.for_tool) set_job_field(w, field);
     }
     set_tool_fields(w, job.tool_number);
   }
-  set_segment_feeds(w, job, 0);
+  // The header's feeds are those of the first cut, past any tool change
+  // records that come before the first move.
+  int32_t first_move = 0;
+  while (first_move < job.count &&
+         job.kinds[first_move] == static_cast<int32_t>(VectricMoveKind::tool_change)) {
+    ++first_move;
+  }
+  set_segment_feeds(w, job, first_move);
   emit_compiled(w, w.known[kBlockHeader]);
   // Headers often name the feeds in comments; the first move writes its feed
   // whatever the header did.

@@ -15,6 +15,7 @@
 #include "nest/nfp.h"
 #include "nest/packing.h"
 #include "nest_fixtures.h"
+#include "support/outline_nfp.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(NestRules, NfpDoesNotDependOnTheOutlinesOrientation) {
     std::reverse(p.begin(), p.end());
     return p;
   };
-  const mt::Paths64 expected = mt::compute_nfp(rect, l_shape);
+  const mt::Paths64 expected = test_support::compute_nfp(rect, l_shape);
   ASSERT_EQ(expected.size(), 1u);
   ASSERT_EQ(mt::signed_area(expected[0]), 23600.0);
   struct Case {
@@ -58,7 +59,7 @@ TEST(NestRules, NfpDoesNotDependOnTheOutlinesOrientation) {
       {"both clockwise", reversed(rect), reversed(l_shape)},
   };
   for (const Case& c : cases) {
-    const mt::Paths64 got = mt::compute_nfp(c.a, c.b);
+    const mt::Paths64 got = test_support::compute_nfp(c.a, c.b);
     ASSERT_EQ(got.size(), 1u) << c.name;
     EXPECT_EQ(mt::signed_area(got[0]), 23600.0) << c.name;
     EXPECT_TRUE(mt::Difference(got, expected).empty()) << c.name;

@@ -18,6 +18,7 @@
 #include "nest/nfp_outline.h"
 #include "nest/packing.h"
 #include "shape_generator.h"
+#include "support/outline_nfp.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST(NfpMethods, ConvexPairsGiveTheHullOfTheVertexDifferences) {
     std::vector<mt::Point64> differences;
     for (const auto& p : a)
       for (const auto& q : b) differences.push_back({p.x - q.x, p.y - q.y});
-    const Paths64 fast = mt::compute_nfp(a, b);
+    const Paths64 fast = test_support::compute_nfp(a, b);
     ASSERT_EQ(fast.size(), 1u) << text(a) << " / " << text(b);
     EXPECT_EQ(from_lowest(fast[0]), from_lowest(hull_of(differences))) << text(a) << " / " << text(b);
     const Paths64 sweep = mt::boundary_sweep_nfp(a, b);
@@ -198,7 +199,7 @@ TEST(NfpMethods, SamePathsAsTheBoundarySweepOnRectilinearOutlines) {
     };
     const Path64 a = scrambled(rng, make());
     const Path64 b = scrambled(rng, make());
-    const Paths64 fast = mt::compute_nfp(a, b);
+    const Paths64 fast = test_support::compute_nfp(a, b);
     const Paths64 sweep = mt::boundary_sweep_nfp(a, b);
     if (!is_rectilinear(a) || !is_rectilinear(b)) {
       EXPECT_NEAR(area(fast), area(sweep), perimeter(fast)) << text(a) << " / " << text(b);
@@ -289,7 +290,7 @@ TEST(NfpMethods, RegionsWithinRoundingOfTheExactOneOnSlantedOutlines) {
       };
       const Path64 a = scrambled(rng, make());
       const Path64 b = scrambled(rng, make());
-      const Paths64 fast = mt::compute_nfp(a, b);
+      const Paths64 fast = test_support::compute_nfp(a, b);
       const Paths64 sweep = mt::boundary_sweep_nfp(a, b);
       const Paths64 exact = mt::boundary_sweep_nfp(scaled(a, scale), scaled(b, scale));
       const std::string what = std::to_string(size) + ": " + text(a) + " / " + text(b);
@@ -344,7 +345,7 @@ TEST(NfpMethods, TrimmedCoreGivesTheSamePathsOnGears) {
     EXPECT_EQ(mt::Union(mt::union_dropping_collinear(t.trimmed)),
               mt::Union(mt::union_dropping_collinear(t.cycles)))
         << round;
-    ASSERT_EQ(mt::compute_nfp(a, b), mt::boundary_sweep_nfp(a, b)) << text(a) << " / " << text(b);
+    ASSERT_EQ(test_support::compute_nfp(a, b), mt::boundary_sweep_nfp(a, b)) << text(a) << " / " << text(b);
   }
 }
 
@@ -430,7 +431,7 @@ TEST(NfpMethods, EdgeSweepsOfManyTeethUnderALargePartner) {
   Rng rng{43};
   const Path64 a = star(rng, 600, 20000);
   const Path64 b{{0, 0}, {4000, 0}, {4000, 16000}, {0, 16000}};
-  const Paths64 fast = mt::compute_nfp(a, b);
+  const Paths64 fast = test_support::compute_nfp(a, b);
   EXPECT_EQ(fast, mt::edge_sweep_nfp(prepared(a), prepared(b)));
   const Paths64 cycles = mt::convolution_nfp(a, prepared(a), b, prepared(b));
   const double band = perimeter(cycles);
@@ -461,7 +462,7 @@ TEST(NfpMethods, SlabsOfASmallPartnerGiveTheConvolutionsRegion) {
     for (const bool swap : {false, true}) {
       const Path64& x = swap ? b : a;
       const Path64& y = swap ? a : b;
-      const Paths64 fast = mt::compute_nfp(x, y);
+      const Paths64 fast = test_support::compute_nfp(x, y);
       const Paths64 cycles = mt::convolution_nfp(x, prepared(x), y, prepared(y));
       if (rectilinear) {
         ASSERT_EQ(fast, cycles) << round << ": " << text(x) << " / " << text(y);
@@ -499,9 +500,9 @@ TEST(NfpMethods, DegenerateOutlinesAreSweptAsBefore) {
                              {{0, 0}, {30, 5}, {12, 27}}};
   for (const Case& c : cases)
     for (const Path64& other : partners) {
-      EXPECT_EQ(mt::compute_nfp(c.outline, other), mt::boundary_sweep_nfp(c.outline, other))
+      EXPECT_EQ(test_support::compute_nfp(c.outline, other), mt::boundary_sweep_nfp(c.outline, other))
           << c.name;
-      EXPECT_EQ(mt::compute_nfp(other, c.outline), mt::boundary_sweep_nfp(other, c.outline))
+      EXPECT_EQ(test_support::compute_nfp(other, c.outline), mt::boundary_sweep_nfp(other, c.outline))
           << c.name;
     }
 }
@@ -561,7 +562,7 @@ TEST(NfpMethods, ConvexPairsAreExactAcrossTheRange) {
     std::vector<mt::Point64> differences;
     for (const auto& p : a)
       for (const auto& q : b) differences.push_back({p.x - q.x, p.y - q.y});
-    const Paths64 fast = mt::compute_nfp(a, b);
+    const Paths64 fast = test_support::compute_nfp(a, b);
     ASSERT_EQ(fast.size(), 1u) << text(a) << " / " << text(b);
     EXPECT_EQ(from_lowest(fast[0]), from_lowest(hull_of(differences))) << text(a) << " / " << text(b);
   }

@@ -221,7 +221,9 @@ TEST(VectricConformance, EdgeCasesOfTheWriter) {
       {"a tool change forgets every C-mode text, S and T too",
        "VAR S = [S|C|S|1]\nVAR T = [T|C|T|1]\nbegin HEADER\n\"[T][S]\"\n"
        "begin TOOLCHANGE\n\"[T][S]\"\n",
-       Toolpath().tool(18000, 1).tool(18000, 1).tool(9000, 1), "T1S18000|T1S18000|T1S18000|T1S9000"},
+       // After a cut (written as nothing), so that each record is a change.
+       Toolpath().feed(0, 0, 0, 1).tool(18000, 1).tool(18000, 1).tool(9000, 1),
+       "T1S18000|T1S18000|T1S18000|T1S9000"},
       {"a tool change ends the motion: the next arc is a first one",
        "VAR F = [F|C|F|1]\nbegin CW_ARC_MOVE\n\"A[F]\"\nbegin FIRST_CW_ARC_MOVE\n\"FA[F]\"\n"
        "begin TOOLCHANGE\n\"TC\"\n",

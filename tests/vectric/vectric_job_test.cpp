@@ -203,6 +203,10 @@ TEST(VectricJob, ToolChanges) {
       {"another tool, no change block", "", 12000, 2, false, MT_ETOOLCHANGE, nullptr},
       {"another tool, only a new segment", segment, 12000, 2, false, MT_ETOOLCHANGE, nullptr},
       {"another tool before any cut", "", 12000, 2, true, 0, nullptr},
+      {"another tool before any cut, change block", change, 12000, 2, true, 0, "M6T2S12000"},
+      // The header selected tool 1 at 18000: changing to it again is no change.
+      {"the header's tool before any cut", change, 18000, 1, true, 0, nullptr},
+      {"the header's tool, new speed, before any cut", change, 12000, 1, true, 0, "M6T1S12000"},
       {"same tool, new segment block", std::string(change) + segment, 12000, 1, false, 0,
        "SEGS12000"},
       {"same tool, change block only", change, 12000, 1, false, 0, "M6T1S12000"},
@@ -301,6 +305,22 @@ TEST(VectricJob, FeedsThePostCannotWriteAreRefused) {
             (Lines{"MS,19.92,", "M3,1.0", "MS,9.96,", "M3,2.0"}));
   // A post with no feed field anywhere sets its feeds on the machine.
   EXPECT_GE(job(post("VAR X = [X|A||1.1]\nbegin FEED_MOVE\n\"M3,[X]\"\n"), changing).result, 0);
+
+  // Tool change records before the first move, for the header's tool or
+  // another one: with no change block they write nothing, so the feeds the
+  // header set stay in force, and the header sets those of the first cut.
+  for (const double tool : {1.0, 2.0}) {
+    Toolpath led;
+    led.tool(18000, tool).feed(1, 0, 0, 1200).feed(2, 0, 0, 1200);
+    EXPECT_EQ(job(base, led).lines, (Lines{"MS,19.92,", "M3,1.0", "M3,2.0"})) << tool;
+  }
+  // A change block that writes lines may set feeds of its own.
+  Toolpath other;
+  other.tool(18000, 2).feed(1, 0, 0, 1200);
+  EXPECT_EQ(job(base + "begin TOOLCHANGE\n\"C9\"\n", other).result, MT_EFEED);
+  EXPECT_EQ(job(base + "begin TOOLCHANGE\n\"C9\"\nbegin FEED_RATE_CHANGE\n\"MS,[FC],[FP]\"\n",
+                other).lines,
+            (Lines{"MS,19.92,", "C9", "MS,19.92,", "M3,1.0"}));
 }
 
 TEST(VectricJob, JobInformationFillsTheFields) {
@@ -341,6 +361,80 @@ TEST(VectricJob, JobInformationFillsTheFields) {
   const Out given = job(p, path, "XLENGTH=600");
   ASSERT_GE(given.result, 0);
   EXPECT_EQ(given.lines[1], "600.0 x 5 -2.00 0.0..20.0 5.0 ");
+}
+
+TEST(VectricJob, ExtentsAreThoseOfTheCut) {
+  const std::string p = post(std::string(kCoordinates) +
+                             "VAR XMIN = [XMIN|A||1.1]\nVAR XMAX = [XMAX|A||1.1]\n"
+                             "VAR YMIN = [YMIN|A||1.1]\nVAR YMAX = [YMAX|A||1.1]\n"
+                             "VAR ZMIN = [ZMIN|A||1.1]\nVAR ZMAX = [ZMAX|A||1.1]\n"
+                             "VAR ZLENGTH = [ZLENGTH|A||1.1]\n"
+                             "begin HEADER\n\"[XMIN]..[XMAX] [YMIN]..[YMAX] [ZMIN]..[ZMAX] "
+                             "[ZLENGTH]\"\n");
+  struct Case {
+    const char* name;
+    Toolpath path;
+    const char* header;
+  };
+  const Case cases[] = {
+      {"down to the top, then cuts 3 deep",
+       Toolpath().rapid(0, 0, 5).feed(0, 0, 0, 100).feed(0, 0, -3, 100).feed(10, 0, -3, 100)
+           .rapid(10, 0, 5),
+       "0.0..10.0 0.0..0.0 -3.0..0.0 3.0"},
+      {"a plunge from safe height",
+       Toolpath().rapid(0, 0, 5).feed(0, 0, -3, 100).feed(10, 0, -3, 100).rapid(10, 0, 5),
+       "0.0..10.0 0.0..0.0 -3.0..-3.0 0.0"},
+      {"a ramp from above the work",
+       Toolpath().rapid(0, 0, 1).feed(10, 0, -2, 100).feed(20, 4, -2, 100),
+       "0.0..20.0 0.0..4.0 -2.0..-2.0 0.0"},
+      {"a helical circle down",
+       Toolpath().rapid(10, 0, 5).feed(10, 0, -1, 100).arc(10, 0, -2, -5, 0, 100, 1),
+       "0.0..10.0 -5.0..5.0 -2.0..-1.0 1.0"},
+  };
+  for (const Case& c : cases) {
+    const Out out = job(p, c.path);
+    ASSERT_GE(out.result, 0) << c.name;
+    ASSERT_FALSE(out.lines.empty()) << c.name;
+    EXPECT_EQ(out.lines[0], c.header) << c.name;
+  }
+}
+
+TEST(VectricJob, ToolsUsedListsTheToolsThatCut) {
+  const std::string p = post(std::string(kCoordinates) + "SUBSTITUTE = \"([91])[93]\"\n" +
+                             "begin HEADER\n\"([TOOLS_USED])\"\n"
+                             "begin TOOLCHANGE\n\"T[T]M6\"\n");
+  Toolpath many;
+  many.rapid(0, 0, 5).feed(0, 0, -1, 100).rapid(0, 0, 5)
+      .tool(12000, 2).arc(0, 0, 5, 1, 0, 100, 1)
+      .tool(12000, 3).rapid(5, 5, 5)  // never cuts
+      .tool(18000, 1).feed(0, 0, -2, 100)
+      .tool(9000, 4).feed(0, 0, -3, 100);
+  Toolpath led;  // the header's tool never cuts
+  led.tool(12000, 5).rapid(0, 0, 5).feed(0, 0, -1, 100);
+  Toolpath idle;
+  idle.rapid(0, 0, 5);
+  struct Case {
+    const char* name;
+    const Toolpath& path;
+    const char* info;
+    const char* header;
+  };
+  const Case cases[] = {
+      {"numbers", many, nullptr, "(T1, T2, T4)"},
+      {"names where the job gives them", many, "TOOLNAME:2=V-bit (60)\nTOOLNAME:4=Drill",
+       "(T1, T2 V-bit [60], T4 Drill)"},
+      {"the plain name for tools without their own", many, "TOOLNAME=End mill\nTOOLNAME:2=V-bit",
+       "(T1 End mill, T2 V-bit, T4 End mill)"},
+      {"a first change before any cut", led, nullptr, "(T5)"},
+      {"nothing cuts", idle, nullptr, "()"},
+      {"given by the job", many, "TOOLS_USED=all of them", "(all of them)"},
+  };
+  for (const Case& c : cases) {
+    const Out out = job(p, c.path, c.info);
+    ASSERT_GE(out.result, 0) << c.name;
+    ASSERT_FALSE(out.lines.empty()) << c.name;
+    EXPECT_EQ(out.lines[0], c.header) << c.name;
+  }
 }
 
 TEST(VectricJob, BasePosts) {

@@ -369,3 +369,45 @@ TEST(VectricReplay, EverySharedPostCutsTheToolpathOrRefusesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A toolpath that opens with a tool change record for the tool and speed the
+// header already selected: the record changes nothing, so every post writes
+// the very program it writes without it (and writes it, where it can).
+TEST(VectricReplay, ARecordOfTheHeadersToolChangesNothing) {
+  const fs::path folder = shared_posts();
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  for (const PostCase& pc : kPosts) {
+    SCOPED_TRACE(pc.file);
+    const std::string post = read_file(folder / pc.file);
+    const std::string base = pc.base != nullptr ? read_file(folder / pc.base) : "";
+    const char* base_text = pc.base != nullptr ? base.c_str() : nullptr;
+    const Toolpath path = replay_toolpath(pc.changes_tools, pc.feed_changes);
+    Toolpath led;
+    led.tool(18000, 1);
+    led.kinds.insert(led.kinds.end(), path.kinds.begin(), path.kinds.end());
+    led.moves.insert(led.moves.end(), path.moves.begin(), path.moves.end());
+    const Program plain = generate(post, base_text, path);
+    const Program with_record = generate(post, base_text, led);
+    ASSERT_GE(plain.result, 0);
+    EXPECT_EQ(with_record.result, plain.result);
+    if (with_record.text == plain.text) continue;
+    // The first line that differs, rather than two whole programs.
+    std::istringstream a(plain.text), b(with_record.text);
+    std::string line_a, line_b;
+    for (int n = 1;; ++n) {
+      const bool more_a = static_cast<bool>(std::getline(a, line_a));
+      const bool more_b = static_cast<bool>(std::getline(b, line_b));
+      if (!more_a && !more_b) break;
+      if (line_a != line_b) {
+        ADD_FAILURE() << "line " << n << ": \"" << line_a << "\" without the record, \""
+                      << line_b << "\" with it";
+        break;
+      }
+      line_a.clear(), line_b.clear();
+    }
+  }
+}
+
+}  // namespace

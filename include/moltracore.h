@@ -560,10 +560,12 @@ MT_API int32_t mt_nest_nfp(mt_nest* nest, int32_t a, int32_t b, int64_t* out_xy,
 
 /* Offsets one closed outline (count x, y pairs; its orientation does not
  * matter) by delta: outwards when positive, inwards when negative, with round
- * joins. Each arc is a polygon whose vertices lie on the true offset and
- * whose edges stay within arc_tolerance of it (<= 0: 0.25; never finer than
- * |delta| * 3e-7, about 4000 vertices to a full turn); every other vertex is
- * the exact offset rounded to the nearest integer. The result may have
+ * joins; a self-crossing outline stands for all it winds around, so both
+ * lobes of a bow tie are offset. Each arc is a polygon whose vertices lie on
+ * the true offset and whose edges stay within arc_tolerance of it (<= 0:
+ * 0.25; never finer than |delta| * 6.75e-7, about 4000 vertices to a full
+ * turn); every other vertex is the exact offset rounded to the nearest
+ * integer. The result may have
  * several paths (a shrunk outline can fall apart): outer boundaries
  * counter-clockwise (positive area), holes clockwise; none when the outline
  * vanishes or has fewer than three vertices. Needs no context.

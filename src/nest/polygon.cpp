@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <polyclipping/clipper.hpp>
 #include <stdexcept>
 
@@ -217,13 +218,28 @@ Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance) 
         magnitude(p.x) > static_cast<uint64_t>(kPolygonCoordinateLimit) - reach ||
         magnitude(p.y) > static_cast<uint64_t>(kPolygonCoordinateLimit) - reach)
       out_of_range();
+  // The clipper cuts a corner of angle a into round(a * steps / 2 pi)
+  // chords (at least one), so a chord may span up to 1.5 times the step
+  // angle it is given. It gets a step angle 1.5 times finer than the one
+  // whose sagitta r (1 - cos(step / 2)) is the tolerance, so that no chord
+  // strays further. The vertex count stays bounded by handing over no less
+  // than |delta| * 3e-7, which keeps the chords within 2.25 times that.
   const double finest = static_cast<double>(reach) * 3e-7;
-  const double tolerance = std::max(arc_tolerance > 0 ? arc_tolerance : 0.25, finest);
-  ClipperLib::Path input;
-  input.reserve(path.size());
-  for (const Point64& p : path) input.emplace_back(p.x, p.y);
-  ClipperLib::ClipperOffset offset(2.0, tolerance);
-  offset.AddPath(input, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+  const double radius = static_cast<double>(reach);
+  const double wanted = std::min(arc_tolerance > 0 ? arc_tolerance : 0.25, radius);
+  double handed = finest;
+  if (radius > 0) {
+    const double step = 2 * std::acos(1 - wanted / radius);
+    const double steps = std::ceil(1.5 * 2 * std::numbers::pi / step * (1 + 1e-9));
+    handed = std::max(radius * (1 - std::cos(std::numbers::pi / steps)), finest);
+  }
+  // A self-crossing outline is taken as the region it winds around either
+  // way; an outline that covers its region once is offset as given.
+  Path64 reversed(path.rbegin(), path.rend());
+  const Paths64 region =
+      fills_once(path) || fills_once(reversed) ? Paths64{path} : Union({path});
+  ClipperLib::ClipperOffset offset(2.0, handed > 0 ? handed : 0.25);
+  offset.AddPaths(to_clipper(region), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
   ClipperLib::Paths solution;
   offset.Execute(solution, static_cast<double>(delta));
   return from_clipper(solution);

@@ -67,9 +67,10 @@ Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path);
 
 // The closed outline grown by delta (shrunk when negative) with round joins,
 // each arc within arc_tolerance of the true offset (0.25 when <= 0; never
-// finer than |delta| * 3e-7, about 4000 vertices to a full turn). Outer
-// boundaries come back with positive area, holes with negative area; the
-// outline's own orientation does not matter. Throws std::range_error when a
+// finer than |delta| * 6.75e-7, about 4000 vertices to a full turn).
+// Outer boundaries come back with positive area, holes with negative area;
+// the outline's own orientation does not matter (a self-crossing one stands
+// for the non-zero region it winds around). Throws std::range_error when a
 // coordinate plus |delta| leaves kPolygonCoordinateLimit.
 Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance);
 

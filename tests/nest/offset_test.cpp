@@ -104,6 +104,77 @@ TEST(NestOffset, ArcsOfAHugeOffsetStayBounded) {
   EXPECT_LT(grown.paths[0].size(), 4500u);
 }
 
+// Every vertex of a grown square lies on the true offset (rounded to the
+// grid) and no chord strays further than the tolerance from it, whatever
+// the rounding of the corner step count.
+TEST(NestOffset, CornerChordsStayWithinTheTolerance) {
+  struct Case {
+    int64_t delta;
+    double tolerance;
+  };
+  const Case cases[] = {{52, 7.375}, {52, 3.0}, {40, 5.0},  {100, 10.0},
+                        {100, 1.0},  {25, 0.5}, {1000, 0.3}, {1000, 40.0}};
+  const std::vector<int64_t> square{0, 0, 10, 0, 10, 10, 0, 10};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.delta << " " << c.tolerance);
+    const Offset grown = offset(square, c.delta, c.tolerance);
+    ASSERT_EQ(grown.paths.size(), 1u);
+    const auto& path = grown.paths[0];
+    const auto d = static_cast<double>(c.delta);
+    for (size_t k = 0; k < path.size(); ++k) {
+      const auto [x, y] = path[k];
+      const auto [nx, ny] = path[(k + 1) % path.size()];
+      EXPECT_GE(distance_to_rect(static_cast<double>(x), static_cast<double>(y), 10, 10),
+                d - 0.71);
+      EXPECT_NEAR(distance_to_rect(static_cast<double>(x), static_cast<double>(y), 10, 10), d,
+                  0.71);
+      const double mid = distance_to_rect((static_cast<double>(x) + static_cast<double>(nx)) / 2,
+                                          (static_cast<double>(y) + static_cast<double>(ny)) / 2,
+                                          10, 10);
+      EXPECT_GE(mid, d - c.tolerance - 0.71) << "chord from " << x << "," << y;
+    }
+  }
+}
+
+// A bow tie: its two lobes wind opposite ways, and both are offset
+// whichever way the points run.
+TEST(NestOffset, SelfCrossingOutlineKeepsBothLobesEitherWay) {
+  const std::vector<int64_t> bow_tie{54, 67, 0, 23, 54, 0, 0, 0};
+  std::vector<int64_t> reversed;
+  for (size_t k = bow_tie.size(); k >= 2; k -= 2) {
+    reversed.push_back(bow_tie[k - 2]);
+    reversed.push_back(bow_tie[k - 1]);
+  }
+  for (const int64_t delta : {0, 2}) {
+    SCOPED_TRACE(delta);
+    const Offset a = offset(bow_tie, delta);
+    const Offset b = offset(reversed, delta);
+    ASSERT_GT(a.result, 0);
+    ASSERT_EQ(a.paths.size(), b.paths.size());
+    double area_a = 0, area_b = 0;
+    for (const auto& path : a.paths) area_a += area(path);
+    for (const auto& path : b.paths) area_b += area(path);
+    EXPECT_NEAR(area_a, area_b, 1e-9);
+    // Both lobes are there: points deep inside each of them are covered.
+    for (const auto& [px, py] : {std::pair<double, double>{22, 35}, {22, 5}}) {
+      for (const Offset* o : {&a, &b}) {
+        bool inside = false;
+        for (const auto& path : o->paths)
+          for (size_t i = 0, j = path.size() - 1; i < path.size(); j = i++) {
+            const auto [xi, yi] = path[i];
+            const auto [xj, yj] = path[j];
+            if ((static_cast<double>(yi) > py) != (static_cast<double>(yj) > py) &&
+                px < static_cast<double>(xj - xi) * (py - static_cast<double>(yi)) /
+                             static_cast<double>(yj - yi) +
+                         static_cast<double>(xi))
+              inside = !inside;
+          }
+        EXPECT_TRUE(inside) << px << "," << py;
+      }
+    }
+  }
+}
+
 TEST(NestOffset, OrientationOfTheOutlineDoesNotMatter) {
   const std::vector<int64_t> clockwise{0, 0, 0, 20, 30, 20, 30, 0};
   const Offset a = offset(rect_30_20, 7);

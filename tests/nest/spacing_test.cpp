@@ -113,13 +113,13 @@ TEST(NestSpacing, RectanglesInARowKeepTheSpacingAndTheMargin) {
   // Spacing 10: each outline grows by 5 and 1 more for its corners, so
   // straight edges side by side end up 12 apart. The third part finds no
   // room in the row; it keeps the spacing corner to corner, diagonally
-  // beside the second (8 across and 7 up: 10.6 apart).
+  // beside the second (8 across and 8 up: 11.3 apart).
   const std::vector<TestPart> parts{rect_part(30, 20)};
   const auto nest = make_spaced(parts, 120, 60, 10, 5);
   ASSERT_NE(nest, nullptr);
   const PackOutput out = pack(nest.get(), Pieces(Alternatives{{0}, {0}, {0}}), 0);
   EXPECT_EQ(placed_spots(out),
-            (std::vector<Spot>{{0, 0, 5, 5}, {0, 0, 47, 5}, {0, 0, 85, 32}}));
+            (std::vector<Spot>{{0, 0, 5, 5}, {0, 0, 47, 5}, {0, 0, 85, 33}}));
 }
 
 TEST(NestSpacing, GeneratedJobsKeepTheSpacingInEveryMode) {

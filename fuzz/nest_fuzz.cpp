@@ -499,7 +499,6 @@ bool segments_meet(const int64_t* a, const int64_t* b, const int64_t* c, const i
 
 // Whether an outline is a simple polygon: distinct vertices, no edge meets
 // another except its neighbours at their common vertex, no area of zero.
-// Only there is the region of an outline the same for both orientations.
 bool is_simple(const int64_t* xy, int32_t count) {
   if (count < 3) return false;
   for (int32_t i = 0; i < count; ++i)
@@ -579,8 +578,7 @@ void check_offset(const int64_t* xy, int32_t count, int64_t delta, double tolera
     FUZZ_CHECK(o.xy[k + 1] >= lo_y - grow && o.xy[k + 1] <= hi_y + grow);
   }
 
-  // The reversed outline: the same region.
-  if (!is_simple(xy, count)) return;
+  // The reversed outline, simple or self-crossing: the same region.
   std::vector<int64_t> reversed;
   for (int32_t k = count - 1; k >= 0; --k) {
     reversed.push_back(xy[2 * k]);
@@ -604,11 +602,8 @@ void check_offset(const int64_t* xy, int32_t count, int64_t delta, double tolera
   // Grown: the rectangle, four sides moved out by delta, corner arcs whose
   // vertices lie on the circle and whose edges stay within the tolerance of
   // it; each vertex is rounded to the grid once (up to half a diagonal).
-  // The arcs are cut into a whole number of steps, rounded from the
-  // tolerance's step angle, and so can come out as much as 2.25 times
-  // coarser than asked (fuzz/findings/nest/); that much is let through.
   FUZZ_CHECK(o.counts.size() == 1);
-  const long double tol = std::max<long double>(tolerance > 0 ? tolerance : 0.25, dd * 3e-7L);
+  const long double tol = std::max<long double>(tolerance > 0 ? tolerance : 0.25, dd * 6.75e-7L);
   const long double slack = 0.71L + dd * 1e-15L;
   const auto distance = [&](long double x, long double y) {
     const long double ox = std::max({-x, 0.0L, x - w});
@@ -621,7 +616,7 @@ void check_offset(const int64_t* xy, int32_t count, int64_t delta, double tolera
     const auto nx = static_cast<long double>(o.xy[next]);
     const auto ny = static_cast<long double>(o.xy[next + 1]);
     FUZZ_CHECK(std::fabs(distance(x, y) - dd) <= slack);
-    FUZZ_CHECK(distance((x + nx) / 2, (y + ny) / 2) >= dd - 2.25L * tol - slack);
+    FUZZ_CHECK(distance((x + nx) / 2, (y + ny) / 2) >= dd - tol - slack);
   }
   (void)area;
 }

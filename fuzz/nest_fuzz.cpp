@@ -23,8 +23,7 @@ struct Part {
   int64_t width = 0;
   int64_t height = 0;
   bool rectangle = false;  // outline is exactly (0,0) (w,0) (w,h) (0,h), w and h > 0
-  bool solid = false;      // outline encloses some area
-  bool simple = false;     // outline is a simple polygon within the box
+  bool simple = false;     // outline is a simple polygon
 };
 
 // Set for an input with coordinates near or beyond the polygon library's
@@ -210,8 +209,7 @@ double depth_inside(const std::vector<int64_t>& xy, const std::vector<int32_t>& 
 // No two placed outlines on one sheet overlap by more than the rounding
 // of slanted edges (about a unit): the position of one relative to the
 // other lies no deeper inside their no-fit polygon. Checked for simple
-// outlines within their boxes: the optimiser still lets outlines that
-// reach beyond their boxes overlap (fuzz/findings/nest/).
+// outlines, those that reach beyond their boxes included.
 void check_outlines_apart(mt_nest* nest, const std::vector<Part>& parts,
                           const std::vector<int32_t>& part,
                           const std::vector<int32_t>& sheet, const std::vector<int64_t>& x,
@@ -391,16 +389,11 @@ void check_optimise(mt_nest* nest, const std::vector<Part>& parts,
 
   // Never larger than the packer's layouts in the given order, and the
   // same pieces placed (a piece is left out only when none of its
-  // alternatives fits an empty sheet). The search ranks what it leaves out
-  // by outline area, so it still drops pieces whose outlines enclose no
-  // area (fuzz/findings/nest/); those are not held to the count yet.
-  bool all_solid = true;
-  for (size_t i = 0; i < n; ++i)
-    for (int32_t k = 0; k < alts[i]; ++k)
-      all_solid = all_solid && parts[static_cast<size_t>(cands[static_cast<size_t>(starts[i] + k)])].solid;
+  // alternatives fits an empty sheet), pieces whose outlines enclose no
+  // area included.
   for (int32_t mode = 0; mode < 4; ++mode) {
     const Layout packed = pack(nest, cands, starts, alts, mode);
-    if (all_solid) FUZZ_CHECK(packed.placed == best.placed);
+    FUZZ_CHECK(packed.placed == best.placed);
     FUZZ_CHECK(size <= layout_size(parts, packed.part, packed.sheet, packed.x, packed.sheets));
   }
 
@@ -533,14 +526,6 @@ bool is_simple(const int64_t* xy, int32_t count) {
     }
   }
   return signed_area(xy, count) != 0.0;
-}
-
-// Whether every vertex lies in the part's width by height box.
-bool within_box(const int64_t* xy, int32_t count, const Part& p) {
-  for (int32_t k = 0; k < count; ++k)
-    if (xy[2 * k] < 0 || xy[2 * k] > p.width || xy[2 * k + 1] < 0 || xy[2 * k + 1] > p.height)
-      return false;
-  return true;
 }
 
 // mt_nest_offset of one outline: the count protocol, the range, the
@@ -709,10 +694,7 @@ void test_input(const uint8_t* data, size_t size) {
   }
   if (points.empty()) points.push_back(0);  // keep the array valid for empty outlines
   for (size_t k = 0; k < parts.size(); ++k)
-    parts[k].solid = counts[k] >= 3 && signed_area(points.data() + 2 * offsets[k], counts[k]) != 0.0;
-  for (size_t k = 0; k < parts.size(); ++k)
-    parts[k].simple = counts[k] >= 3 && is_simple(points.data() + 2 * offsets[k], counts[k]) &&
-                      within_box(points.data() + 2 * offsets[k], counts[k], parts[k]);
+    parts[k].simple = counts[k] >= 3 && is_simple(points.data() + 2 * offsets[k], counts[k]);
 
   const std::unique_ptr<mt_nest, void (*)(mt_nest*)> owner(
       fuzz::checked(n == 0 ? mt_nest_create(nullptr, nullptr, nullptr, nullptr, nullptr, 0, sw, sh)
@@ -851,10 +833,7 @@ void test_input(const uint8_t* data, size_t size) {
   const uint8_t opt = r.byte();
   const int64_t evaluations = 1 + (opt % kMaxEvaluations);
   const int64_t seed = static_cast<int8_t>(r.byte());
-  // Sheets at the 64-bit limit still overflow the search's free regions
-  // (fuzz/findings/nest/); they are left to the packer's checks above.
-  if (sw < INT64_MAX && sh < INT64_MAX)
-    check_optimise(nest, parts, cands, starts, alts, evaluations, seed, (opt & 0x80) != 0, sw, sh);
+  check_optimise(nest, parts, cands, starts, alts, evaluations, seed, (opt & 0x80) != 0, sw, sh);
 
   // Offsets of the first two outlines.
   static const int64_t kFarDeltas[] = {INT64_MIN, INT64_MAX, (INT64_C(1) << 25) - 300,

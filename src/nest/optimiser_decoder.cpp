@@ -28,8 +28,36 @@ FreeRegion start_region(const NestContext& context, int32_t p, int64_t length) {
   // One unit of margin all round keeps the region from losing what lies on
   // the rectangle's border: a gap exactly as wide as the part would
   // otherwise come out of the difference without area, and vanish.
-  f.region = {{{-1, -1}, {f.dx + 1, -1}, {f.dx + 1, f.dy + 1}, {-1, f.dy + 1}}};
+  // At the top of the coordinate range the margin is left out on that side.
+  const int64_t right = f.dx < std::numeric_limits<int64_t>::max() ? f.dx + 1 : f.dx;
+  const int64_t top = f.dy < std::numeric_limits<int64_t>::max() ? f.dy + 1 : f.dy;
+  f.region = {{{-1, -1}, {right, -1}, {right, top}, {-1, top}}};
   return f;
+}
+
+// What a part covers relative to its reference point: its box, grown by
+// whatever of its outline lies outside the box.
+struct Extent {
+  int64_t left = 0, bottom = 0, right = 0, top = 0;
+};
+
+Extent part_extent(const NestPart& part) {
+  Extent e{0, 0, part.width, part.height};
+  for (const Point64& v : part.outline) {
+    e.left = std::min(e.left, v.x);
+    e.bottom = std::min(e.bottom, v.y);
+    e.right = std::max(e.right, v.x);
+    e.top = std::max(e.top, v.y);
+  }
+  return e;
+}
+
+// True when p's extent at (x, y) and q's at (qx, qy) meet at most on their
+// borders. Exact in 128 bits, so huge coordinates cannot wrap around.
+bool apart(const Extent& p, int64_t x, int64_t y, const Extent& q, int64_t qx, int64_t qy) {
+  const auto at = [](int64_t a, int64_t b) { return Int128(a) + Int128(b); };
+  return at(x, p.left) >= at(qx, q.right) || at(qx, q.left) >= at(x, p.right) ||
+         at(y, p.bottom) >= at(qy, q.top) || at(qy, q.bottom) >= at(y, p.top);
 }
 
 // True when part p at (x, y) overlaps none of the placements: no NFP has
@@ -37,11 +65,10 @@ FreeRegion start_region(const NestContext& context, int32_t p, int64_t length) {
 bool free_at(NestContext& context, const std::vector<Placement>& placements, int32_t p, int64_t x,
              int64_t y) {
   const NestPart& part = context.parts[static_cast<size_t>(p)];
+  const Extent mine = part_extent(part);
   for (const Placement& q : placements) {
     const NestPart& other = context.parts[static_cast<size_t>(q.part)];
-    if (x >= q.x + other.width || q.x >= x + part.width || y >= q.y + other.height ||
-        q.y >= y + part.height)
-      continue;
+    if (apart(mine, x, y, part_extent(other), q.x, q.y)) continue;
     if (penetration(get_nfp(context, q.part, p), x - q.x, y - q.y) > 0) return false;
   }
   return true;
@@ -168,7 +195,9 @@ bool overflow_stops(Decoded& out, const std::vector<double>& areas,
                     std::span<const int32_t> alternatives, double limit) {
   double area = std::numeric_limits<double>::max();
   for (const int32_t p : alternatives) area = std::min(area, areas[static_cast<size_t>(p)]);
-  out.overflow += area;
+  // A piece left out always costs something, even one whose outline
+  // encloses no area: else a layout without it would count as complete.
+  out.overflow += std::max(area, 1.0);
   if (out.overflow <= limit) return false;
   out.stopped = true;
   return true;

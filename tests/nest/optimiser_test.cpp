@@ -242,6 +242,65 @@ TEST(NestOptimise, PiecesThatFitNoSheetStayUnplaced) {
   EXPECT_EQ(empty.part[0], -9);
 }
 
+// Layouts the search must agree with the packer on: pieces whose outlines
+// enclose no area, and a part of no size on a sheet at the top of the range.
+TEST(NestOptimise, PlacesEveryPieceThePackerPlaces) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  const struct {
+    const char* label;
+    std::vector<TestPart> parts;
+    int64_t sheet_w, sheet_h;
+  } cases[] = {
+      {"empty outline", {{{}, 10, 10}}, 20, 20},
+      {"flat outline", {{{0, 0, 10, 0, 5, 0}, 10, 10}}, 20, 20},
+      {"flat outline beside a square", {rect_part(10, 10), {{0, 0, 0, 10}, 10, 10}}, 20, 20},
+      {"no size on the largest sheet", {{{}, 0, 0}}, kMax, kMax},
+  };
+  for (const auto& c : cases) {
+    const auto nest = make_nest(c.parts, c.sheet_w, c.sheet_h);
+    ASSERT_NE(nest, nullptr) << c.label;
+    std::vector<std::vector<int32_t>> alternatives;
+    for (size_t p = 0; p < c.parts.size(); ++p) alternatives.push_back({static_cast<int32_t>(p)});
+    const Pieces pieces(alternatives);
+    const PackOutput packed = pack(nest.get(), pieces, 0);
+    const PackOutput out = optimise(nest.get(), pieces, {0, 17, 1, 1});
+    EXPECT_EQ(out.result, packed.result) << c.label;
+    EXPECT_EQ(out.placed, packed.placed) << c.label;
+    EXPECT_EQ(out.placed, static_cast<int32_t>(c.parts.size())) << c.label;
+    EXPECT_LE(out.sheets, packed.sheets) << c.label;
+  }
+}
+
+// Outlines need not lie inside their boxes (part 3 reaches far above and
+// beside its own); the search keeps them apart all the same.
+TEST(NestOptimise, KeepsOutlinesApartThatReachBeyondTheirBoxes) {
+  const TestPart triangle{{0, 0, 40, 0, 0, 40}, 40, 40};
+  const std::vector<TestPart> parts{triangle,
+                                    triangle,
+                                    {{0, 0, 40, 0, 18, 3}, 40, 40},
+                                    {{10, 111, 30, 0, 3, 40}, 0, 9},
+                                    {{0, 20, 40, 0, 40, 20}, 40, 20},
+                                    {{0, 23, 40, 0, 40, 23}, 40, 23}};
+  const auto nest = make_nest(parts, 120, 90);
+  const Pieces pieces({{0}, {1}, {2}, {3}, {4}, {5}, {0}, {}, {}});
+  const PackOutput out = optimise(nest.get(), pieces, {0, 13, 105, 1});
+  ASSERT_EQ(out.placed, 7);
+  auto counter_clockwise = [](mt::Path64 path) {
+    if (mt::signed_area(path) < 0) std::reverse(path.begin(), path.end());
+    return path;
+  };
+  for (size_t i = 0; i < 7; ++i)
+    for (size_t j = i + 1; j < 7; ++j) {
+      if (out.part[i] < 0 || out.part[j] < 0 || out.sheet[i] != out.sheet[j]) continue;
+      const TestPart& a = parts[static_cast<size_t>(out.part[i])];
+      const TestPart& b = parts[static_cast<size_t>(out.part[j])];
+      EXPECT_LE(overlap_area(counter_clockwise(placed_outline(a, out.x[i], out.y[i])),
+                             counter_clockwise(placed_outline(b, out.x[j], out.y[j]))),
+                1.0)
+          << "pieces " << i << " and " << j;
+    }
+}
+
 TEST(NestOptimise, BadArgumentsWriteNothing) {
   const auto nest = make_nest({rect_part(30, 20)}, 100, 50);
   const Pieces pieces({{0}, {0}});

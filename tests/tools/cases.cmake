@@ -94,7 +94,7 @@ moltra_case(eval_library_failure STATUS 3 ARGS eval 1 FAKE fail
 # -------------------------------------------------------------- post-info
 moltra_case(post_info_empty STATUS 0 ARGS post-info tests/tools/data/empty.post GOLDEN post_info_empty.txt
   GOLDEN_OF stdout STDERR "^moltra: post-info: warning: tests/tools/data/empty.post holds no sections \\(a section starts with a line such as \\$10\\)")
-moltra_case(post_info_vectric_post STATUS 0 ARGS post-info ${D}/example.pp STDERR "example.pp holds no sections")
+moltra_case(post_info_vectric_post STATUS 0 ARGS post-info ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp STDERR "example.pp holds no sections")
 moltra_case(post_info_sections_no_warning STATUS 0 ARGS post-info ${D}/tiny.post STDERR "^$")
 moltra_case(post_info_sections STATUS 0 ARGS post-info ${D}/tiny.post
   STDOUT "  0 sections            6 .*\nsummary:\nSEC=10,12,15,17,25,80\n")
@@ -153,13 +153,13 @@ moltra_case(gcode_nonfinite_option STATUS 2 ARGS gcode ${TINY} ${D}/tiny.csv --f
   STDERR "^moltra: gcode: --feed: not a finite number: 'nan'\n$")
 moltra_case(gcode_negative_spindle_option STATUS 2 ARGS gcode ${TINY} ${D}/tiny.csv --spindle=-1
   STDERR "^moltra: gcode: --spindle: must not be negative, not -1\n$")
-moltra_case(vectric_nonfinite_field STATUS 1 ARGS vectric --post ${D}/example.pp --toolpath ${D}/nonfinite_moves.csv
+moltra_case(vectric_nonfinite_field STATUS 1 ARGS vectric --post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp --toolpath ${D}/nonfinite_moves.csv
   STDERR "nonfinite_moves.csv:2: field 4 \\(v2\\): not a finite number: 'nan'")
-moltra_case(vectric_negative_feed STATUS 1 ARGS vectric --post ${D}/example.pp --toolpath ${D}/negative_feed_moves.csv
+moltra_case(vectric_negative_feed STATUS 1 ARGS vectric --post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp --toolpath ${D}/negative_feed_moves.csv
   STDERR "negative_feed_moves.csv:2: field 5 \\(v3, feed\\): must not be negative, not -600")
-moltra_case(vectric_nonfinite_option STATUS 2 ARGS vectric --post ${D}/example.pp --toolpath ${D}/example_moves.csv
+moltra_case(vectric_nonfinite_option STATUS 2 ARGS vectric --post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp --toolpath ${D}/example_moves.csv
   --safe-z -inf STDERR "^moltra: vectric: --safe-z: not a finite number: '-inf'\n$")
-moltra_case(vectric_fractional_tool_option STATUS 2 ARGS vectric --post ${D}/example.pp --toolpath ${D}/example_moves.csv
+moltra_case(vectric_fractional_tool_option STATUS 2 ARGS vectric --post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp --toolpath ${D}/example_moves.csv
   --tool 1.5 STDERR "^moltra: vectric: --tool: must be a whole number, 0 or more, not 1.5\n$")
 moltra_case(eval_nonfinite_value STATUS 2 ARGS eval x*2 x=inf STDERR "eval: x: not a finite number: 'inf'")
 moltra_case(gcode_failure_keeps_output STATUS 1 ARGS gcode ${TINY} ${D}/bad_type.csv -o @OUT@/prog.nc
@@ -180,7 +180,7 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/examples/gcode/router.post AND EXISTS ${PROJECT_
 endif()
 
 # ---------------------------------------------------------------- vectric
-set(EXAMPLE_PP --post ${D}/example.pp --toolpath)
+set(EXAMPLE_PP --post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp --toolpath)
 moltra_case(vectric_example STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv -o @OUT@/example.nc
   GOLDEN example.nc GOLDEN_OF @OUT@/example.nc STDERR "wrote .*example.nc: 14 lines")
 moltra_case(vectric_example_stdout STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv

@@ -19,7 +19,7 @@ import time
 MOLTRA, SOURCE = sys.argv[1], sys.argv[2]
 DATA = os.path.join(SOURCE, "tests", "tools", "data")
 GOLDEN = os.path.join(SOURCE, "tests", "tools", "golden")
-VECTRIC = ["vectric", "--post", os.path.join(DATA, "example.pp"),
+VECTRIC = ["vectric", "--post", os.path.join(SOURCE, "examples", "vectric", "example.pp"),
            "--toolpath", os.path.join(DATA, "example_moves.csv")]
 
 
@@ -82,7 +82,7 @@ def case_fifo_failed_run(tmp):
     os.mkfifo(fifo)
     # Opened without blocking, the reader sees a writer only if one comes.
     fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
-    r = run(["vectric", "--post", os.path.join(DATA, "example.pp"),
+    r = run(["vectric", "--post", os.path.join(SOURCE, "examples", "vectric", "example.pp"),
              "--toolpath", os.path.join(DATA, "bad_kind.csv"), "-o", fifo])
     if r.returncode != 1:
         fail(f"exit status {r.returncode}, expected 1")

@@ -45,8 +45,7 @@ namespace {
 // one sits snugly in a reflex corner of the other (cached per pair).
 const std::vector<Point64>& corner_fit_offsets(NestContext& context, int32_t a, int32_t b) {
   CornerFitCache& cache = context.corner_fits;
-  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) |
-                       static_cast<uint32_t>(b);
+  const uint64_t key = nfp_key(a, b);  // one key per ordered pair, as for NFPs
   {
     const std::lock_guard<std::mutex> lock(cache.mutex);
     const auto it = cache.offsets.find(key);

@@ -11,6 +11,7 @@
 #include "nest/nfp_convex.h"
 #include "nest/nfp_convolution.h"
 #include "nest/nfp_core.h"
+#include "nest/nfp_outer_face.h"
 #include "nest/nfp_sweeps.h"
 
 namespace mt {
@@ -156,6 +157,8 @@ Paths64 convolution_nfp(const Path64& a, const PreparedOutline& pa, const Path64
   size_t segments = 0;
   for (const Path64& cycle : cycles) segments += cycle.size();
   if (segments > 8 * (pa.ring.size() + c.size())) {
+    Paths64 outer = outer_face_nfp(pa, pb);
+    if (!outer.empty()) return outer;
     const Path64 core_a = pa.convex ? pa.ring : inner_convex(pa.ring);
     const Path64 core_c = pb.convex ? c : inner_convex(c);
     if (!core_a.empty() && !core_c.empty()) {
@@ -165,6 +168,12 @@ Paths64 convolution_nfp(const Path64& a, const PreparedOutline& pa, const Path64
     }
   }
   return solid_paths(Union(union_dropping_collinear(cycles)));
+}
+
+Paths64 outer_face_nfp(const PreparedOutline& pa, const PreparedOutline& pb) {
+  const Path64 outer = outer_face(reduced_convolution(pa.ring, negated(pb.ring), kNfpPairLimit));
+  if (outer.empty()) return {};
+  return solid_paths(Union(union_dropping_collinear({outer})));
 }
 
 namespace {

@@ -43,6 +43,11 @@ Paths64 edge_sweep_nfp(const PreparedOutline& pa, const PreparedOutline& pb);
 Paths64 convolution_nfp(const Path64& a, const PreparedOutline& pa, const Path64& b,
                         const PreparedOutline& pb);
 
+// The NFP of prepared outlines that each cover their region once, at least
+// one of them not convex, from the outer face of their reduced convolution
+// (nfp_outer_face.h); none when the walk round it does not close.
+Paths64 outer_face_nfp(const PreparedOutline& pa, const PreparedOutline& pb);
+
 // The same region from the polygon library's Minkowski difference: the
 // boundaries swept along each other as n x m quads, united twice, holes
 // dropped. Used for outlines the faster methods do not take.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -472,6 +473,151 @@ TEST(NfpMethods, SlabsOfASmallPartnerGiveTheConvolutionsRegion) {
       for (const Paths64& rest : {mt::Difference(fast, cycles), mt::Difference(cycles, fast)})
         EXPECT_LE(area(rest), band) << round << ": " << text(x) << " / " << text(y);
     }
+  }
+}
+
+// A smooth outline of lobes, flattened into n chords as CAD exports arcs:
+// r(t) = size (0.6 + 0.25 sin(k t + phase) + 0.1 sin(3 k t)).
+Path64 lobes(Rng& rng, int64_t n, int64_t size) {
+  const double k = static_cast<double>(rng.range(2, 7));
+  const double phase = static_cast<double>(rng.range(0, 628)) / 100;
+  Path64 p;
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = 6.283185307179586 * static_cast<double>(i) / static_cast<double>(n);
+    const double r = static_cast<double>(size) * (0.6 + 0.25 * std::sin(k * t + phase) + 0.1 * std::sin(3 * k * t));
+    p.push_back({std::llround(r * std::cos(t)), std::llround(r * std::sin(t))});
+  }
+  return p;
+}
+
+// A crescent: an outer arc and an inner one bulging the same way, each
+// flattened into n / 2 chords.
+Path64 crescent(Rng& rng, int64_t n, int64_t size) {
+  const double r = static_cast<double>(size);
+  const double inner = r * static_cast<double>(rng.range(50, 85)) / 100;
+  const double shift = r * static_cast<double>(rng.range(20, 45)) / 100;
+  Path64 p;
+  const int64_t half = std::max<int64_t>(n / 2, 3);
+  for (int64_t i = 0; i <= half; ++i) {
+    const double t = -1.3 + 2.6 * static_cast<double>(i) / static_cast<double>(half);
+    p.push_back({std::llround(r * std::cos(t)), std::llround(r * std::sin(t))});
+  }
+  for (int64_t i = half - 1; i > 0; --i) {
+    const double t = -1.1 + 2.2 * static_cast<double>(i) / static_cast<double>(half);
+    p.push_back({std::llround(shift + inner * std::cos(t) - inner + r * std::cos(1.1) - shift),
+                 std::llround(inner * std::sin(t) * r * std::sin(1.3) / (inner * std::sin(1.1)))});
+  }
+  return p;
+}
+
+// Whether (x, y) has a non-zero winding number about the paths.
+bool inside(const Paths64& region, double x, double y) {
+  int winding = 0;
+  for (const Path64& p : region)
+    for (size_t i = 0; i < p.size(); ++i) {
+      const mt::Point64 u = p[i], v = p[(i + 1) % p.size()];
+      const double ux = static_cast<double>(u.x), uy = static_cast<double>(u.y);
+      const double vx = static_cast<double>(v.x), vy = static_cast<double>(v.y);
+      const double side = (vx - ux) * (y - uy) - (x - ux) * (vy - uy);
+      if (uy <= y && vy > y && side > 0) ++winding;
+      if (vy <= y && uy > y && side < 0) --winding;
+    }
+  return winding != 0;
+}
+
+// The outer face of the reduced convolution against the polygon library's
+// boundary sweep, on outlines of every kind the dispatch may hand it and at
+// sizes across the range: the same paths on rectilinear outlines (every
+// crossing is a grid point there), and elsewhere the same region up to the
+// rounding of crossings: the boundaries within half a diagonal of the exact
+// one (the sweep drawn larger), the symmetric difference within a band of
+// that width along the boundary, and points further from it than the band
+// inside one region exactly when inside the other.
+TEST(NfpMethods, OuterFaceOfTheReducedConvolutionIsTheSweptRegion) {
+  Rng rng{53};
+  const double half_diagonal = std::sqrt(0.5) + 1e-9;
+  for (int round = 0; round < 1200; ++round) {
+    const int64_t size = std::array<int64_t, 4>{12, 60, 1000, mt::kNestCoordinateLimit / 2}[round % 4];
+    const auto make = [&](int kind) -> Path64 {
+      switch (kind) {
+        case 0:
+          return skyline(rng, std::max<int64_t>(size, 3));
+        case 1:
+          return gear(rng, rng.range(30, 90));
+        case 2:
+          return to_path(nest_test::l_part(size, size * 3 / 4 + 1, size / 4 + 1));
+        case 3:
+          return star_outline(rng, size);
+        case 4:
+          return convex(rng, size);
+        case 5:
+          return star(rng, 2 * rng.range(3, 20), std::max<int64_t>(size, 40));
+        case 6:
+          return lobes(rng, rng.range(16, 48), std::max<int64_t>(size, 40));
+        case 7:
+          return crescent(rng, rng.range(8, 40), std::max<int64_t>(size, 40));
+        default:
+          return to_path(nest_test::random_shape(rng, std::max<int64_t>(size, 12)));
+      }
+    };
+    const bool rectilinear = round % 3 == 0;
+    const Path64 a = scrambled(rng, make(static_cast<int>(rectilinear ? rng.range(0, 2) : rng.range(0, 8))));
+    const Path64 b = scrambled(rng, make(static_cast<int>(rectilinear ? rng.range(0, 2) : rng.range(0, 8))));
+    const mt::PreparedOutline pa = prepared(a), pb = prepared(b);
+    if (!pa.fills_once || !pb.fills_once) continue;
+    const std::string what = std::to_string(round) + ": " + text(a) + " / " + text(b);
+    const Paths64 fast = mt::outer_face_nfp(pa, pb);
+    const Paths64 sweep = mt::boundary_sweep_nfp(a, b);
+    ASSERT_FALSE(fast.empty()) << what;
+    if (is_rectilinear(a) && is_rectilinear(b)) {
+      ASSERT_EQ(fast, sweep) << what;
+      continue;
+    }
+    for (const Path64& p : fast) EXPECT_GE(mt::signed_area(p), 0.0) << what;
+    const int64_t scale = std::clamp<int64_t>(mt::kNestCoordinateLimit / (4 * size), 1, 1024);
+    const Paths64 exact = mt::boundary_sweep_nfp(scaled(a, scale), scaled(b, scale));
+    const double bound = half_diagonal * (1.0 + 1.0 / static_cast<double>(scale));
+    EXPECT_LE(strays(fast, exact, scale), bound) << what;
+    const double apart = area(mt::Difference(fast, sweep)) + area(mt::Difference(sweep, fast));
+    EXPECT_LE(apart, 2 * half_diagonal * perimeter(fast)) << what;
+    int64_t min_x = INT64_MAX, min_y = INT64_MAX, max_x = INT64_MIN, max_y = INT64_MIN;
+    for (const Path64& p : sweep)
+      for (const Point64& q : p) {
+        min_x = std::min(min_x, q.x), max_x = std::max(max_x, q.x);
+        min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
+      }
+    for (int k = 0; k < 40; ++k) {
+      const double x = static_cast<double>(rng.range(min_x - 2, max_x + 2)) + 0.37;
+      const double y = static_cast<double>(rng.range(min_y - 2, max_y + 2)) + 0.61;
+      if (distance_to_boundary(x, y, sweep) <= 2.0) continue;
+      EXPECT_EQ(inside(fast, x, y), inside(sweep, x, y)) << what << " at " << x << ", " << y;
+    }
+  }
+}
+
+// Many-vertex outlines against each other, beyond what the sweep of every
+// quad is quick for: the outer face against the convolution's union.
+TEST(NfpMethods, OuterFaceOfLargeOutlinesIsTheConvolutionsRegion) {
+  Rng rng{59};
+  for (int round = 0; round < 6; ++round) {
+    const Path64 a = scrambled(rng, round % 2 == 0 ? star(rng, 2 * rng.range(40, 90), 40000)
+                                                   : lobes(rng, rng.range(300, 600), 40000));
+    const Path64 b = scrambled(rng, round % 3 == 0 ? crescent(rng, rng.range(100, 300), 30000)
+                                                   : star(rng, 2 * rng.range(40, 90), 30000));
+    const mt::PreparedOutline pa = prepared(a), pb = prepared(b);
+    ASSERT_TRUE(pa.fills_once && pb.fills_once) << round;
+    const Paths64 fast = mt::outer_face_nfp(pa, pb);
+    Paths64 cycles;
+    {
+      Path64 c = pb.ring;
+      for (Point64& p : c) p = {-p.x, -p.y};
+      for (Path64& p : mt::union_dropping_collinear(mt::convolution_cycles(pa.ring, c, size_t{1} << 22)))
+        if (mt::area_sign(p) >= 0) cycles.push_back(p);
+    }
+    ASSERT_FALSE(fast.empty()) << round;
+    const double band = perimeter(cycles);
+    for (const Paths64& rest : {mt::Difference(fast, cycles), mt::Difference(cycles, fast)})
+      EXPECT_LE(area(rest), band) << round;
   }
 }
 

@@ -148,6 +148,15 @@ Paths64 edge_sweep_nfp(const PreparedOutline& pa, const PreparedOutline& pb) {
 Paths64 convolution_nfp(const Path64& a, const PreparedOutline& pa, const Path64& b,
                         const PreparedOutline& pb) {
   const Path64 c = negated(pb.ring);
+  // Many more segments than the outlines have edges, most of them deep
+  // inside the sum: its outer boundary is traced along them instead.
+  {
+    const std::vector<Segment64> reduced = reduced_convolution(pa.ring, c, kNfpPairLimit);
+    if (reduced.size() > 4 * (pa.ring.size() + c.size())) {
+      const Path64 outer = outer_face(reduced);
+      if (!outer.empty()) return solid_paths(Union(union_dropping_collinear({outer})));
+    }
+  }
   Paths64 cycles = convolution_cycles(pa.ring, c, kNfpPairLimit);
   if (cycles.empty())
     return boundary_sweep_nfp(without_straight_vertices(a), without_straight_vertices(b));
@@ -157,8 +166,6 @@ Paths64 convolution_nfp(const Path64& a, const PreparedOutline& pa, const Path64
   size_t segments = 0;
   for (const Path64& cycle : cycles) segments += cycle.size();
   if (segments > 8 * (pa.ring.size() + c.size())) {
-    Paths64 outer = outer_face_nfp(pa, pb);
-    if (!outer.empty()) return outer;
     const Path64 core_a = pa.convex ? pa.ring : inner_convex(pa.ring);
     const Path64 core_c = pb.convex ? c : inner_convex(c);
     if (!core_a.empty() && !core_c.empty()) {

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "frame/checked_int.h"
 #include "nest/nfp_outline.h"
@@ -237,16 +237,29 @@ struct Walk {
 
   // The first vertex after parameter from along o: an end of o, the
   // crossing with another segment, or an end of one that runs along it.
-  Vertex next_vertex(Oriented o, Param from) const {
+  // *through receives the segments that may pass through it: o, those that
+  // meet o there, and those that run along o.
+  Vertex next_vertex(Oriented o, Param from, std::vector<uint32_t>* through) const {
     const Point64 s = start(o), d = dir(o);
     const int64_t len = dot(d, d);
     Param best{1, 1};
     Vertex found;
     found.p = end(o);
     bool have = false;
-    const auto offer = [&](Param t, const Vertex& v) {
-      if (!less(from, t) || (have && !less(t, best))) return;
+    hits_.clear();
+    through->assign(1, o.seg);
+    // Parameters in doubles are within 2^-52 of the exact ones: only near
+    // ties is the exact comparison needed.
+    const double from_d = static_cast<double>(from.tn) / static_cast<double>(from.den);
+    double best_d = 1.0;
+    const auto offer = [&](Param t, const Vertex& v, uint32_t w) {
+      const double t_d = static_cast<double>(t.tn) / static_cast<double>(t.den);
+      if (t_d < from_d - 1e-12 || (have && t_d > best_d + 1e-12)) return;
+      if (!less(from, t) || (have && less(best, t))) return;
+      hits_.push_back({t, w});
+      if (have && !less(t, best)) return;
       best = t;
+      best_d = t_d;
       found = v;
       have = true;
     };
@@ -281,24 +294,29 @@ struct Walk {
                 v.tn = o.reversed ? den - tn : tn;
                 v.den = den;
               }
-              offer({tn, den}, v);
+              offer({tn, den}, v, w);
             } else if (cross(r, d) == 0) {
+              through->push_back(w);
               for (const Point64& e : {segs[w].from, segs[w].to}) {
                 const int64_t te = dot(edge(s, e), d);
                 if (te <= len) {
                   Vertex v;
                   v.p = e;
-                  offer({te, len}, v);
+                  offer({te, len}, v, w);
                 }
               }
             }
           }
         },
         [&](double exit) {
-          return have && static_cast<double>(best.tn) / static_cast<double>(best.den) < exit - 1e-9;
+          return have && best_d < exit - 1e-9;
         });
+    for (const auto& [t, w] : hits_)
+      if (wide_mul(t.tn, best.den) == wide_mul(best.tn, t.den)) through->push_back(w);
     return found;
   }
+
+  mutable std::vector<std::pair<Param, uint32_t>> hits_;
 };
 
 int half_from(Point64 b, Point64 g) {
@@ -319,7 +337,7 @@ bool turns_first(Point64 b, Point64 g, Point64 h) {
 Path64 outer_face(const std::vector<Segment64>& segs) {
   if (segs.empty()) return {};
   const Grid grid = build_grid(segs);
-  const Walk walk{segs, grid};
+  const Walk walk{segs, grid, {}};
   Point64 lowest = segs[0].from;
   for (const Segment64& s : segs)
     for (const Point64& p : {s.from, s.to})
@@ -329,18 +347,19 @@ Path64 outer_face(const std::vector<Segment64>& segs) {
   at.p = lowest;
   Point64 back{-1, 0};  // nothing leaves the lowest, leftmost point westwards
   Path64 path;
+  // Every segment through the lowest point starts or ends there.
+  std::vector<uint32_t> through;
+  for (uint32_t i = 0; i < segs.size(); ++i)
+    if (segs[i].from == lowest || segs[i].to == lowest) through.push_back(i);
   const size_t max_steps = 4 * grid.items.size() + 64;
   for (size_t steps = 0; steps < max_steps; ++steps) {
     // The segments through the vertex, and the way out that turns first
     // counter-clockwise from the way back: the unbounded face stays right.
     const Point64 q = walk.rounded(at);
-    const size_t cell = static_cast<size_t>(grid.row(static_cast<double>(q.y)) * grid.nx +
-                                            grid.column(static_cast<double>(q.x)));
     Oriented next;
     Point64 out_dir{0, 0};
     bool have = false;
-    for (uint32_t k = grid.start[cell]; k < grid.start[cell + 1]; ++k) {
-      const uint32_t w = grid.items[k];
+    for (const uint32_t w : through) {
       bool at_from = false, at_to = false;
       if (!walk.contains(w, at, &at_from, &at_to)) continue;
       for (const bool reversed : {false, true}) {
@@ -358,7 +377,7 @@ Path64 outer_face(const std::vector<Segment64>& segs) {
     if (path.empty() || !same_direction(out_dir, Point64{-back.x, -back.y})) {
       if (path.empty() || path.back() != q) path.push_back(q);
     }
-    const Vertex v = walk.next_vertex(next, walk.param(next, at));
+    const Vertex v = walk.next_vertex(next, walk.param(next, at), &through);
     at = v;
     back = {-out_dir.x, -out_dir.y};
     if (at.exact && at.p == lowest) return path;

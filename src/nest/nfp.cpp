@@ -114,6 +114,13 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
   // smaller one crosses little, and the convolution is cheaper. The sweeps
   // take a copy of the partner per edge, so a partner of many vertices
   // stays with the convolution too.
+  // Outlines of many edges: the outer face of the reduced convolution,
+  // whose walk costs about the boundary it follows plus the segments near
+  // it, where every union pays for the crossings inside as well.
+  if (pa.ring.size() + pb.ring.size() >= kEdgeSweepMinEdges) {
+    Paths64 outer = outer_face_nfp(pa, pb);
+    if (!outer.empty()) return outer;
+  }
   if (pa.convex != pb.convex) {
     const PreparedOutline& outline = pa.convex ? pb : pa;
     const PreparedOutline& partner = pa.convex ? pa : pb;

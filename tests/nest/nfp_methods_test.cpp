@@ -621,6 +621,84 @@ TEST(NfpMethods, OuterFaceOfLargeOutlinesIsTheConvolutionsRegion) {
   }
 }
 
+// Whether two edges of the ring other than neighbours meet, or a vertex
+// repeats: every pair tried.
+bool touches_itself(const Path64& ring) {
+  const size_t n = ring.size();
+  const auto orient = [](Point64 a, Point64 b, Point64 c) {
+    const int64_t v = mt::cross(mt::edge(a, b), mt::edge(a, c));
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+  };
+  const auto on = [](Point64 a, Point64 b, Point64 c) {
+    return std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= c.y &&
+           c.y <= std::max(a.y, b.y);
+  };
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      if (ring[i] == ring[j]) return true;
+      if (j == i + 1 || (i == 0 && j == n - 1)) continue;
+      const Point64 a = ring[i], b = ring[(i + 1) % n], c = ring[j], d = ring[(j + 1) % n];
+      const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+      if ((o1 != o2 && o3 != o4) || (o1 == 0 && on(a, b, c)) || (o2 == 0 && on(a, b, d)) ||
+          (o3 == 0 && on(c, d, a)) || (o4 == 0 && on(c, d, b)))
+        return true;
+    }
+  return false;
+}
+
+// The sweep that finds simple rings before the union is asked: exactly the
+// rings of which no two edges meet but neighbours at their common vertex.
+// (The union's measure is no reference: on slivers of a unit or two it can
+// lose area of a ring that is simple.)
+TEST(NfpMethods, SimpleRingsAreFoundWithoutTheUnion) {
+  struct Case {
+    const char* name;
+    Path64 ring;
+    bool simple;
+  };
+  const Case cases[] = {
+      {"triangle", {{0, 0}, {40, 0}, {10, 30}}, true},
+      {"L", {{0, 0}, {60, 0}, {60, 20}, {20, 20}, {20, 60}, {0, 60}}, true},
+      {"upright edges", {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 0}, {30, 0}, {30, 30}, {0, 30}}, true},
+      {"bow tie", {{0, 0}, {40, 40}, {40, 0}, {0, 40}}, false},
+      {"vertex on an edge", {{0, 0}, {40, 0}, {40, 40}, {20, 0}, {0, 40}}, false},
+      {"upright edges in line", {{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 30}, {20, 20}, {0, 20}, {0, 10}, {-20, 5}}, true},
+      {"vertex on an upright edge", {{0, 0}, {40, 0}, {40, 30}, {0, 25}, {40, 35}, {40, 40}, {0, 40}, {0, 10}, {-20, 5}}, false},
+      {"two lobes touching at a vertex", {{0, 0}, {20, 10}, {40, 0}, {40, 20}, {20, 10}, {0, 20}}, false},
+      {"edges along each other", {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 20}, {30, 20}, {30, 10}, {40, 10}, {40, 30}, {0, 30}}, false},
+      {"pentagram", {{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mt::is_simple(c.ring), c.simple) << c.name;
+    Path64 reversed(c.ring.rbegin(), c.ring.rend());
+    EXPECT_EQ(mt::is_simple(reversed), c.simple) << c.name;
+  }
+  Rng rng{61};
+  int simple = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Path64 ring;
+    switch (round % 4) {
+      case 0:
+        ring = to_path(nest_test::random_shape(rng, 60));
+        break;
+      case 1:
+        ring = star_outline(rng, 1000);
+        break;
+      case 2:
+        ring = lobes(rng, rng.range(8, 200), 5000);
+        break;
+      default:  // random points: mostly crossing themselves
+        for (int64_t k = rng.range(4, 9); k > 0; --k) ring.push_back({rng.range(0, 30), rng.range(0, 30)});
+    }
+    const Path64 prepared = mt::prepare_outline(ring);
+    if (prepared.size() < 3) continue;
+    const bool found = mt::is_simple(prepared);
+    EXPECT_EQ(found, !touches_itself(prepared)) << text(ring);
+    if (found) ++simple;
+  }
+  EXPECT_GT(simple, 1500);
+}
+
 // Outlines that cross or retrace themselves keep the boundary sweep: the
 // convolution's fill is the sum only for outlines that cover their region
 // once along their own boundary.

@@ -235,13 +235,12 @@ struct Walk {
     return true;
   }
 
-  // The first vertex after parameter from along o: an end of o, the
-  // crossing with another segment, or an end of one that runs along it.
-  // *through receives the segments that may pass through it: o, those that
-  // meet o there, and those that run along o.
+  // The first vertex after parameter from along o where another segment
+  // meets it (ends of segments that run along o change no way out there),
+  // or the end of o. *through receives the segments that may pass through
+  // it: o, those that meet o there, and those that run along o.
   Vertex next_vertex(Oriented o, Param from, std::vector<uint32_t>* through) const {
     const Point64 s = start(o), d = dir(o);
-    const int64_t len = dot(d, d);
     Param best{1, 1};
     Vertex found;
     found.p = end(o);
@@ -296,15 +295,9 @@ struct Walk {
               }
               offer({tn, den}, v, w);
             } else if (cross(r, d) == 0) {
+              // One running along o turns nowhere off it: only where it
+              // passes the vertex found does it offer a way on.
               through->push_back(w);
-              for (const Point64& e : {segs[w].from, segs[w].to}) {
-                const int64_t te = dot(edge(s, e), d);
-                if (te <= len) {
-                  Vertex v;
-                  v.p = e;
-                  offer({te, len}, v, w);
-                }
-              }
             }
           }
         },

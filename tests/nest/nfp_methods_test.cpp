@@ -389,11 +389,12 @@ Path64 star(Rng& rng, int64_t n, int64_t r) {
 
 mt::PreparedOutline prepared(const Path64& p) { return mt::prepare(p); }
 
-// The union of edge sweeps against the convolution, both ways round, for
-// convex partners far smaller and far larger than the other outline's
-// features: the same paths on rectilinear outlines, and elsewhere no more
-// area on either side than a band of one unit along the boundary.
-TEST(NfpMethods, EdgeSweepsGiveTheConvolutionsRegion) {
+// The outer face of the reduced convolution against the convolution's
+// union, both ways round, for convex partners far smaller and far larger
+// than the other outline's features: the same paths on rectilinear
+// outlines, and elsewhere no more area on either side than a band of one
+// unit along the boundary.
+TEST(NfpMethods, OuterFaceWithAConvexPartnerGivesTheConvolutionsRegion) {
   Rng rng{41};
   for (int round = 0; round < 120; ++round) {
     const bool rectilinear = round % 2 == 0;
@@ -412,7 +413,7 @@ TEST(NfpMethods, EdgeSweepsGiveTheConvolutionsRegion) {
     for (const bool swap : {false, true}) {
       const Path64& x = swap ? b : a;
       const Path64& y = swap ? a : b;
-      const Paths64 sweeps = mt::edge_sweep_nfp(prepared(x), prepared(y));
+      const Paths64 sweeps = mt::outer_face_nfp(prepared(x), prepared(y));
       const Paths64 cycles = mt::convolution_nfp(x, prepared(x), y, prepared(y));
       if (rectilinear) {
         ASSERT_EQ(sweeps, cycles) << round << ": " << text(x) << " / " << text(y);
@@ -425,15 +426,15 @@ TEST(NfpMethods, EdgeSweepsGiveTheConvolutionsRegion) {
   }
 }
 
-// A large convex partner against an outline of many teeth: the sweeps of
-// neighbouring edges swallow one another, and the sum is what the
-// convolution gives.
-TEST(NfpMethods, EdgeSweepsOfManyTeethUnderALargePartner) {
+// A large convex partner against an outline of many teeth: its copies
+// swallow many teeth each, so the convolution crosses itself about once per
+// pair of teeth, and the sum is what the convolution gives.
+TEST(NfpMethods, OuterFaceOfManyTeethUnderALargePartner) {
   Rng rng{43};
   const Path64 a = star(rng, 600, 20000);
   const Path64 b{{0, 0}, {4000, 0}, {4000, 16000}, {0, 16000}};
   const Paths64 fast = test_support::compute_nfp(a, b);
-  EXPECT_EQ(fast, mt::edge_sweep_nfp(prepared(a), prepared(b)));
+  EXPECT_EQ(fast, mt::outer_face_nfp(prepared(a), prepared(b)));
   const Paths64 cycles = mt::convolution_nfp(a, prepared(a), b, prepared(b));
   const double band = perimeter(cycles);
   EXPECT_NEAR(area(fast), area(cycles), band);
@@ -442,10 +443,10 @@ TEST(NfpMethods, EdgeSweepsOfManyTeethUnderALargePartner) {
   for (const Path64& p : fast) EXPECT_GT(mt::area_sign(p), 0);
 }
 
-// Outlines of many edges against small non-convex partners, which are cut
-// into convex slabs: the same paths as the convolution on rectilinear
-// outlines, the same region up to the rounding of crossings on stars.
-TEST(NfpMethods, SlabsOfASmallPartnerGiveTheConvolutionsRegion) {
+// Outlines of many edges against small non-convex partners: the same
+// paths as the convolution on rectilinear outlines, the same region up to
+// the rounding of crossings on stars.
+TEST(NfpMethods, ManyEdgesAgainstASmallPartnerGiveTheConvolutionsRegion) {
   Rng rng{47};
   for (int round = 0; round < 16; ++round) {
     const bool rectilinear = round % 2 == 0;

@@ -62,13 +62,18 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
   // segments than they have edges (most of them deep inside the sum): the
   // outer face of the reduced convolution, whose walk pays for the
   // boundary it follows and the segments near it, where a union pays for
-  // every crossing inside as well. The other pairs are united.
-  const Path64 c = negated(pb.ring);
-  const size_t edges = pa.ring.size() + c.size();
-  const std::vector<Segment64> reduced = reduced_convolution(pa.ring, c, kNfpPairLimit);
-  if (edges >= kOuterFaceMinEdges || reduced.size() > 4 * edges) {
-    const Path64 outer = outer_face(reduced);
-    if (!outer.empty()) return solid_paths(Union(union_dropping_collinear({outer})));
+  // every crossing inside as well. The other pairs are united, and so are
+  // rings that cross themselves: where they do, their region has corners
+  // that are no vertices of theirs, whose segments the reduced convolution
+  // lacks.
+  if (pa.simple && pb.simple) {
+    const Path64 c = negated(pb.ring);
+    const size_t edges = pa.ring.size() + c.size();
+    const std::vector<Segment64> reduced = reduced_convolution(pa.ring, c, kNfpPairLimit);
+    if (edges >= kOuterFaceMinEdges || reduced.size() > 4 * edges) {
+      const Path64 outer = outer_face(reduced);
+      if (!outer.empty()) return solid_paths(Union(union_dropping_collinear({outer})));
+    }
   }
   return convolution_nfp(a, pa, b, pb);
 }

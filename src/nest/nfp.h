@@ -36,7 +36,7 @@ inline constexpr size_t kOuterFaceMinEdges = 512;
 Paths64 convolution_nfp(const Path64& a, const PreparedOutline& pa, const Path64& b,
                         const PreparedOutline& pb);
 
-// The NFP of prepared outlines that each cover their region once, at least
+// The NFP of simple prepared outlines (PreparedOutline::simple), at least
 // one of them not convex, from the outer face of their reduced convolution
 // (nfp_outer_face.h); none when the walk round it does not close.
 Paths64 outer_face_nfp(const PreparedOutline& pa, const PreparedOutline& pb);

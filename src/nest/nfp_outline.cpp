@@ -217,8 +217,8 @@ PreparedOutline prepare(const Path64& outline) {
   bool spiked = false;
   out.ring = prepare_outline(outline, &spiked);
   out.convex = !spiked && is_convex(out.ring);
-  out.fills_once =
-      !spiked && (out.convex || (out.ring.size() >= 3 && (is_simple(out.ring) || mt::fills_once(out.ring))));
+  out.simple = !spiked && (out.convex || is_simple(out.ring));
+  out.fills_once = out.simple || (!spiked && out.ring.size() >= 3 && mt::fills_once(out.ring));
   return out;
 }
 

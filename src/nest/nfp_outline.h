@@ -42,6 +42,8 @@ struct PreparedOutline {
   bool convex = false;      // is_convex(ring)
   bool fills_once = false;  // the ring covers its region once (convex ones do)
                             // and has the outline's boundary (no spike removed)
+  bool simple = false;      // fills_once, and no two edges meet but neighbours
+                            // (is_simple): the ring is its region's boundary
   int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;  // extent of the outline
 };
 

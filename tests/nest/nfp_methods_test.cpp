@@ -794,3 +794,32 @@ TEST(NfpMethods, ConvexPairsAreExactAcrossTheRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// An outline that crosses itself and still covers its region once: a
+// square whose left side runs up inside a sliver standing on its corner, so
+// that the sliver's edges cross the square's top. Where a ring crosses
+// itself the region has corners that are no vertices of it, and the
+// reduced convolution misses the segments of those corners. Many teeth
+// along the bottom make it an outline of many edges.
+TEST(NfpMethods, SelfCrossingOutlineThatFillsOnceKeepsItsRegion) {
+  Path64 a{{0, 0}, {1, 2097154}, {0, 279620}, {0, 559240}, {559240, 559240}, {559240, 0}};
+  for (int64_t k = 1; k < 300; ++k) {
+    const int64_t x = 559240 - 1000 * k;
+    for (const Point64 p : {Point64{x + 500, 0}, Point64{x + 500, -300}, Point64{x, -300}, Point64{x, 0}})
+      a.push_back(p);
+  }
+  const Path64 b{{0, 0}, {30, 5}, {12, 27}};
+  const mt::PreparedOutline pa = prepared(a);
+  ASSERT_TRUE(pa.fills_once);
+  ASSERT_FALSE(mt::is_simple(pa.ring));
+  ASSERT_GE(pa.ring.size() + b.size(), mt::kOuterFaceMinEdges);
+  const Paths64 fast = test_support::compute_nfp(a, b);
+  const Paths64 sweep = mt::boundary_sweep_nfp(mt::without_straight_vertices(a), b);
+  const double band = perimeter(sweep);
+  for (const Paths64& rest : {mt::Difference(fast, sweep), mt::Difference(sweep, fast)})
+    EXPECT_LE(area(rest), band);
+}
+
+}  // namespace

@@ -202,6 +202,44 @@ bool is_convex(const Path64& prepared) {
   return wraps == 1;
 }
 
+namespace {
+
+// Whether two edges of the ring cross, or a vertex lies inside an edge
+// other than its own two: the region then has corners that are no
+// vertices of the ring, and the convolution of such a ring misses their
+// segments. (The union's area is no safe measure of such rings: it rounds
+// the crossings to the grid, and can then match the ring's area, or put
+// its corners on the ring's vertices.) Edges are compared where their
+// extents in x overlap, so a ring whose edges stand over each other
+// everywhere costs n^2 tests.
+bool crosses_itself(const Path64& ring) {
+  const size_t n = ring.size();
+  std::vector<SweepEdge> edges(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Point64 p = ring[i], q = ring[(i + 1) % n];
+    edges[i] = lex_less(p, q) ? SweepEdge{p, q, i} : SweepEdge{q, p, i};
+  }
+  std::sort(edges.begin(), edges.end(), [](const SweepEdge& e, const SweepEdge& f) { return e.lo.x < f.lo.x; });
+  // Whether r lies on edge e other than at its ends.
+  const auto inside = [](const SweepEdge& e, Point64 r) {
+    return r != e.lo && r != e.hi && orientation(e.lo, e.hi, r) == 0 && within_box(e.lo, e.hi, r);
+  };
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n && edges[j].lo.x <= edges[i].hi.x; ++j) {
+      const SweepEdge& s = edges[i];
+      const SweepEdge& t = edges[j];
+      if (std::max(s.lo.y, s.hi.y) < std::min(t.lo.y, t.hi.y) || std::max(t.lo.y, t.hi.y) < std::min(s.lo.y, s.hi.y))
+        continue;
+      const int o1 = orientation(s.lo, s.hi, t.lo), o2 = orientation(s.lo, s.hi, t.hi);
+      const int o3 = orientation(t.lo, t.hi, s.lo), o4 = orientation(t.lo, t.hi, s.hi);
+      if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+      if (inside(s, t.lo) || inside(s, t.hi) || inside(t, s.lo) || inside(t, s.hi)) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
 PreparedOutline prepare(const Path64& outline) {
   check_polygon_range({outline});
   PreparedOutline out;
@@ -218,7 +256,8 @@ PreparedOutline prepare(const Path64& outline) {
   out.ring = prepare_outline(outline, &spiked);
   out.convex = !spiked && is_convex(out.ring);
   out.simple = !spiked && (out.convex || is_simple(out.ring));
-  out.fills_once = out.simple || (!spiked && out.ring.size() >= 3 && mt::fills_once(out.ring));
+  out.fills_once = out.simple || (!spiked && out.ring.size() >= 3 && !crosses_itself(out.ring) &&
+                                  mt::fills_once(out.ring));
   return out;
 }
 

@@ -40,8 +40,9 @@ bool is_simple(const Path64& ring);
 struct PreparedOutline {
   Path64 ring;              // prepare_outline of the outline
   bool convex = false;      // is_convex(ring)
-  bool fills_once = false;  // the ring covers its region once (convex ones do)
-                            // and has the outline's boundary (no spike removed)
+  bool fills_once = false;  // the ring covers its region once (convex ones do),
+                            // has the outline's boundary (no spike removed) and
+                            // turns only at its own vertices (crosses nowhere)
   bool simple = false;      // fills_once, and no two edges meet but neighbours
                             // (is_simple): the ring is its region's boundary
   int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;  // extent of the outline

@@ -812,7 +812,6 @@ TEST(NfpMethods, SelfCrossingOutlineThatFillsOnceKeepsItsRegion) {
   }
   const Path64 b{{0, 0}, {30, 5}, {12, 27}};
   const mt::PreparedOutline pa = prepared(a);
-  ASSERT_TRUE(pa.fills_once);
   ASSERT_FALSE(mt::is_simple(pa.ring));
   ASSERT_GE(pa.ring.size() + b.size(), mt::kOuterFaceMinEdges);
   const Paths64 fast = test_support::compute_nfp(a, b);
@@ -820,6 +819,23 @@ TEST(NfpMethods, SelfCrossingOutlineThatFillsOnceKeepsItsRegion) {
   const double band = perimeter(sweep);
   for (const Paths64& rest : {mt::Difference(fast, sweep), mt::Difference(sweep, fast)})
     EXPECT_LE(area(rest), band);
+}
+
+}  // namespace
+
+namespace {
+
+// A small ring that crosses itself, far out in the range, where the
+// union's rounded crossings happen to give it the area of the ring: the
+// NFP is still what the sweep gives, not a region with a notch cut out.
+TEST(NfpMethods, SelfCrossingRingFarOutIsSweptAsBefore) {
+  const Path64 a{{0, 0}, {33, 0}, {33, 34}, {0, 34}};
+  Path64 b{{6, 3}, {0, 3}, {1, 6}, {0, 0}, {0, 3}, {5, 2}, {1, 5}, {1, 0}};
+  for (Point64& p : b) p = {p.x - 8388574, p.y - 8388574};
+  const Paths64 fast = test_support::compute_nfp(a, b);
+  const Paths64 sweep = mt::boundary_sweep_nfp(a, mt::without_straight_vertices(b));
+  EXPECT_EQ(area(mt::Difference(sweep, fast)), 0.0);
+  EXPECT_EQ(area(mt::Difference(fast, sweep)), 0.0);
 }
 
 }  // namespace

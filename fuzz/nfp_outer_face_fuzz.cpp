@@ -203,10 +203,15 @@ Path64 make(Rng& rng, int kind, int64_t big, int64_t pitch, bool even) {
       return staircase(rng, std::max<int64_t>(1, big / 2), pitch, !even);
     case 7:
       return convex(rng, std::max<int64_t>(3, big), 30.0 * static_cast<double>(pitch));
-    case 8:
-      return sliver(rng, rng.range(1000, 100000), std::max<int64_t>(1, big / 2));
-    case 9:
-      return scribble(rng, rng.range(4, 12), rng.range(2, 10));
+    case 8: {
+      const int64_t length = rng.range(1000, 100000);
+      return sliver(rng, length, std::max<int64_t>(1, big / 2));
+    }
+    case 9: {
+      const int64_t n = rng.range(4, 12);
+      const int64_t cells = rng.range(2, 10);
+      return scribble(rng, n, cells);
+    }
     case 10: {  // an L
       const int64_t w = rng.range(2, 60), h = rng.range(2, 60);
       const int64_t t = rng.range(1, std::min(w, h) - 1);
@@ -324,40 +329,6 @@ bool touches_itself(const Path64& ring) {
   return false;
 }
 
-// fast against the reference region ref of the same NFP.
-void compare(const Paths64& fast, const Paths64& ref, bool rectilinear, Rng& rng) {
-  FUZZ_CHECK(!fast.empty());
-  for (const Path64& p : fast) FUZZ_CHECK(mt::area_sign(p) >= 0);
-  if (rectilinear) {
-    FUZZ_CHECK(fast == ref);
-    return;
-  }
-  const double half_diagonal = std::sqrt(0.5) + 1e-9;
-  const double apart = area(mt::Difference(fast, ref)) + area(mt::Difference(ref, fast));
-  FUZZ_CHECK(apart <= 2 * half_diagonal * perimeter(ref) + 1.0);
-  int64_t min_x = INT64_MAX, min_y = INT64_MAX, max_x = INT64_MIN, max_y = INT64_MIN;
-  for (const Path64& p : ref)
-    for (const Point64& q : p) {
-      min_x = std::min(min_x, q.x), max_x = std::max(max_x, q.x);
-      min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
-    }
-  // Points anywhere in the box, and points just off the reference's vertices.
-  std::vector<std::pair<double, double>> probes;
-  for (int k = 0; k < 24; ++k)
-    probes.push_back({static_cast<double>(rng.range(min_x - 3, max_x + 3)) + 0.37,
-                      static_cast<double>(rng.range(min_y - 3, max_y + 3)) + 0.61});
-  for (int k = 0; k < 24; ++k) {
-    const Path64& p = ref[static_cast<size_t>(rng.range(0, static_cast<int64_t>(ref.size()) - 1))];
-    const Point64 q = p[static_cast<size_t>(rng.range(0, static_cast<int64_t>(p.size()) - 1))];
-    const double angle = 6.283185307179586 * rng.unit(), r = 2.5 + 4 * rng.unit();
-    probes.push_back({static_cast<double>(q.x) + r * std::cos(angle), static_cast<double>(q.y) + r * std::sin(angle)});
-  }
-  for (const auto& [x, y] : probes) {
-    if (distance_to_boundary(x, y, ref) <= 2.0) continue;
-    FUZZ_CHECK(inside(fast, x, y) == inside(ref, x, y));
-  }
-}
-
 int orientation(Point64 a, Point64 b, Point64 c) {
   const int64_t v = mt::cross(mt::edge(a, b), mt::edge(a, c));
   return v > 0 ? 1 : (v < 0 ? -1 : 0);
@@ -427,6 +398,43 @@ void check_blocked(const Paths64& fast, const Path64& a, const Path64& b, Rng& r
                    static_cast<long long>(t.y), distance_to_boundary(x, y, fast));
 #endif
     if (blocked(a, b, t)) FUZZ_CHECK(inside(fast, x, y));
+  }
+}
+
+// fast against the reference region ref of the same NFP of a and b. The
+// sweep's union can hand back a hole that touches the outer boundary as
+// part of the outer path, where it is not dropped: where fast covers more
+// than ref, the exact test decides.
+void compare(const Paths64& fast, const Paths64& ref, bool rectilinear, const Path64& a, const Path64& b,
+             Rng& rng) {
+  FUZZ_CHECK(!fast.empty());
+  for (const Path64& p : fast) FUZZ_CHECK(mt::area_sign(p) >= 0);
+  const double half_diagonal = std::sqrt(0.5) + 1e-9;
+  const bool holes_kept = area(mt::Difference(fast, ref)) > 2 * half_diagonal * perimeter(ref) + 1.0;
+  if (rectilinear && !holes_kept) {
+    FUZZ_CHECK(fast == ref);
+    return;
+  }
+  FUZZ_CHECK(area(mt::Difference(ref, fast)) <= 2 * half_diagonal * perimeter(ref) + 1.0);
+  int64_t min_x = INT64_MAX, min_y = INT64_MAX, max_x = INT64_MIN, max_y = INT64_MIN;
+  for (const Path64& p : ref)
+    for (const Point64& q : p) {
+      min_x = std::min(min_x, q.x), max_x = std::max(max_x, q.x);
+      min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
+    }
+  // Points anywhere in the box, and points just off the reference's vertices.
+  std::vector<Point64> probes;
+  for (int k = 0; k < 24; ++k) probes.push_back({rng.range(min_x - 3, max_x + 3), rng.range(min_y - 3, max_y + 3)});
+  for (int k = 0; k < 24; ++k) {
+    const Path64& p = ref[static_cast<size_t>(rng.range(0, static_cast<int64_t>(ref.size()) - 1))];
+    const Point64 q = p[static_cast<size_t>(rng.range(0, static_cast<int64_t>(p.size()) - 1))];
+    probes.push_back({q.x + rng.range(-6, 6), q.y + rng.range(-6, 6)});
+  }
+  for (const Point64& t : probes) {
+    const double x = static_cast<double>(t.x), y = static_cast<double>(t.y);
+    if (distance_to_boundary(x, y, ref) <= 2.0 || distance_to_boundary(x, y, fast) <= 2.0) continue;
+    if (inside(fast, x, y) == inside(ref, x, y)) continue;
+    FUZZ_CHECK(inside(fast, x, y) && blocked(a, b, t));
   }
 }
 
@@ -547,8 +555,8 @@ void run(const uint8_t* data, size_t size) {
   MT_LAP("reference");
   FUZZ_CHECK(!ref.empty());
   const bool rectilinear = is_rectilinear(a) && is_rectilinear(b);
-  compare(dispatched, ref, rectilinear, rng);
-  if (!fast.empty()) compare(fast, ref, rectilinear, rng);
+  compare(dispatched, ref, rectilinear, pa.ring, pb.ring, rng);
+  if (!fast.empty()) compare(fast, ref, rectilinear, pa.ring, pb.ring, rng);
   MT_LAP("compare");
 }
 

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/../.."
 
 build=build-fuzz
 seconds=${MT_FUZZ_SECONDS:-60}
-targets=(${MT_FUZZ_TARGETS:-cam_eval cam_parse_probe cam_runsection cam_gcode_legacy gcode_vectric nest findspot})
+targets=(${MT_FUZZ_TARGETS:-cam_eval cam_parse_probe cam_runsection cam_gcode_legacy gcode_vectric nest findspot nfp_outer_face})
 
 scripts/setup.sh fuzz
 generator=()
@@ -39,6 +39,7 @@ for t in "${targets[@]}"; do
   # The text targets get the keyword dictionary; the binary ones short inputs.
   case "$t" in
     nest|findspot) options=(-max_len=512) ;;
+    nfp_outer_face) options=(-max_len=64) ;;
     *) options=(-max_len=4096 -dict=fuzz/moltra.dict) ;;
   esac
   echo "== fuzz_$t for ${seconds}s"

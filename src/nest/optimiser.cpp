@@ -18,6 +18,7 @@
 
 #include "nest/optimiser_overlap.h"
 #include "nest/optimiser_repack.h"
+#include "nest/optimiser_strip.h"
 #include "nest/random.h"
 
 namespace mt {
@@ -489,6 +490,63 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
   if (caller_thread && reporter.reported_version != shared.version) report(options, shared);
 }
 
+// Overlap minimisation on a strip (see optimiser_strip.h). The caller's
+// thread works from its own best layout only; a helper takes over the
+// shared best whenever it is shorter than its own. Where the strip search
+// cannot work (coordinates too large, nothing left to shorten), the thread
+// goes on with the search over orders.
+void strip_search(const Job& job, Shared& shared, const OptimiseOptions& options, uint64_t seed,
+                  bool caller_thread) {
+  Reporter reporter{options, shared};
+  PackResult start;
+  uint64_t seen_version = 0;
+  {
+    const std::lock_guard<std::mutex> lock(shared.mutex);
+    start = shared.best;
+    seen_version = shared.version;
+    reporter.reported_version = shared.version;
+  }
+  if (caller_thread && report(options, shared)) {
+    shared.stop = true;
+    return;
+  }
+  Random random{seed};
+  StripState strip = start_strip(job.context, job.pieces, start, random.next());
+  int64_t moves = 0;
+  while (strip.usable && !shared.stop.load(std::memory_order_relaxed)) {
+    if (caller_thread && reporter.due()) {
+      shared.stop = true;
+      break;
+    }
+    if (!caller_thread && (++moves & 255) == 0) {
+      std::unique_lock<std::mutex> lock(shared.mutex);
+      if (shared.version != seen_version) {
+        seen_version = shared.version;
+        if (shared.best_size.last_length < strip.best_length) {
+          const PackResult best = shared.best;
+          lock.unlock();
+          adopt_strip_layout(strip, best);
+        }
+      }
+    }
+    if (!take_evaluation(shared)) break;
+    PackResult layout;
+    if (strip_step(strip, layout)) offer(shared, job.context, nullptr, std::move(layout));
+  }
+  if (!strip.usable && !shared.stop.load(std::memory_order_relaxed)) {
+    search(job, shared, options, random.next(), caller_thread, Phase::reorder);
+    return;
+  }
+  if (caller_thread && reporter.reported_version != shared.version) report(options, shared);
+}
+
+// True when the best layout is one sheet holding every placeable piece:
+// a strip, whose used length the overlap minimisation shortens.
+bool strip_job(const Job& job, const Shared& shared) {
+  return shared.best.sheets == 1 &&
+         shared.best.placed == static_cast<int32_t>(job.placeable.size());
+}
+
 Job make_job(NestContext& context, const PieceList& pieces) {
   Job job{context, pieces, part_areas(context), {}, {}, {}, 0};
   const auto n = static_cast<size_t>(pieces.n);
@@ -585,14 +643,19 @@ PackResult optimise_layout(NestContext& context, const PieceList& pieces,
   std::vector<uint64_t> thread_seeds;
   for (int32_t t = 0; t < threads; ++t) thread_seeds.push_back(seeds.next());
 
+  const bool strip = strip_job(job, shared);
   std::vector<std::thread> helpers;
   std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
   for (int32_t t = 1; t < threads; ++t) {
     helpers.emplace_back([&, t] {
       try {
-        static constexpr Phase roles[] = {Phase::reorder, Phase::repack, Phase::squeeze};
-        search(job, shared, OptimiseOptions{}, thread_seeds[static_cast<size_t>(t)], false,
-               roles[t % 3]);
+        const uint64_t seed = thread_seeds[static_cast<size_t>(t)];
+        if (strip) {
+          strip_search(job, shared, OptimiseOptions{}, seed, false);
+        } else {
+          static constexpr Phase roles[] = {Phase::reorder, Phase::repack};
+          search(job, shared, OptimiseOptions{}, seed, false, roles[t % 2]);
+        }
       } catch (...) {
         failures[static_cast<size_t>(t)] = std::current_exception();
         shared.stop = true;
@@ -600,7 +663,10 @@ PackResult optimise_layout(NestContext& context, const PieceList& pieces,
     });
   }
   try {
-    search(job, shared, options, thread_seeds[0], true, Phase::reorder);
+    if (strip)
+      strip_search(job, shared, options, thread_seeds[0], true);
+    else
+      search(job, shared, options, thread_seeds[0], true, Phase::reorder);
   } catch (...) {
     failures[0] = std::current_exception();
   }

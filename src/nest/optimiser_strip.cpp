@@ -45,6 +45,34 @@ struct Random {
   size_t below(size_t n) { return static_cast<size_t>(next() % n); }
 };
 
+int64_t band_of(const StripNfp& e, int64_t y) {
+  const int64_t span = e.hi_y - e.lo_y;
+  if (span <= 0) return 0;
+  return std::clamp<int64_t>((y - e.lo_y) * e.bands / span, 0, e.bands - 1);
+}
+
+// Sorts the edges into bands of about four edges' worth each.
+void make_bands(StripNfp& e) {
+  e.bands = std::clamp<int64_t>(static_cast<int64_t>(e.xs.size()) / 4, 1, 64);
+  std::vector<std::vector<StripNfp::Edge>> bands(static_cast<size_t>(e.bands));
+  size_t start = 0;
+  for (const uint32_t end : e.ends) {
+    for (size_t k = start; k < end; ++k) {
+      const size_t m = k + 1 < end ? k + 1 : start;
+      const StripNfp::Edge edge{e.xs[k], e.ys[k], e.xs[m], e.ys[m]};
+      const int64_t from = band_of(e, std::min(edge.ay, edge.by));
+      const int64_t to = band_of(e, std::max(edge.ay, edge.by));
+      for (int64_t b = from; b <= to; ++b) bands[static_cast<size_t>(b)].push_back(edge);
+    }
+    start = end;
+  }
+  e.band_start.assign(1, 0);
+  for (const auto& band : bands) {
+    e.band_edges.insert(e.band_edges.end(), band.begin(), band.end());
+    e.band_start.push_back(static_cast<uint32_t>(e.band_edges.size()));
+  }
+}
+
 const StripNfp& nfp_of(StripState& s, int32_t fixed_slot, int32_t moving_slot) {
   const size_t slots = s.slot_part.size();
   StripNfp& e = s.nfps[static_cast<size_t>(fixed_slot) * slots + static_cast<size_t>(moving_slot)];
@@ -68,6 +96,7 @@ const StripNfp& nfp_of(StripState& s, int32_t fixed_slot, int32_t moving_slot) {
   }
   e.wide = !e.xs.empty() && (e.lo_x < -kSmall || e.lo_y < -kSmall || e.hi_x > kSmall ||
                              e.hi_y > kSmall);
+  if (!e.wide && !e.xs.empty()) make_bands(e);
   e.ready = true;
   return e;
 }
@@ -333,39 +362,38 @@ void raise_weights(StripState& s) {
 double strip_depth(const StripNfp& e, int64_t tx, int64_t ty) {
   if (tx <= e.lo_x || tx >= e.hi_x || ty <= e.lo_y || ty >= e.hi_y) return 0.0;
   if (e.wide) return penetration(*e.source, tx, ty);
+  // Every edge that crosses or holds the point's row lies in its band.
+  const auto band = static_cast<size_t>(band_of(e, ty));
+  const StripNfp::Edge* first = e.band_edges.data() + e.band_start[band];
+  const StripNfp::Edge* last = e.band_edges.data() + e.band_start[band + 1];
   int winding = 0;
-  size_t start = 0;
-  for (const uint32_t end : e.ends) {
-    for (size_t k = start; k < end; ++k) {
-      const size_t m = k + 1 < end ? k + 1 : start;
-      const int64_t ax = e.xs[k], ay = e.ys[k], bx = e.xs[m], by = e.ys[m];
-      const int64_t cross = (bx - ax) * (ty - ay) - (by - ay) * (tx - ax);
-      if (cross == 0 && tx >= std::min(ax, bx) && tx <= std::max(ax, bx) &&
-          ty >= std::min(ay, by) && ty <= std::max(ay, by))
-        return 0.0;  // on the boundary: touching
-      if (ay <= ty) {
-        if (by > ty && cross > 0) ++winding;
-      } else if (by <= ty && cross < 0) {
-        --winding;
-      }
+  for (const StripNfp::Edge* edge = first; edge != last; ++edge) {
+    const int64_t ax = edge->ax, ay = edge->ay, bx = edge->bx, by = edge->by;
+    const int64_t cross = (bx - ax) * (ty - ay) - (by - ay) * (tx - ax);
+    if (cross == 0 && tx >= std::min(ax, bx) && tx <= std::max(ax, bx) &&
+        ty >= std::min(ay, by) && ty <= std::max(ay, by))
+      return 0.0;  // on the boundary: touching
+    if (ay <= ty) {
+      if (by > ty && cross > 0) ++winding;
+    } else if (by <= ty && cross < 0) {
+      --winding;
     }
-    start = end;
   }
   if (winding == 0) return 0.0;
   double nearest = std::numeric_limits<double>::max();
-  start = 0;
-  for (const uint32_t end : e.ends) {
-    for (size_t k = start; k < end; ++k) {
-      const size_t m = k + 1 < end ? k + 1 : start;
-      const double ax = static_cast<double>(e.xs[k]), ay = static_cast<double>(e.ys[k]);
-      const double ex = static_cast<double>(e.xs[m]) - ax, ey = static_cast<double>(e.ys[m]) - ay;
-      const double px = static_cast<double>(tx) - ax, py = static_cast<double>(ty) - ay;
-      const double len = ex * ex + ey * ey;
-      const double u = len > 0 ? std::clamp((px * ex + py * ey) / len, 0.0, 1.0) : 0.0;
-      const double qx = px - u * ex, qy = py - u * ey;
-      nearest = std::min(nearest, qx * qx + qy * qy);
-    }
-    start = end;
+  // Edges of the bands around the point's too: the nearest boundary is
+  // often above or below it.
+  constexpr size_t reach = 2;
+  first = e.band_edges.data() + e.band_start[band > reach ? band - reach : 0];
+  last = e.band_edges.data() + e.band_start[std::min(band + reach + 1, static_cast<size_t>(e.bands))];
+  for (const StripNfp::Edge* edge = first; edge != last; ++edge) {
+    const double ax = static_cast<double>(edge->ax), ay = static_cast<double>(edge->ay);
+    const double ex = static_cast<double>(edge->bx) - ax, ey = static_cast<double>(edge->by) - ay;
+    const double px = static_cast<double>(tx) - ax, py = static_cast<double>(ty) - ay;
+    const double len = ex * ex + ey * ey;
+    const double u = len > 0 ? std::clamp((px * ex + py * ey) / len, 0.0, 1.0) : 0.0;
+    const double qx = px - u * ex, qy = py - u * ey;
+    nearest = std::min(nearest, qx * qx + qy * qy);
   }
   return std::sqrt(nearest);
 }
@@ -409,7 +437,7 @@ StripState start_strip(NestContext& context, const PieceList& pieces, const Pack
   s.cost.assign(s.n, 0.0);
   s.stuck.assign(s.n, 0);
   s.patience = schedule.patience > 0 ? schedule.patience
-                                     : std::max<int64_t>(2000, 60 * static_cast<int64_t>(s.n));
+                                     : std::max<int64_t>(2000, 200 * static_cast<int64_t>(s.n));
   keep_as_best(s);
   if (s.n < 2 || s.best_length > kSmall || s.height > kSmall) return s;
   for (size_t k = 0; k < s.n; ++k)
@@ -441,6 +469,7 @@ bool strip_step(StripState& s, PackResult& layout) {
     layout = current_layout(s);
     if (strip_layout_valid(*s.context, layout, s.length, s.tolerance)) {
       keep_as_best(s);
+      s.walls = 0;
       cut_below_best(s);
       return true;
     }
@@ -458,6 +487,13 @@ bool strip_step(StripState& s, PackResult& layout) {
       s.length += gap / 2;
       s.moves_at_length = 0;
     } else {
+      // Back at the best again: after a few times, a deep cut makes the
+      // pieces find another arrangement on the way back.
+      if (++s.walls >= s.schedule.walls_before_shake) {
+        s.walls = 0;
+        Random random{s.random};
+        s.cut = s.schedule.shake_cut * (0.5 + static_cast<double>(random.next() >> 11) * 0x1.0p-53);
+      }
       cut_below_best(s);
     }
     return false;

@@ -23,11 +23,21 @@ struct StripNfp {
   int64_t lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
   std::vector<int64_t> xs, ys;
   std::vector<uint32_t> ends;
+  // The box cut into horizontal bands; each band lists the edges that
+  // reach into it, so that a point is tested against few edges.
+  struct Edge {
+    int64_t ax, ay, bx, by;
+  };
+  int64_t bands = 0;
+  std::vector<uint32_t> band_start;  // bands + 1 entries into band_edges
+  std::vector<Edge> band_edges;
 };
 
-// How deep a translation (tx, ty) lies inside the no-fit polygon: the
-// distance to its boundary when strictly inside, else 0. Exact about
-// inside and outside while every coordinate stays within +-2^29.
+// How deep a translation (tx, ty) lies inside the no-fit polygon when
+// strictly inside it, else 0: the distance to the nearest of the edges that
+// reach into its band, which is never less than the distance to the
+// boundary. Exact about inside and outside while every coordinate stays
+// within +-2^29.
 double strip_depth(const StripNfp& nfp, int64_t tx, int64_t ty);
 
 // Settings of the length control, in parts of the best length.
@@ -35,6 +45,8 @@ struct StripSchedule {
   double first_cut = 0.01;    // the first cut below the best layout
   double least_cut = 0.001;   // the smallest cut, after failures
   int64_t patience = 0;       // moves without a feasible layout before going back; 0: by size
+  double shake_cut = 0.03;    // about the deep cut after going back to the best a few times
+  int32_t walls_before_shake = 4;
 };
 
 struct StripState {
@@ -67,6 +79,7 @@ struct StripState {
   std::vector<StripNfp> nfps;  // slots x slots, [fixed * slots + moving]
   StripSchedule schedule;
   double cut = 0.0;
+  int32_t walls = 0;  // times back at the best since it last improved
   int64_t moves_at_length = 0;
   int64_t patience = 0;
   uint64_t random = 0;

@@ -398,6 +398,10 @@ double strip_depth(const StripNfp& e, int64_t tx, int64_t ty) {
   return std::sqrt(nearest);
 }
 
+const StripNfp& strip_nfp(StripState& s, int32_t fixed, int32_t moving) {
+  return nfp_of(s, slot_of(s, fixed), slot_of(s, moving));
+}
+
 StripState start_strip(NestContext& context, const PieceList& pieces, const PackResult& layout,
                        uint64_t seed, const StripSchedule& schedule) {
   StripState s;

@@ -86,6 +86,10 @@ struct StripState {
   bool usable = false;  // false: coordinates too large, or nothing to shorten
 };
 
+// The strip search's form of NFP(fixed, moving) for two parts its pieces
+// may use.
+const StripNfp& strip_nfp(StripState& state, int32_t fixed, int32_t moving);
+
 // Starts from a valid one-sheet layout of the job (every placed piece on
 // sheet 0) and cuts the strip below it.
 StripState start_strip(NestContext& context, const PieceList& pieces, const PackResult& layout,

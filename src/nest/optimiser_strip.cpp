@@ -32,6 +32,9 @@ constexpr size_t kSamples = 4;
 constexpr size_t kLineSamples = 8;
 constexpr size_t kNearSamples = 8;
 constexpr size_t kMostVertices = 48;
+constexpr size_t kMostCrossings = 48;
+// Pieces a stuck piece tries to trade places with.
+constexpr int kSwapTries = 3;
 constexpr size_t kRefined = 3;
 
 struct Random {
@@ -264,13 +267,62 @@ Spot best_spot(StripState& s, size_t i) {
         if (x >= 0 && y >= 0 && x <= dx && y <= dy) spots.push_back({x, y});
       }
     }
-    const size_t vertices = spots.size() - sampled;
-    const size_t take = std::min(vertices, kMostVertices);
-    for (size_t k = 0; k < take; ++k) {
-      const size_t at = sampled + k;
-      if (vertices > kMostVertices) std::swap(spots[at], spots[at + random.below(spots.size() - at)]);
+    // At most kMostVertices of them, drawn at random.
+    auto draw = [&](size_t from, size_t most) {
+      const size_t pool = spots.size() - from;
+      if (pool <= most) return;
+      for (size_t k = 0; k < most; ++k) {
+        const size_t at = from + k;
+        std::swap(spots[at], spots[at + random.below(spots.size() - at)]);
+      }
+      spots.resize(from + most);
+    };
+    draw(sampled, kMostVertices);
+    // Where the piece, moved along its row or its column, starts or stops
+    // touching a neighbour: the crossings of those lines with the NFPs.
+    const size_t lined = spots.size();
+    for (size_t j = 0; j < s.n; ++j) {
+      if (j == i) continue;
+      const StripNfp& e = nfp_of(s, slot_of(s, s.part[j]), moving);
+      if (e.xs.empty() || e.wide) continue;
+      const int64_t ty = cy - s.y[j];
+      if (ty > e.lo_y && ty < e.hi_y) {
+        const auto band = static_cast<size_t>(band_of(e, ty));
+        for (uint32_t k = e.band_start[band]; k < e.band_start[band + 1]; ++k) {
+          const StripNfp::Edge& edge = e.band_edges[k];
+          if ((edge.ay <= ty) == (edge.by <= ty)) continue;
+          const double at = static_cast<double>(edge.ax) +
+                            static_cast<double>(ty - edge.ay) *
+                                static_cast<double>(edge.bx - edge.ax) /
+                                static_cast<double>(edge.by - edge.ay);
+          for (const double r : {std::floor(at), std::ceil(at)}) {
+            const int64_t x = static_cast<int64_t>(r) + s.x[j];
+            if (x >= 0 && x <= dx) spots.push_back({x, cy});
+          }
+        }
+      }
+      const int64_t tx = cx - s.x[j];
+      if (tx > e.lo_x && tx < e.hi_x) {
+        size_t start = 0;
+        for (const uint32_t end : e.ends) {
+          for (size_t k = start; k < end; ++k) {
+            const size_t m = k + 1 < end ? k + 1 : start;
+            if ((e.xs[k] <= tx) == (e.xs[m] <= tx)) continue;
+            const double at = static_cast<double>(e.ys[k]) +
+                              static_cast<double>(tx - e.xs[k]) *
+                                  static_cast<double>(e.ys[m] - e.ys[k]) /
+                                  static_cast<double>(e.xs[m] - e.xs[k]);
+            for (const double r : {std::floor(at), std::ceil(at)}) {
+              const int64_t y = static_cast<int64_t>(r) + s.y[j];
+              if (y >= 0 && y <= dy) spots.push_back({cx, y});
+            }
+          }
+          start = end;
+        }
+      }
     }
-    for (size_t k = 0; k < sampled + take && !done; ++k) done = consider(p, spots[k].x, spots[k].y);
+    draw(lined, kMostCrossings);
+    for (size_t k = 0; k < spots.size() && !done; ++k) done = consider(p, spots[k].x, spots[k].y);
   }
   // The current position itself is refined too: small steps often clear
   // a shallow overlap.
@@ -285,6 +337,51 @@ Spot best_spot(StripState& s, size_t i) {
     if (best.cost <= 0) break;
   }
   return best;
+}
+
+double total_cost(const StripState& s) {
+  double sum = 0;
+  for (const double c : s.cost) sum += c;
+  return sum;
+}
+
+// Piece i as the alternative with the least penalised overlap at (x, y),
+// clamped into the strip for that alternative.
+void place_best_alternative(StripState& s, size_t i, int64_t x, int64_t y) {
+  Spot best;
+  for (const int32_t p : s.alternatives[i]) {
+    const NestPart& part = part_of(s, p);
+    const int64_t dx = s.length - part.width, dy = s.height - part.height;
+    if (dx < 0 || dy < 0) continue;
+    const int64_t px = std::clamp<int64_t>(x, 0, dx), py = std::clamp<int64_t>(y, 0, dy);
+    const double c = cost_at(s, i, p, px, py, best.cost);
+    if (c < best.cost) best = {c, p, px, py};
+  }
+  if (best.part >= 0) move_piece(s, i, best.part, best.x, best.y);
+}
+
+// Piece i, which found no better position of its own, trades places with
+// a few pieces of other shapes in turn; the first trade that lowers the
+// total penalised overlap is kept.
+bool try_swap(StripState& s, size_t i) {
+  Random random{s.random};
+  for (int attempt = 0; attempt < kSwapTries; ++attempt) {
+    const size_t j = random.below(s.n);
+    if (j == i || s.alternatives[j].data() == s.alternatives[i].data() ||
+        s.alternatives[j][0] == s.alternatives[i][0])
+      continue;
+    const double before = total_cost(s);
+    // A trade undone changes nothing: which pieces are stuck stays too.
+    const std::vector<char> stuck = s.stuck;
+    const Spot was_i{0, s.part[i], s.x[i], s.y[i]}, was_j{0, s.part[j], s.x[j], s.y[j]};
+    place_best_alternative(s, j, was_i.x, was_i.y);
+    place_best_alternative(s, i, was_j.x, was_j.y);
+    if (total_cost(s) < before - 1e-9) return true;
+    move_piece(s, i, was_i.part, was_i.x, was_i.y);
+    move_piece(s, j, was_j.part, was_j.x, was_j.y);
+    s.stuck = stuck;
+  }
+  return false;
 }
 
 PackResult current_layout(const StripState& s) {
@@ -513,7 +610,7 @@ bool strip_step(StripState& s, PackResult& layout) {
   }
   const Spot spot = best_spot(s, chosen);
   if (spot.part == s.part[chosen] && spot.x == s.x[chosen] && spot.y == s.y[chosen]) {
-    s.stuck[chosen] = 1;
+    if (!try_swap(s, chosen)) s.stuck[chosen] = 1;
     return false;
   }
   move_piece(s, chosen, spot.part, spot.x, spot.y);

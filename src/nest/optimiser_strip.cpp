@@ -438,14 +438,11 @@ void keep_as_best(StripState& s) {
   s.best_length = used_length(s);
 }
 
-// A local minimum: heavier penalties on the overlapping pairs, most on the
-// deepest.
+// A local minimum: one more unit of penalty on every pair that still
+// overlaps.
 void raise_weights(StripState& s) {
-  double deepest = 0;
-  for (const double d : s.depth) deepest = std::max(deepest, d);
-  if (deepest <= 0) return;
   for (size_t k = 0; k < s.depth.size(); ++k)
-    if (s.depth[k] > 0) s.weight[k] += s.depth[k] / deepest;
+    if (s.depth[k] > 0) s.weight[k] += 1.0;
   std::fill(s.cost.begin(), s.cost.end(), 0.0);
   for (size_t i = 0; i < s.n; ++i)
     for (size_t j = 0; j < s.n; ++j)

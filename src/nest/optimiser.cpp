@@ -1,9 +1,11 @@
-// The optimising nest. Each search thread keeps one candidate and a target a
-// little shorter than the best layout so far; it changes the candidate one
-// small step at a time (reordering pieces, fixing or freeing an alternative,
-// changing the placement rule) and keeps a change when no more piece area is
-// left out of the target than before. A candidate that leaves nothing out is
-// a new best layout, and the target moves below it.
+// The optimising nest. On a strip (one sheet holding everything) every
+// search thread runs the overlap minimisation of optimiser_strip. Otherwise
+// each keeps one candidate and a target a little shorter than the best
+// layout so far; it changes the candidate one small step at a time
+// (reordering pieces, fixing or freeing an alternative, changing the
+// placement rule) and keeps a change when no more piece area is left out of
+// the target than before. A candidate that leaves nothing out is a new best
+// layout, and the target moves below it.
 #include "nest/optimiser.h"
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "nest/optimiser_overlap.h"
 #include "nest/optimiser_repack.h"
 #include "nest/optimiser_strip.h"
 #include "nest/random.h"
@@ -74,7 +75,7 @@ bool take_evaluation(Shared& shared) {
 }
 
 // Offers a complete layout, with the candidate it was decoded from (none
-// when it came from repacking or squeezing: the best candidate then stays
+// when it came from repacking or the strip search: the best candidate stays
 // as it was); true when it became the best.
 bool offer(Shared& shared, const NestContext& context, const Candidate* candidate,
            PackResult&& layout) {
@@ -270,22 +271,10 @@ struct Reporter {
 
 // How a search thread works on the current target: by changing the order
 // in which the whole layout is packed, or by repacking a few pieces of it.
-// On a strip it may also let pieces overlap in a shorter length and move
-// them apart.
-enum class Phase { reorder, repack, squeeze };
+// The two take turns.
+enum class Phase { reorder, repack };
 
-// Reordering and repacking take turns; squeezing, the slowest to start but
-// on some jobs the best, stays as it is.
-Phase next_phase(Phase phase) {
-  switch (phase) {
-    case Phase::reorder:
-      return Phase::repack;
-    case Phase::repack:
-      return Phase::reorder;
-    default:
-      return Phase::squeeze;
-  }
-}
+Phase next_phase(Phase phase) { return phase == Phase::reorder ? Phase::repack : Phase::reorder; }
 
 void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint64_t seed,
             bool caller_thread, Phase phase) {
@@ -341,7 +330,6 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
   int64_t stale = 0;
   const auto placeable = static_cast<int64_t>(job.placeable.size());
   const int64_t patience = std::max<int64_t>(60, 3 * placeable);
-  const int64_t squeeze_patience = std::max<int64_t>(5000, 200 * placeable);
   // Late acceptance: a change is kept when it leaves out no more than the
   // candidate did `history.size()` steps ago, which lets the search cross
   // from one plateau to the next.
@@ -352,20 +340,9 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
 
   // Moves the target below the best layout and measures the current state
   // against it.
-  SqueezeState squeeze;
   auto retarget = [&](const PackResult& best_layout) -> bool {
     target = target_below(job, best_size, steps[step]);
     if (!take_evaluation(shared)) return false;
-    if (phase == Phase::squeeze && target.sheets != 1) phase = Phase::repack;
-    if (phase == Phase::squeeze) {
-      // Overlapping pieces move apart more easily over a shorter way.
-      target = target_below(job, best_size, steps[std::max<size_t>(step, 1)]);
-      squeeze = start_squeeze(job.context, best_layout, target.last_length, random.next());
-      current_overflow = total_overlap(squeeze);
-      least_overflow = current_overflow;
-      stale = 0;
-      return true;
-    }
     Decoded d = phase == Phase::reorder
                     ? decode_candidate(job.context, job.pieces, job.areas, current, target,
                                        std::numeric_limits<double>::max())
@@ -424,7 +401,8 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
         seen_version = shared.version;
         best_size = shared.best_size;
         // A candidate that made the best layout is the place to go on from;
-        // after a repacked or squeezed best, the own candidate is closer.
+        // after a repacked best (or one of the strip search), the own
+        // candidate is closer.
         if (shared.candidate_version == shared.version || current.order.empty())
           current = shared.best_candidate;
         const PackResult best_layout = shared.best;
@@ -434,22 +412,6 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
       }
     }
 
-    if (phase == Phase::squeeze) {
-      if (!take_evaluation(shared)) break;
-      PackResult squeezed;
-      if (squeeze_step(job.context, job.pieces, squeeze, squeezed)) {
-        improve(nullptr, std::move(squeezed));
-        continue;
-      }
-      const double now = total_overlap(squeeze);
-      if (now < least_overflow) {
-        least_overflow = now;
-        stale = 0;
-      } else if (++stale > squeeze_patience && !resist()) {
-        break;
-      }
-      continue;
-    }
     Candidate next = current;
     std::vector<int32_t> order;
     int32_t rule = kRuleLowestTop;

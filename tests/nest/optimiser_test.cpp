@@ -511,39 +511,6 @@ TEST(NestOptimiseParts, RepackingMovesOnlyTheGivenPiecesAndThoseOutsideTheTarget
   EXPECT_EQ(shortest.layout.placed, 2);
 }
 
-TEST(NestOptimiseParts, SqueezingMovesOverlappingPiecesApartWithinTheLength) {
-  // Four 30 by 20 rectangles in a row, 120 long, squeezed into 60 on a strip
-  // 40 high: only two columns of two fit.
-  mt::NestContext context;
-  rect_context(context, {{30, 20}, {20, 30}}, 1000, 40);
-  const std::vector<int32_t> candidates{0, 1};
-  const std::vector<int32_t> starts(4, 0), counts(4, 2);
-  const mt::PieceList pieces{candidates.data(), starts.data(), counts.data(), 4};
-  const mt::PackResult row = layout_of({0, 0, 0, 0}, {0, 30, 60, 90}, {0, 0, 0, 0});
-  mt::SqueezeState state = mt::start_squeeze(context, row, 60, 5);
-  EXPECT_GT(mt::total_overlap(state), 0.0);
-  mt::PackResult squeezed;
-  bool done = false;
-  for (int move = 0; move < 2000 && !done; ++move)
-    done = mt::squeeze_step(context, pieces, state, squeezed);
-  ASSERT_TRUE(done);
-  ASSERT_EQ(squeezed.placed, 4);
-  for (size_t i = 0; i < 4; ++i) {
-    const mt::NestPart& a = context.parts[static_cast<size_t>(squeezed.part[i])];
-    EXPECT_LE(squeezed.x[i] + a.width, 60) << i;
-    EXPECT_LE(squeezed.y[i] + a.height, 40) << i;
-    EXPECT_GE(std::min(squeezed.x[i], squeezed.y[i]), 0) << i;
-    for (size_t j = i + 1; j < 4; ++j) {
-      const mt::NestPart& b = context.parts[static_cast<size_t>(squeezed.part[j])];
-      const bool apart = squeezed.x[i] + a.width <= squeezed.x[j] ||
-                         squeezed.x[j] + b.width <= squeezed.x[i] ||
-                         squeezed.y[i] + a.height <= squeezed.y[j] ||
-                         squeezed.y[j] + b.height <= squeezed.y[i];
-      EXPECT_TRUE(apart) << i << " and " << j;
-    }
-  }
-}
-
 TEST(NestOptimiseParts, StripDepthTellsInsideFromOutsideAsPenetrationDoes) {
   // NFPs of generated shapes of up to 400 units and of one with many edges
   // (banded), probed on a grid over their boxes and on their vertices.

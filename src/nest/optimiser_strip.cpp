@@ -76,10 +76,16 @@ void make_bands(StripNfp& e) {
   }
 }
 
-const StripNfp& nfp_of(StripState& s, int32_t fixed_slot, int32_t moving_slot) {
+StripNfp& fill_nfp(StripState& s, StripNfp& e, int32_t fixed_slot, int32_t moving_slot);
+
+inline const StripNfp& nfp_of(StripState& s, int32_t fixed_slot, int32_t moving_slot) {
   const size_t slots = s.slot_part.size();
   StripNfp& e = s.nfps[static_cast<size_t>(fixed_slot) * slots + static_cast<size_t>(moving_slot)];
   if (e.ready) return e;
+  return fill_nfp(s, e, fixed_slot, moving_slot);
+}
+
+StripNfp& fill_nfp(StripState& s, StripNfp& e, int32_t fixed_slot, int32_t moving_slot) {
   const Paths64& paths = get_nfp(*s.context, s.slot_part[static_cast<size_t>(fixed_slot)],
                                  s.slot_part[static_cast<size_t>(moving_slot)]);
   e.source = &paths;
@@ -130,8 +136,11 @@ double cost_at(StripState& s, size_t i, int32_t p, int64_t x, int64_t y, double 
   const int32_t moving = slot_of(s, p);
   for (size_t j = 0; j < s.n; ++j) {
     if (j == i) continue;
-    const double d =
-        overlap_depth(s, nfp_of(s, slot_of(s, s.part[j]), moving), x - s.x[j], y - s.y[j]);
+    const StripNfp& e = nfp_of(s, slot_of(s, s.part[j]), moving);
+    const int64_t tx = x - s.x[j], ty = y - s.y[j];
+    // Most pieces are far: their NFP's box already tells.
+    if (tx <= e.lo_x || tx >= e.hi_x || ty <= e.lo_y || ty >= e.hi_y) continue;
+    const double d = overlap_depth(s, e, tx, ty);
     if (d <= 0) continue;
     sum += d * s.weight[cell(s, i, j)];
     if (sum >= give_up) break;

@@ -3,10 +3,12 @@
 // Then, move after move, the piece with the largest penalised overlap goes
 // to the position of least penalised overlap among samples of the positions
 // open to it, positions touching its neighbours (vertices of their no-fit
-// polygons) and where it is, each of the most promising refined by steps
-// that halve. A layout without overlap is checked exactly and becomes the
-// best; when none comes for a while the search goes back to the best and
-// cuts less.
+// polygons, and where its row and column cross them) and where it is, the
+// most promising refined by steps that halve; a piece that finds nothing
+// better may trade places with a piece of another shape. A layout without
+// overlap is checked exactly and becomes the best. When none comes for a
+// while the strip grows half way back to the best length; once there, the
+// search starts again from the best layout with a smaller cut.
 #include "nest/optimiser_strip.h"
 
 #include <algorithm>
@@ -26,16 +28,16 @@ namespace {
 constexpr int64_t kSmall = int64_t{1} << 29;
 
 // Random positions tried per alternative (anywhere, on each line through
-// the piece, near it), vertices of neighbours' NFPs at most, and the best
-// positions refined.
+// the piece, near it), vertices of neighbours' NFPs and crossings of the
+// piece's row and column with them at most, and the best positions refined.
 constexpr size_t kSamples = 4;
 constexpr size_t kLineSamples = 8;
 constexpr size_t kNearSamples = 8;
 constexpr size_t kMostVertices = 48;
 constexpr size_t kMostCrossings = 48;
+constexpr size_t kRefined = 3;
 // Pieces a stuck piece tries to trade places with.
 constexpr int kSwapTries = 3;
-constexpr size_t kRefined = 3;
 
 struct Random {
   uint64_t& state;

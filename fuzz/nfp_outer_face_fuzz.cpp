@@ -545,10 +545,11 @@ void run(const uint8_t* data, size_t size) {
   check_blocked(dispatched, pa.ring, pb.ring, rng);
   MT_LAP("blocked");
   // The union of the convolution is slow on large pairs whose cycles cross
-  // often; there the exact point test is the only reference.
+  // often; there the exact point test is the only reference. The sweep of
+  // every quad can take minutes on a few thousand quads along combs.
   if (pairs > 20000) return;
   Paths64 ref;
-  if (pairs <= 4000)
+  if (pairs <= 600)
     ref = mt::boundary_sweep_nfp(mt::without_straight_vertices(a), mt::without_straight_vertices(b));
   else
     ref = mt::convolution_nfp(a, pa, b, pb);

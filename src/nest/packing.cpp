@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "nest/exact_fit.h"
+#include "nest/full_sheet.h"
 #include "nest/nfp.h"
 #include "nest/shelf_packing.h"
 
@@ -210,14 +211,60 @@ struct WorkSheet {
   std::unordered_map<int32_t, Tried> tried;
 };
 
-PlaceResult try_place_on(NestContext& context, WorkSheet& sheet, int32_t p, int32_t mode) {
+// How many rectangles inside each part the proof of a full sheet uses, and
+// how deep in a box of overlapping translations a position must lie where a
+// no-fit polygon is rounded (the placement may take positions up to about
+// two units inside the exact overlap there).
+constexpr size_t kProofBoxes = 4;
+constexpr int64_t kRoundedMargin = 4;
+
+// The inner boxes of the parts, computed on first use in one packing call,
+// and the boxes of blocked translations of the last proof.
+struct FullSheetProof {
+  std::vector<InnerBoxes> parts;
+  std::vector<bool> known;
+  std::vector<Box> blocked;
+  bool usable = false;  // the sheet is small enough for plain 64-bit sums
+};
+
+const InnerBoxes& boxes_of(const NestContext& context, FullSheetProof& proof, int32_t p) {
+  const auto i = static_cast<size_t>(p);
+  if (!proof.known[i]) {
+    proof.parts[i] = inner_boxes(context.parts[i].outline, kProofBoxes);
+    proof.known[i] = true;
+  }
+  return proof.parts[i];
+}
+
+// True when part p surely overlaps a placed part wherever its box lies on
+// the sheet: then try_place finds nothing there either.
+bool surely_full(const NestContext& context, FullSheetProof& proof,
+                 const std::vector<Placement>& placements, int32_t p) {
+  if (!proof.usable || placements.empty()) return false;
+  const InnerBoxes& moving = boxes_of(context, proof, p);
+  if (moving.boxes.empty()) return false;
+  proof.blocked.clear();
+  for (const Placement& q : placements) {
+    const InnerBoxes& fixed = boxes_of(context, proof, q.part);
+    const int64_t margin = fixed.rectilinear && moving.rectilinear ? 0 : kRoundedMargin;
+    append_overlap_boxes(proof.blocked, fixed.boxes, q.x, q.y, moving.boxes, margin);
+  }
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  return boxes_cover(proof.blocked, context.sheet_width - part.width,
+                     context.sheet_height - part.height);
+}
+
+PlaceResult try_place_on(NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p,
+                         int32_t mode) {
   const auto it = sheet.tried.find(p);
   // A part that found no place on the sheet finds none later either:
   // placements only add obstacles, and the free set only shrinks.
   if (it != sheet.tried.end() &&
       (it->second.placement_count == sheet.placements.size() || !it->second.result.found))
     return it->second.result;
-  const PlaceResult result = try_place(context, sheet.placements, p, mode);
+  const PlaceResult result = surely_full(context, proof, sheet.placements, p)
+                                 ? PlaceResult{}
+                                 : try_place(context, sheet.placements, p, mode);
   const WorkSheet::Tried now{sheet.placements.size(), result};
   const auto [entry, added] = sheet.tried.emplace(p, now);
   if (!added) entry->second = now;
@@ -235,6 +282,13 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
   const size_t n = static_cast<size_t>(pieces.n);
   PackResult result = unplaced_layout(n);
   std::vector<WorkSheet> sheets;
+  FullSheetProof proof;
+  proof.parts.resize(context.parts.size());
+  proof.known.assign(context.parts.size(), false);
+  // Positions stay within the sheet, so the boxes' sums stay far from
+  // overflow while the sheet is within the polygon operations' range.
+  proof.usable = context.sheet_width <= kPolygonCoordinateLimit &&
+                 context.sheet_height <= kPolygonCoordinateLimit;
 
   for (int32_t i = 0; i < pieces.n; ++i) {
     const std::span<const int32_t> alternatives = piece_alternatives(pieces, i);
@@ -247,7 +301,7 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
     for (size_t s = 0; s < sheets.size() && !found; ++s) {
       for (const int32_t p : alternatives) {
         if (!fits_sheet(context, p)) continue;
-        const PlaceResult r = try_place_on(context, sheets[s], p, mode);
+        const PlaceResult r = try_place_on(context, proof, sheets[s], p, mode);
         if (r.found && r.score < best.score) {
           best = r;
           best_part = p;
@@ -271,7 +325,7 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
       if (best_part < 0) continue;
       sheets.emplace_back();
       best_sheet = sheets.size() - 1;
-      best = try_place_on(context, sheets.back(), best_part, mode);
+      best = try_place_on(context, proof, sheets.back(), best_part, mode);
       if (!best.found) continue;  // cannot happen: the part fits the empty sheet
     }
 

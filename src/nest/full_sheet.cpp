@@ -145,40 +145,67 @@ void append_overlap_boxes(std::vector<Box>& out, const std::vector<Box>& fixed, 
 bool boxes_cover(std::vector<Box>& boxes, int64_t dx, int64_t dy) {
   std::erase_if(boxes, [&](const Box& b) { return b.x1 <= 0 || b.x0 >= dx || b.y1 <= 0 || b.y0 >= dy; });
   if (boxes.empty()) return false;
-  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.y0 < b.y0; });
+  // The closed stretch [0, dy] as elements: element 2k is the point ys[k],
+  // element 2k + 1 the open stretch between ys[k] and ys[k + 1].
+  std::vector<int64_t> ys{0, dy};
   std::vector<int64_t> xs{0, dx};
   for (const Box& b : boxes) {
-    if (b.x0 > 0 && b.x0 < dx) xs.push_back(b.x0);
-    if (b.x1 > 0 && b.x1 < dx) xs.push_back(b.x1);
+    if (b.y0 > 0) ys.push_back(b.y0);
+    if (b.y1 < dy) ys.push_back(b.y1);
+    if (b.x0 > 0) xs.push_back(b.x0);
+    if (b.x1 < dx) xs.push_back(b.x1);
   }
-  std::sort(xs.begin(), xs.end());
-  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-  // Whether the open y-stretches of the boxes that `spans` accepts cover the
-  // closed stretch [0, dy]. The boxes are sorted by their lower y.
-  const auto column_covered = [&](auto spans) {
-    int64_t need = 0;  // the lowest point not yet known to be covered
-    int64_t reach = std::numeric_limits<int64_t>::min();
-    for (const Box& b : boxes) {
-      if (!spans(b)) continue;
-      if (b.y0 >= need) {
-        // Everything seen so far starts below need and ends by reach.
-        if (reach <= need) return false;
-        need = reach;
-        if (need > dy) return true;
-        if (b.y0 >= need) return false;
-      }
-      reach = std::max(reach, b.y1);
-    }
-    return reach > need && reach > dy;
+  for (std::vector<int64_t>* v : {&ys, &xs}) {
+    std::sort(v->begin(), v->end());
+    v->erase(std::unique(v->begin(), v->end()), v->end());
+  }
+  const auto index_of = [&](int64_t y) {
+    return static_cast<size_t>(std::lower_bound(ys.begin(), ys.end(), y) - ys.begin());
   };
-  for (size_t k = 0; k < xs.size(); ++k) {
-    const int64_t c = xs[k];
-    // The vertical line x = c, then the open strip up to the next line.
-    if (!column_covered([c](const Box& b) { return b.x0 < c && c < b.x1; })) return false;
-    if (k + 1 < xs.size()) {
-      const int64_t next = xs[k + 1];
-      if (!column_covered([c, next](const Box& b) { return b.x0 <= c && next <= b.x1; })) return false;
+  const size_t elements = 2 * ys.size() - 1;
+  // Range add, minimum of all: how many boxes of the sweep's column hold
+  // each element; the column is covered when the least count is above 0.
+  std::vector<int32_t> low(4 * elements, 0), add(4 * elements, 0);
+  const auto update = [&](auto&& self, size_t node, size_t from, size_t to, size_t lo, size_t hi,
+                          int32_t delta) -> void {
+    if (hi < from || to < lo) return;
+    if (lo <= from && to <= hi) {
+      low[node] += delta;
+      add[node] += delta;
+      return;
     }
+    const size_t mid = (from + to) / 2;
+    self(self, 2 * node, from, mid, lo, hi, delta);
+    self(self, 2 * node + 1, mid + 1, to, lo, hi, delta);
+    low[node] = add[node] + std::min(low[2 * node], low[2 * node + 1]);
+  };
+  const auto apply = [&](const Box& b, int32_t delta) {
+    // Open in y: from the stretch above y0 (or the first element when the
+    // box reaches below 0) to the stretch below y1.
+    const size_t lo = b.y0 < 0 ? 0 : 2 * index_of(b.y0) + 1;
+    const size_t hi = b.y1 > dy ? elements - 1 : 2 * index_of(b.y1) - 1;
+    if (lo <= hi) update(update, 1, 0, elements - 1, lo, hi, delta);
+  };
+  std::vector<const Box*> by_start, by_end;
+  for (const Box& b : boxes) {
+    if (b.x0 < 0)
+      apply(b, 1);
+    else
+      by_start.push_back(&b);
+    if (b.x1 <= dx) by_end.push_back(&b);
+  }
+  std::sort(by_start.begin(), by_start.end(), [](const Box* a, const Box* b) { return a->x0 < b->x0; });
+  std::sort(by_end.begin(), by_end.end(), [](const Box* a, const Box* b) { return a->x1 < b->x1; });
+  size_t next_start = 0, next_end = 0;
+  for (const int64_t c : xs) {
+    // The vertical line x = c: the boxes ending there do not hold it.
+    for (; next_end < by_end.size() && by_end[next_end]->x1 == c; ++next_end) apply(*by_end[next_end], -1);
+    if (low[1] <= 0) return false;
+    if (c == dx) break;
+    // The open strip from c to the next line.
+    for (; next_start < by_start.size() && by_start[next_start]->x0 == c; ++next_start)
+      apply(*by_start[next_start], 1);
+    if (low[1] <= 0) return false;
   }
   return true;
 }

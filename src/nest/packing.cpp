@@ -198,6 +198,25 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
 
 namespace {
 
+// Sizes of rectangles that fit nowhere on a sheet, kept as the smallest
+// ones: a rectangle at least as wide and as high as one of them fits nowhere
+// either, and since a sheet only fills up, an entry stays true.
+struct UnfitSizes {
+  struct Size {
+    int64_t w, h;
+  };
+  std::vector<Size> sizes;
+
+  bool holds(int64_t w, int64_t h) const {
+    return std::any_of(sizes.begin(), sizes.end(),
+                       [&](const Size& s) { return s.w <= w && s.h <= h; });
+  }
+  void add(int64_t w, int64_t h) {
+    std::erase_if(sizes, [&](const Size& s) { return s.w >= w && s.h >= h; });
+    sizes.push_back({w, h});
+  }
+};
+
 // A working sheet, with the outcome of try_place for each part tried on it.
 // try_place depends only on the placements, so an outcome stays valid until
 // the next placement is added; pieces made of the same parts reuse it
@@ -209,6 +228,12 @@ struct WorkSheet {
     PlaceResult result;
   };
   std::unordered_map<int32_t, Tried> tried;
+  // Rectangles that overlap a placed part wherever they lie on the sheet:
+  // counting an overlap only where no-fit polygons come out exact (both
+  // outlines parallel to the axes), and counting it only deeper than the
+  // rounding margin everywhere.
+  UnfitSizes unfit_exact;
+  UnfitSizes unfit_rounded;
 };
 
 // How many rectangles inside each part the proof of a full sheet uses, and
@@ -236,22 +261,50 @@ const InnerBoxes& boxes_of(const NestContext& context, FullSheetProof& proof, in
   return proof.parts[i];
 }
 
-// True when part p surely overlaps a placed part wherever its box lies on
-// the sheet: then try_place finds nothing there either.
-bool surely_full(const NestContext& context, FullSheetProof& proof,
-                 const std::vector<Placement>& placements, int32_t p) {
-  if (!proof.usable || placements.empty()) return false;
-  const InnerBoxes& moving = boxes_of(context, proof, p);
-  if (moving.boxes.empty()) return false;
+// True when every position of the moving boxes, with the moving part's box
+// anywhere in the rectangle (0, 0)-(dx, dy), overlaps a box of a placed
+// part. `exact` counts overlaps with parts parallel to the axes from their
+// boundary on, and all others only beyond the rounding margin.
+bool boxes_blocked(const NestContext& context, FullSheetProof& proof,
+                   const std::vector<Placement>& placements, const std::vector<Box>& moving,
+                   bool exact, int64_t dx, int64_t dy) {
   proof.blocked.clear();
   for (const Placement& q : placements) {
     const InnerBoxes& fixed = boxes_of(context, proof, q.part);
-    const int64_t margin = fixed.rectilinear && moving.rectilinear ? 0 : kRoundedMargin;
-    append_overlap_boxes(proof.blocked, fixed.boxes, q.x, q.y, moving.boxes, margin);
+    const int64_t margin = exact && fixed.rectilinear ? 0 : kRoundedMargin;
+    append_overlap_boxes(proof.blocked, fixed.boxes, q.x, q.y, moving, margin);
   }
+  return boxes_cover(proof.blocked, dx, dy);
+}
+
+// True when part p surely overlaps a placed part wherever its box lies on
+// the sheet: then try_place finds nothing there either. First by its
+// largest inner box alone, which fits nowhere on the sheet when a smaller
+// rectangle already fits nowhere, then by all its boxes.
+bool surely_full(const NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p) {
+  if (!proof.usable || sheet.placements.empty()) return false;
+  const InnerBoxes& moving = boxes_of(context, proof, p);
+  if (moving.boxes.empty()) return false;
   const NestPart& part = context.parts[static_cast<size_t>(p)];
-  return boxes_cover(proof.blocked, context.sheet_width - part.width,
-                     context.sheet_height - part.height);
+  const Box& largest = moving.boxes[0];
+  // Wherever the part lies on the sheet, its box lies there too, as long as
+  // the box is within the part's own width and height.
+  if (largest.x0 >= 0 && largest.y0 >= 0 && largest.x1 <= part.width &&
+      largest.y1 <= part.height) {
+    const int64_t w = largest.x1 - largest.x0;
+    const int64_t h = largest.y1 - largest.y0;
+    if (sheet.unfit_rounded.holds(w, h) || (moving.rectilinear && sheet.unfit_exact.holds(w, h)))
+      return true;
+    const bool exact = moving.rectilinear;
+    if (boxes_blocked(context, proof, sheet.placements, {{0, 0, w, h}}, exact,
+                      context.sheet_width - w, context.sheet_height - h)) {
+      (exact ? sheet.unfit_exact : sheet.unfit_rounded).add(w, h);
+      return true;
+    }
+    if (moving.boxes.size() == 1) return false;  // the same test again
+  }
+  return boxes_blocked(context, proof, sheet.placements, moving.boxes, moving.rectilinear,
+                       context.sheet_width - part.width, context.sheet_height - part.height);
 }
 
 PlaceResult try_place_on(NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p,
@@ -262,7 +315,7 @@ PlaceResult try_place_on(NestContext& context, FullSheetProof& proof, WorkSheet&
   if (it != sheet.tried.end() &&
       (it->second.placement_count == sheet.placements.size() || !it->second.result.found))
     return it->second.result;
-  const PlaceResult result = surely_full(context, proof, sheet.placements, p)
+  const PlaceResult result = surely_full(context, proof, sheet, p)
                                  ? PlaceResult{}
                                  : try_place(context, sheet.placements, p, mode);
   const WorkSheet::Tried now{sheet.placements.size(), result};

@@ -179,4 +179,21 @@ TEST(FullSheetProof, LeavesExactFitsToThePlacement) {
   }
 }
 
+
+
+// A rectangle that found no place on a sheet rules out only rectangles at
+// least as wide and as high; a smaller one still goes there.
+TEST(FullSheetProof, RulesOutOnlyLargerRectangles) {
+  const std::vector<TestPart> parts = {rect_part(60, 50), rect_part(50, 30), rect_part(40, 20),
+                                       rect_part(45, 40)};
+  const auto nest = make_nest(parts, 100, 50);
+  const PackOutput out = pack(nest.get(), Pieces({{0}, {1}, {2}, {3}}), 0);
+  ASSERT_EQ(out.placed, 4);
+  const std::vector<int32_t> sheets = {0, 1, 0, 1};
+  const std::vector<int64_t> xs = {0, 0, 60, 50};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(out.sheet[i], sheets[i]) << "piece " << i;
+    EXPECT_EQ(out.x[i], xs[i]) << "piece " << i;
+  }
+}
 }  // namespace

@@ -810,6 +810,27 @@ TEST(Boundary, GcodeLegacyCopiesBothTextsOrNeither) {
   }
 }
 
+// Checks the program an export made of extreme numbers: when the first call
+// (result r, into s's buffer) found its buffer too small, retries with the
+// length it reported; either way the text must be whole and of that length.
+template <typename Args, typename Call>
+void expect_whole_text(Args& a, Sink& s, int32_t r, Call call) {
+  std::vector<char> large;
+  if (r == MT_EBUFS) {
+    // Long number texts: retry with the length reported.
+    ASSERT_GT(s.len, 0);
+    large.assign(static_cast<size_t>(s.len) + 2, kFill);
+    a.buf = large.data();
+    a.cap = s.len + 1;
+    r = call(a);
+  } else {
+    large.assign(s.buf.begin(), s.buf.end());
+  }
+  ASSERT_GE(r, 0);
+  EXPECT_EQ(r, s.len);
+  EXPECT_EQ(static_cast<size_t>(r), std::strlen(large.data()));
+}
+
 TEST(Boundary, GcodeLegacyOfExtremeNumbers) {
   const int32_t types[10] = {0, 1, 2, 3, 4, 5, 6, kMin32, kMax32, 6};
   for (double v : kExtremes) {
@@ -830,22 +851,10 @@ TEST(Boundary, GcodeLegacyOfExtremeNumbers) {
       EXPECT_EQ(s.touched(), "");
       continue;
     }
-    std::vector<char> large;
-    if (r == MT_EBUFS) {
-      // Long number texts: retry with the lengths reported.
-      ASSERT_GT(s.len, 0);
-      large.assign(static_cast<size_t>(s.len) + 2, kFill);
-      a.buf = large.data();
-      a.cap = s.len + 1;
-      a.msg_buf = nullptr;
-      r = call_legacy(a);
-    } else {
-      large.assign(s.buf.begin(), s.buf.end());
-    }
-    ASSERT_GE(r, 0);
-    EXPECT_EQ(r, s.len);
-    EXPECT_EQ(static_cast<size_t>(r), std::strlen(large.data()));
-    if (a.msg_buf == nullptr) continue;
+    const bool retried = r == MT_EBUFS;
+    if (retried) a.msg_buf = nullptr;  // the messages were reported the first time
+    expect_whole_text(a, s, r, call_legacy);
+    if (retried) continue;
     EXPECT_EQ(static_cast<size_t>(s.msg_len), std::strlen(s.msg.data()));
   }
 }
@@ -984,20 +993,7 @@ TEST(Boundary, VectricOfExtremeNumbers) {
       EXPECT_EQ(s.touched(), "");
       continue;
     }
-    std::vector<char> large;
-    if (r == MT_EBUFS) {
-      // Long number texts: retry with the length reported.
-      ASSERT_GT(s.len, 0);
-      large.assign(static_cast<size_t>(s.len) + 2, kFill);
-      a.buf = large.data();
-      a.cap = s.len + 1;
-      r = call_vectric(a);
-    } else {
-      large.assign(s.buf.begin(), s.buf.end());
-    }
-    ASSERT_GE(r, 0);
-    EXPECT_EQ(r, s.len);
-    EXPECT_EQ(static_cast<size_t>(r), std::strlen(large.data()));
+    expect_whole_text(a, s, r, call_vectric);
   }
 }
 

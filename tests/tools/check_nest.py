@@ -16,38 +16,14 @@ import json
 import sys
 import xml.etree.ElementTree as ET
 
+from outline_geometry import edge_distance, inside
+
 SVG = "{http://www.w3.org/2000/svg}"
 
 
 def fail(message):
     print("check_nest: " + message)
     sys.exit(1)
-
-
-def inside(point, poly):
-    """Even-odd test; the sample points never lie on an edge."""
-    x, y = point
-    result = False
-    for i in range(len(poly)):
-        (x1, y1), (x2, y2) = poly[i], poly[(i + 1) % len(poly)]
-        if (y1 > y) != (y2 > y):
-            if x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
-                result = not result
-    return result
-
-
-def edge_distance(point, poly):
-    """Distance from a point to the nearest edge of a polygon."""
-    x, y = point
-    best = float("inf")
-    for i in range(len(poly)):
-        (x1, y1), (x2, y2) = poly[i], poly[(i + 1) % len(poly)]
-        dx, dy = x2 - x1, y2 - y1
-        length2 = dx * dx + dy * dy
-        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((x - x1) * dx + (y - y1) * dy) / length2))
-        ex, ey = x1 + t * dx - x, y1 + t * dy - y
-        best = min(best, (ex * ex + ey * ey) ** 0.5)
-    return best
 
 
 def bounds(poly):

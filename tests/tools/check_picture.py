@@ -21,6 +21,8 @@ import tempfile
 import xml.etree.ElementTree as ET
 import zlib
 
+from outline_geometry import inside
+
 SVG = "{http://www.w3.org/2000/svg}"
 # A pixel counts as different when a channel is off by more than this, and
 # the rendering may differ from the reference in this share of its pixels.
@@ -103,16 +105,6 @@ def hex_rgb(colour):
 
 def parse_points(text):
     return [tuple(float(v) for v in p.split(",")) for p in text.split()]
-
-
-def inside(point, poly):
-    x, y = point
-    result = False
-    for i in range(len(poly)):
-        (x1, y1), (x2, y2) = poly[i], poly[(i + 1) % len(poly)]
-        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
-            result = not result
-    return result
 
 
 def main():

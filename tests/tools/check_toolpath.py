@@ -18,6 +18,8 @@ import subprocess
 import sys
 import tempfile
 
+from outline_geometry import edge_distance, inside
+
 MOLTRA, SOURCE = sys.argv[1], sys.argv[2]
 # The job of the README's example: its parts are spaced for the cutter.
 JOB = os.path.join(SOURCE, "examples", "nest", "cut.json")
@@ -36,27 +38,6 @@ def fail(message):
 def run(args, **kw):
     r = subprocess.run([MOLTRA] + args, capture_output=True, timeout=120, cwd=SOURCE, **kw)
     return r
-
-
-def distance_to_outline(p, poly):
-    best = float("inf")
-    for i in range(len(poly)):
-        (x1, y1), (x2, y2) = poly[i], poly[(i + 1) % len(poly)]
-        dx, dy = x2 - x1, y2 - y1
-        l2 = dx * dx + dy * dy
-        t = 0.0 if l2 == 0 else max(0.0, min(1.0, ((p[0] - x1) * dx + (p[1] - y1) * dy) / l2))
-        best = min(best, math.hypot(x1 + t * dx - p[0], y1 + t * dy - p[1]))
-    return best
-
-
-def inside(p, poly):
-    x, y = p
-    result = False
-    for i in range(len(poly)):
-        (x1, y1), (x2, y2) = poly[i], poly[(i + 1) % len(poly)]
-        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
-            result = not result
-    return result
 
 
 def profiles(text):
@@ -99,7 +80,7 @@ def check_profiles(text, nest):
         on_tab = 0.0
         for start, end, z in cut:
             for p in (start, end):
-                d = distance_to_outline(p, outline)
+                d = edge_distance(p, outline)
                 if inside(p, outline) or abs(d - RADIUS) > tolerance:
                     fail(f"profile {n} ({piece['part']}): {p} is {d:.4f} from its outline")
             if abs(z - TAB_TOP) < 1e-9:
@@ -148,7 +129,7 @@ def case_smooth_at_coarse_scale(tmp):
         outline = [tuple(p) for p in piece["outline"]]
         points = [end for _, end, _ in cut]
         for p in points:
-            d = distance_to_outline(p, outline)
+            d = edge_distance(p, outline)
             if abs(d - RADIUS) > 0.002:
                 fail(f"profile {n}: {p} is {d:.4f} from its outline, not {RADIUS}")
         if len(set(points)) < 4 * 8:

@@ -14,20 +14,21 @@ namespace {
 using vectric_test::kExamplePost;
 using vectric_test::Toolpath;
 
-TEST(VectricExport, BadArgumentsWriteNothing) {
-  const Toolpath path = vectric_test::example_toolpath();
+// Arguments both program exports refuse with MT_EBADARGS, writing nothing.
+struct BadArguments {
+  const char* name;
+  const char* post;
+  const int32_t* kinds;
+  const double* moves;
+  int32_t count;
+  bool len;
+  bool lines;
+};
+
+std::vector<BadArguments> bad_arguments(const Toolpath& path) {
   const int32_t* kinds = path.kinds.data();
   const double* moves = path.moves.data();
-  struct Case {
-    const char* name;
-    const char* post;
-    const int32_t* kinds;
-    const double* moves;
-    int32_t count;
-    bool len;
-    bool lines;
-  };
-  const Case cases[] = {
+  return {
       {"post NULL", nullptr, kinds, moves, 7, true, true},
       {"out_len NULL", kExamplePost, kinds, moves, 7, false, true},
       {"out_lines NULL", kExamplePost, kinds, moves, 7, true, false},
@@ -36,7 +37,11 @@ TEST(VectricExport, BadArgumentsWriteNothing) {
       {"moves NULL", kExamplePost, kinds, nullptr, 7, true, true},
       {"kinds NULL, count negative", kExamplePost, nullptr, nullptr, -3, true, true},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(VectricExport, BadArgumentsWriteNothing) {
+  const Toolpath path = vectric_test::example_toolpath();
+  for (const BadArguments& c : bad_arguments(path)) {
     int32_t len = 55;
     int32_t lines = 66;
     char buf[512];
@@ -55,33 +60,19 @@ TEST(VectricExport, JobExportChecksTheSameArguments) {
   const Toolpath path = vectric_test::example_toolpath();
   const int32_t* kinds = path.kinds.data();
   const double* moves = path.moves.data();
-  struct Case {
-    const char* name;
-    const char* post;
-    const int32_t* kinds;
-    const double* moves;
-    int32_t count;
-    bool len;
-    bool lines;
-  };
-  const Case cases[] = {
-      {"post NULL", nullptr, kinds, moves, 7, true, true},
-      {"out_len NULL", kExamplePost, kinds, moves, 7, false, true},
-      {"out_lines NULL", kExamplePost, kinds, moves, 7, true, false},
-      {"count negative", kExamplePost, kinds, moves, -1, true, true},
-      {"kinds NULL", kExamplePost, nullptr, moves, 7, true, true},
-      {"moves NULL", kExamplePost, kinds, nullptr, 7, true, true},
-  };
-  for (const Case& c : cases) {
+  for (const BadArguments& c : bad_arguments(path)) {
     int32_t len = 55;
     int32_t lines = 66;
+    char buf[512];
+    std::memset(buf, '#', sizeof buf);
     EXPECT_EQ(mt_gcode_vectric_job(c.post, nullptr, "DATE=today", c.kinds, c.moves, c.count, 1, 1,
-                                   1, nullptr, 0, c.len ? &len : nullptr,
+                                   1, buf, sizeof buf, c.len ? &len : nullptr,
                                    c.lines ? &lines : nullptr),
               MT_EBADARGS)
         << c.name;
     EXPECT_EQ(len, 55) << c.name;
     EXPECT_EQ(lines, 66) << c.name;
+    EXPECT_EQ(buf[0], '#') << c.name;
   }
   // NULL base post and job information are no bad arguments; with them the
   // example post writes what the plain export writes.

@@ -142,13 +142,32 @@ void append_overlap_boxes(std::vector<Box>& out, const std::vector<Box>& fixed, 
     }
 }
 
+bool uncovered_point(const std::vector<Box>& boxes, const std::vector<Point64>& points, int64_t dx,
+                     int64_t dy) {
+  for (const Point64& p : points) {
+    if (p.x < 0 || p.y < 0 || p.x > dx || p.y > dy) continue;
+    const bool covered = std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) {
+      return b.x0 < p.x && p.x < b.x1 && b.y0 < p.y && p.y < b.y1;
+    });
+    if (!covered) return true;
+  }
+  return false;
+}
+
 bool boxes_cover(std::vector<Box>& boxes, int64_t dx, int64_t dy) {
+  CoverScratch scratch;
+  return boxes_cover(boxes, dx, dy, scratch);
+}
+
+bool boxes_cover(std::vector<Box>& boxes, int64_t dx, int64_t dy, CoverScratch& scratch) {
   std::erase_if(boxes, [&](const Box& b) { return b.x1 <= 0 || b.x0 >= dx || b.y1 <= 0 || b.y0 >= dy; });
   if (boxes.empty()) return false;
   // The closed stretch [0, dy] as elements: element 2k is the point ys[k],
   // element 2k + 1 the open stretch between ys[k] and ys[k + 1].
-  std::vector<int64_t> ys{0, dy};
-  std::vector<int64_t> xs{0, dx};
+  std::vector<int64_t>& ys = scratch.ys;
+  std::vector<int64_t>& xs = scratch.xs;
+  ys.assign({0, dy});
+  xs.assign({0, dx});
   for (const Box& b : boxes) {
     if (b.y0 > 0) ys.push_back(b.y0);
     if (b.y1 < dy) ys.push_back(b.y1);
@@ -163,30 +182,49 @@ bool boxes_cover(std::vector<Box>& boxes, int64_t dx, int64_t dy) {
     return static_cast<size_t>(std::lower_bound(ys.begin(), ys.end(), y) - ys.begin());
   };
   const size_t elements = 2 * ys.size() - 1;
-  // Range add, minimum of all: how many boxes of the sweep's column hold
-  // each element; the column is covered when the least count is above 0.
-  std::vector<int32_t> low(4 * elements, 0), add(4 * elements, 0);
-  const auto update = [&](auto&& self, size_t node, size_t from, size_t to, size_t lo, size_t hi,
-                          int32_t delta) -> void {
-    if (hi < from || to < lo) return;
-    if (lo <= from && to <= hi) {
-      low[node] += delta;
-      add[node] += delta;
-      return;
-    }
-    const size_t mid = (from + to) / 2;
-    self(self, 2 * node, from, mid, lo, hi, delta);
-    self(self, 2 * node + 1, mid + 1, to, lo, hi, delta);
-    low[node] = add[node] + std::min(low[2 * node], low[2 * node + 1]);
+  // How many boxes of the sweep's column hold each element, in a tree of
+  // range additions whose root holds the least count: the column is covered
+  // when that is above 0. Leaves past the elements count as covered.
+  size_t size = 1;
+  while (size < elements) size *= 2;
+  std::vector<int32_t>& low = scratch.low;
+  std::vector<int32_t>& add = scratch.add;
+  low.assign(2 * size, 0);
+  add.assign(2 * size, 0);
+  for (size_t i = size + elements; i < 2 * size; ++i) low[i] = std::numeric_limits<int32_t>::max() / 2;
+  for (size_t i = size - 1; i > 0; --i) low[i] = std::min(low[2 * i], low[2 * i + 1]);
+  const auto refresh = [&](size_t i) {
+    for (i /= 2; i > 0; i /= 2) low[i] = std::min(low[2 * i], low[2 * i + 1]) + add[i];
   };
   const auto apply = [&](const Box& b, int32_t delta) {
     // Open in y: from the stretch above y0 (or the first element when the
     // box reaches below 0) to the stretch below y1.
     const size_t lo = b.y0 < 0 ? 0 : 2 * index_of(b.y0) + 1;
     const size_t hi = b.y1 > dy ? elements - 1 : 2 * index_of(b.y1) - 1;
-    if (lo <= hi) update(update, 1, 0, elements - 1, lo, hi, delta);
+    if (lo > hi) return;
+    size_t l = lo + size, r = hi + size;
+    const size_t first = l, last = r;
+    while (l <= r) {
+      if (l % 2 == 1) {
+        low[l] += delta;
+        add[l] += delta;
+        ++l;
+      }
+      if (r % 2 == 0) {
+        low[r] += delta;
+        add[r] += delta;
+        --r;
+      }
+      l /= 2;
+      r /= 2;
+    }
+    refresh(first);
+    refresh(last);
   };
-  std::vector<const Box*> by_start, by_end;
+  std::vector<const Box*>& by_start = scratch.by_start;
+  std::vector<const Box*>& by_end = scratch.by_end;
+  by_start.clear();
+  by_end.clear();
   for (const Box& b : boxes) {
     if (b.x0 < 0)
       apply(b, 1);

@@ -31,10 +31,24 @@ struct InnerBoxes {
 // not simple, has no area or lies beyond kPolygonCoordinateLimit.
 InnerBoxes inner_boxes(const Path64& outline, size_t keep);
 
+// The working memory of boxes_cover, kept from one call to the next.
+struct CoverScratch {
+  std::vector<int64_t> xs, ys;
+  std::vector<int32_t> low, add;
+  std::vector<const Box*> by_start, by_end;
+};
+
 // True when every point of the closed rectangle (0, 0)-(dx, dy) lies strictly
 // inside one of the boxes (each taken as an open set). Drops the boxes that
-// miss the rectangle and sorts the rest.
+// miss the rectangle.
+bool boxes_cover(std::vector<Box>& boxes, int64_t dx, int64_t dy, CoverScratch& scratch);
 bool boxes_cover(std::vector<Box>& boxes, int64_t dx, int64_t dy);
+
+// True when one of the points lies in the closed rectangle (0, 0)-(dx, dy)
+// and strictly inside none of the boxes: a witness that they do not cover
+// it, found without the sweep of boxes_cover.
+bool uncovered_point(const std::vector<Box>& boxes, const std::vector<Point64>& points, int64_t dx,
+                     int64_t dy);
 
 // Appends the open boxes of translations of the moving part (inner boxes
 // `moving`) at which it overlaps the placed part (inner boxes `fixed`, at

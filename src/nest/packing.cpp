@@ -240,8 +240,18 @@ struct WorkSheet {
 // how deep in a box of overlapping translations a position must lie where a
 // no-fit polygon is rounded (the placement may take positions up to about
 // two units inside the exact overlap there).
-constexpr size_t kProofBoxes = 4;
+constexpr size_t kProofBoxes = 8;
+constexpr size_t kMovingBoxes = 5;
 constexpr int64_t kRoundedMargin = 4;
+// A proof saves a whole try_place when it succeeds and costs a small part
+// of one when it fails: for parts not parallel to the axes it is given up
+// after kTriesBeforeGivingUp tries when fewer than one in
+// kLeastSuccessShare succeeded.
+constexpr int32_t kTriesBeforeGivingUp = 32;
+constexpr int32_t kLeastSuccessShare = 16;
+// How many of the last placements on a sheet give points to try before the
+// sweep of a proof.
+constexpr size_t kProbedPlacements = 6;
 
 // The inner boxes of the parts, computed on first use in one packing call,
 // and the boxes of blocked translations of the last proof.
@@ -249,6 +259,13 @@ struct FullSheetProof {
   std::vector<InnerBoxes> parts;
   std::vector<bool> known;
   std::vector<Box> blocked;
+  std::vector<Point64> probes;
+  std::vector<Box> moving;
+  CoverScratch scratch;
+  // Proofs tried and found for parts not parallel to the axes, whose boxes
+  // cover their outlines less well: where they seldom succeed, they stop.
+  int32_t rounded_tries = 0;
+  int32_t rounded_found = 0;
   bool usable = false;  // the sheet is small enough for plain 64-bit sums
 };
 
@@ -274,17 +291,26 @@ bool boxes_blocked(const NestContext& context, FullSheetProof& proof,
     const int64_t margin = exact && fixed.rectilinear ? 0 : kRoundedMargin;
     append_overlap_boxes(proof.blocked, fixed.boxes, q.x, q.y, moving, margin);
   }
-  return boxes_cover(proof.blocked, dx, dy);
+  // Where the proof fails, a free place is usually found beside or above
+  // one of the last parts placed: their corners are tried first.
+  proof.probes.clear();
+  for (size_t k = placements.size() > kProbedPlacements ? placements.size() - kProbedPlacements : 0;
+       k < placements.size(); ++k) {
+    const Placement& q = placements[k];
+    const NestPart& part = context.parts[static_cast<size_t>(q.part)];
+    proof.probes.push_back({q.x + part.width, q.y});
+    proof.probes.push_back({q.x, q.y + part.height});
+  }
+  if (uncovered_point(proof.blocked, proof.probes, dx, dy)) return false;
+  return boxes_cover(proof.blocked, dx, dy, proof.scratch);
 }
 
 // True when part p surely overlaps a placed part wherever its box lies on
 // the sheet: then try_place finds nothing there either. First by its
 // largest inner box alone, which fits nowhere on the sheet when a smaller
 // rectangle already fits nowhere, then by all its boxes.
-bool surely_full(const NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p) {
-  if (!proof.usable || sheet.placements.empty()) return false;
-  const InnerBoxes& moving = boxes_of(context, proof, p);
-  if (moving.boxes.empty()) return false;
+bool full_by_boxes(const NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p,
+                   const InnerBoxes& moving) {
   const NestPart& part = context.parts[static_cast<size_t>(p)];
   const Box& largest = moving.boxes[0];
   // Wherever the part lies on the sheet, its box lies there too, as long as
@@ -303,8 +329,27 @@ bool surely_full(const NestContext& context, FullSheetProof& proof, WorkSheet& s
     }
     if (moving.boxes.size() == 1) return false;  // the same test again
   }
-  return boxes_blocked(context, proof, sheet.placements, moving.boxes, moving.rectilinear,
+  // The largest boxes only: the sweep grows with their number faster than
+  // the proof gains from the smaller ones.
+  proof.moving.assign(moving.boxes.begin(),
+                      moving.boxes.begin() + static_cast<std::ptrdiff_t>(
+                                                 std::min(kMovingBoxes, moving.boxes.size())));
+  return boxes_blocked(context, proof, sheet.placements, proof.moving, moving.rectilinear,
                        context.sheet_width - part.width, context.sheet_height - part.height);
+}
+
+bool surely_full(const NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p) {
+  if (!proof.usable || sheet.placements.empty()) return false;
+  const InnerBoxes& moving = boxes_of(context, proof, p);
+  if (moving.boxes.empty()) return false;
+  if (moving.rectilinear) return full_by_boxes(context, proof, sheet, p, moving);
+  if (proof.rounded_tries >= kTriesBeforeGivingUp &&
+      proof.rounded_found * kLeastSuccessShare < proof.rounded_tries)
+    return false;
+  ++proof.rounded_tries;
+  const bool full = full_by_boxes(context, proof, sheet, p, moving);
+  if (full) ++proof.rounded_found;
+  return full;
 }
 
 PlaceResult try_place_on(NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p,

@@ -159,7 +159,8 @@ bool boxes_cover(std::vector<Box>& boxes, int64_t dx, int64_t dy) {
   return boxes_cover(boxes, dx, dy, scratch);
 }
 
-bool boxes_cover(std::vector<Box>& boxes, int64_t dx, int64_t dy, CoverScratch& scratch) {
+bool boxes_cover(std::vector<Box>& boxes, int64_t dx, int64_t dy, CoverScratch& scratch,
+                 Point64* witness) {
   std::erase_if(boxes, [&](const Box& b) { return b.x1 <= 0 || b.x0 >= dx || b.y1 <= 0 || b.y0 >= dy; });
   if (boxes.empty()) return false;
   // The closed stretch [0, dy] as elements: element 2k is the point ys[k],
@@ -234,16 +235,28 @@ bool boxes_cover(std::vector<Box>& boxes, int64_t dx, int64_t dy, CoverScratch& 
   }
   std::sort(by_start.begin(), by_start.end(), [](const Box* a, const Box* b) { return a->x0 < b->x0; });
   std::sort(by_end.begin(), by_end.end(), [](const Box* a, const Box* b) { return a->x1 < b->x1; });
+  // A point of the column at x that no box holds: down the tree along the
+  // least counts to an element, then a y on it.
+  const auto uncovered_at = [&](int64_t x) {
+    if (witness == nullptr) return false;
+    size_t i = 1;
+    while (i < size) i = low[2 * i] <= low[2 * i + 1] ? 2 * i : 2 * i + 1;
+    const size_t e = std::min(i - size, elements - 1);
+    const int64_t y = e % 2 == 0 ? ys[e / 2] : ys[e / 2] + (ys[e / 2 + 1] - ys[e / 2]) / 2;
+    *witness = {x, y};
+    return false;
+  };
   size_t next_start = 0, next_end = 0;
-  for (const int64_t c : xs) {
+  for (size_t k = 0; k < xs.size(); ++k) {
+    const int64_t c = xs[k];
     // The vertical line x = c: the boxes ending there do not hold it.
     for (; next_end < by_end.size() && by_end[next_end]->x1 == c; ++next_end) apply(*by_end[next_end], -1);
-    if (low[1] <= 0) return false;
+    if (low[1] <= 0) return uncovered_at(c);
     if (c == dx) break;
     // The open strip from c to the next line.
     for (; next_start < by_start.size() && by_start[next_start]->x0 == c; ++next_start)
       apply(*by_start[next_start], 1);
-    if (low[1] <= 0) return false;
+    if (low[1] <= 0) return uncovered_at(c + (xs[k + 1] - c) / 2);
   }
   return true;
 }

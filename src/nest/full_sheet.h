@@ -40,8 +40,10 @@ struct CoverScratch {
 
 // True when every point of the closed rectangle (0, 0)-(dx, dy) lies strictly
 // inside one of the boxes (each taken as an open set). Drops the boxes that
-// miss the rectangle.
-bool boxes_cover(std::vector<Box>& boxes, int64_t dx, int64_t dy, CoverScratch& scratch);
+// miss the rectangle. When they do not cover it and `witness` is given, it
+// receives a point of the rectangle near one that none of them holds.
+bool boxes_cover(std::vector<Box>& boxes, int64_t dx, int64_t dy, CoverScratch& scratch,
+                 Point64* witness = nullptr);
 bool boxes_cover(std::vector<Box>& boxes, int64_t dx, int64_t dy);
 
 // True when one of the points lies in the closed rectangle (0, 0)-(dx, dy)

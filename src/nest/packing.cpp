@@ -234,6 +234,9 @@ struct WorkSheet {
   // rounding margin everywhere.
   UnfitSizes unfit_exact;
   UnfitSizes unfit_rounded;
+  // Translations at which some part's boxes lay free in a recent proof that
+  // failed: where a later proof will fail, it usually fails there too.
+  std::vector<Point64> witnesses;
 };
 
 // How many rectangles inside each part the proof of a full sheet uses, and
@@ -252,6 +255,8 @@ constexpr int32_t kLeastSuccessShare = 16;
 // How many of the last placements on a sheet give points to try before the
 // sweep of a proof.
 constexpr size_t kProbedPlacements = 6;
+// How many points where a proof failed a sheet keeps to try first.
+constexpr size_t kWitnesses = 8;
 
 // The inner boxes of the parts, computed on first use in one packing call,
 // and the boxes of blocked translations of the last proof.
@@ -282,9 +287,9 @@ const InnerBoxes& boxes_of(const NestContext& context, FullSheetProof& proof, in
 // anywhere in the rectangle (0, 0)-(dx, dy), overlaps a box of a placed
 // part. `exact` counts overlaps with parts parallel to the axes from their
 // boundary on, and all others only beyond the rounding margin.
-bool boxes_blocked(const NestContext& context, FullSheetProof& proof,
-                   const std::vector<Placement>& placements, const std::vector<Box>& moving,
-                   bool exact, int64_t dx, int64_t dy) {
+bool boxes_blocked(const NestContext& context, FullSheetProof& proof, WorkSheet& sheet,
+                   const std::vector<Box>& moving, bool exact, int64_t dx, int64_t dy) {
+  const std::vector<Placement>& placements = sheet.placements;
   proof.blocked.clear();
   for (const Placement& q : placements) {
     const InnerBoxes& fixed = boxes_of(context, proof, q.part);
@@ -301,8 +306,13 @@ bool boxes_blocked(const NestContext& context, FullSheetProof& proof,
     proof.probes.push_back({q.x + part.width, q.y});
     proof.probes.push_back({q.x, q.y + part.height});
   }
+  proof.probes.insert(proof.probes.end(), sheet.witnesses.begin(), sheet.witnesses.end());
   if (uncovered_point(proof.blocked, proof.probes, dx, dy)) return false;
-  return boxes_cover(proof.blocked, dx, dy, proof.scratch);
+  Point64 witness{-1, -1};
+  if (boxes_cover(proof.blocked, dx, dy, proof.scratch, &witness)) return true;
+  if (sheet.witnesses.size() == kWitnesses) sheet.witnesses.erase(sheet.witnesses.begin());
+  sheet.witnesses.push_back(witness);
+  return false;
 }
 
 // True when part p surely overlaps a placed part wherever its box lies on
@@ -322,7 +332,7 @@ bool full_by_boxes(const NestContext& context, FullSheetProof& proof, WorkSheet&
     if (sheet.unfit_rounded.holds(w, h) || (moving.rectilinear && sheet.unfit_exact.holds(w, h)))
       return true;
     const bool exact = moving.rectilinear;
-    if (boxes_blocked(context, proof, sheet.placements, {{0, 0, w, h}}, exact,
+    if (boxes_blocked(context, proof, sheet, {{0, 0, w, h}}, exact,
                       context.sheet_width - w, context.sheet_height - h)) {
       (exact ? sheet.unfit_exact : sheet.unfit_rounded).add(w, h);
       return true;
@@ -334,7 +344,7 @@ bool full_by_boxes(const NestContext& context, FullSheetProof& proof, WorkSheet&
   proof.moving.assign(moving.boxes.begin(),
                       moving.boxes.begin() + static_cast<std::ptrdiff_t>(
                                                  std::min(kMovingBoxes, moving.boxes.size())));
-  return boxes_blocked(context, proof, sheet.placements, proof.moving, moving.rectilinear,
+  return boxes_blocked(context, proof, sheet, proof.moving, moving.rectilinear,
                        context.sheet_width - part.width, context.sheet_height - part.height);
 }
 

@@ -129,6 +129,20 @@ TEST(BoxesCover, OpenBoxesMustHoldEveryPointOfTheClosedRectangle) {
   }
 }
 
+TEST(BoxesCover, NamesAPointOfAHoleItLeaves) {
+  std::vector<Box> boxes = {{-1, -1, 101, 20}, {-1, 30, 101, 51}, {-1, -1, 40, 51}, {60, -1, 101, 51}};
+  mt::CoverScratch scratch;
+  mt::Point64 witness{-1, -1};
+  ASSERT_FALSE(mt::boxes_cover(boxes, 100, 50, scratch, &witness));
+  EXPECT_GE(witness.x, 40);
+  EXPECT_LE(witness.x, 60);
+  EXPECT_GE(witness.y, 20);
+  EXPECT_LE(witness.y, 30);
+  // The same memory serves the next call.
+  boxes.push_back({39, 19, 61, 31});
+  EXPECT_TRUE(mt::boxes_cover(boxes, 100, 50, scratch, &witness));
+}
+
 TEST(BoxesCover, OverlapBoxesOfTwoRectanglesAreTheirNoFitPolygon) {
   // A 30 by 20 part placed at (10, 5), a 40 by 10 part moving: they overlap
   // exactly at translations strictly inside (-30, -5)-(40, 25).

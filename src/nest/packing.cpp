@@ -322,15 +322,21 @@ bool boxes_blocked(const NestContext& context, FullSheetProof& proof, WorkSheet&
 bool full_by_boxes(const NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p,
                    const InnerBoxes& moving) {
   const NestPart& part = context.parts[static_cast<size_t>(p)];
+  // Wherever the part lies on the sheet, each of its boxes lies there too,
+  // as long as the box is within the part's own width and height: where one
+  // of them fits nowhere, the part fits nowhere.
+  const auto within = [&](const Box& b) {
+    return b.x0 >= 0 && b.y0 >= 0 && b.x1 <= part.width && b.y1 <= part.height;
+  };
+  const auto unfit = [&](int64_t w, int64_t h) {
+    return sheet.unfit_rounded.holds(w, h) || (moving.rectilinear && sheet.unfit_exact.holds(w, h));
+  };
+  for (const Box& b : moving.boxes)
+    if (within(b) && unfit(b.x1 - b.x0, b.y1 - b.y0)) return true;
   const Box& largest = moving.boxes[0];
-  // Wherever the part lies on the sheet, its box lies there too, as long as
-  // the box is within the part's own width and height.
-  if (largest.x0 >= 0 && largest.y0 >= 0 && largest.x1 <= part.width &&
-      largest.y1 <= part.height) {
+  if (within(largest)) {
     const int64_t w = largest.x1 - largest.x0;
     const int64_t h = largest.y1 - largest.y0;
-    if (sheet.unfit_rounded.holds(w, h) || (moving.rectilinear && sheet.unfit_exact.holds(w, h)))
-      return true;
     const bool exact = moving.rectilinear;
     if (boxes_blocked(context, proof, sheet, {{0, 0, w, h}}, exact,
                       context.sheet_width - w, context.sheet_height - h)) {

@@ -3,8 +3,8 @@
 // against itself and against a rectangle.
 //
 //   BM_NfpStarItself/n      the star's NFP with itself (every edge pairs with
-//                           about half the vertices of the other: n^2 / 2
-//                           segments to unite, so it stays at small n)
+//                           about half the tips of the other: n^2 / 2
+//                           segments, of which only the outer face is traced)
 //   BM_NfpRectangleStar/n   a 4-vertex rectangle around the star
 //   BM_NfpStarRectangle/n   the star around the rectangle
 //   BM_NfpLargeRectangleStar/n  a rectangle of 20000 x 80000 around the star:
@@ -61,12 +61,12 @@ void BM_NfpStarItself(benchmark::State& state) {
   const mt::Path64 s = star(state.range(0));
   run(state, s, s);
 }
-BENCHMARK(BM_NfpStarItself)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NfpStarItself)->Arg(100)->Arg(140)->Arg(200)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_NfpRectangleStar(benchmark::State& state) {
   run(state, star(state.range(0)), rectangle);
 }
-BENCHMARK(BM_NfpRectangleStar)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NfpRectangleStar)->Arg(1000)->Arg(4000)->Arg(8000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_NfpStarRectangle(benchmark::State& state) {
   run(state, rectangle, star(state.range(0)));

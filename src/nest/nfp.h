@@ -26,22 +26,20 @@ inline constexpr size_t kNfpPairLimit = size_t{1} << 22;
 Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64& b,
                         const PreparedOutline& pb);
 
-// Outlines of at least this many edges against a convex partner that spans
-// a few of their features are summed by edge_sweep_nfp; the others by
-// convolution_nfp.
-inline constexpr size_t kEdgeSweepMinEdges = 512;
-// A non-convex partner of at most this many vertices is cut into convex
-// slabs, each summed by edge sweeps, when every slab spans a few features.
-inline constexpr size_t kSlabMaxVertices = 16;
-
-// The NFP of prepared outlines of which at least one is convex, from the
-// union of the sweeps of the other's edges over it (see nfp_sweeps.h).
-Paths64 edge_sweep_nfp(const PreparedOutline& pa, const PreparedOutline& pb);
+// Pairs of outlines with at least this many edges together are summed by
+// outer_face_nfp, as are pairs whose reduced convolution has more than four
+// segments per edge; the others by convolution_nfp.
+inline constexpr size_t kOuterFaceMinEdges = 512;
 
 // The NFP of prepared outlines that each cover their region once, at least
 // one of them not convex, from the cycles of their convolution.
 Paths64 convolution_nfp(const Path64& a, const PreparedOutline& pa, const Path64& b,
                         const PreparedOutline& pb);
+
+// The NFP of prepared outlines that each cover their region once, at least
+// one of them not convex, from the outer face of their reduced convolution
+// (nfp_outer_face.h); none when the walk round it does not close.
+Paths64 outer_face_nfp(const PreparedOutline& pa, const PreparedOutline& pb);
 
 // The same region from the polygon library's Minkowski difference: the
 // boundaries swept along each other as n x m quads, united twice, holes

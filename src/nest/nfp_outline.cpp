@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace mt {
 
@@ -68,6 +69,124 @@ Path64 without_straight_vertices(const Path64& outline) {
   return walk(outline, [](Point64 in, Point64 out) { return cross(in, out) == 0 && dot(in, out) > 0; });
 }
 
+namespace {
+
+// An edge from its lexicographically smaller end (x, then y) to the other.
+struct SweepEdge {
+  Point64 lo, hi;
+  size_t index;
+};
+
+bool lex_less(Point64 p, Point64 q) { return p.x < q.x || (p.x == q.x && p.y < q.y); }
+
+// Sign of (height of e over x = p.x) - p.y for an edge spanning p.x; for an
+// upright edge, where p lies against its extent.
+int side(const SweepEdge& e, Point64 p) {
+  const int64_t dx = e.hi.x - e.lo.x;
+  if (dx == 0) return p.y < e.lo.y ? 1 : (p.y > e.hi.y ? -1 : 0);
+  const int64_t v = (e.lo.y - p.y) * dx + (p.x - e.lo.x) * (e.hi.y - e.lo.y);
+  return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+int orientation(Point64 a, Point64 b, Point64 c) {
+  const int64_t v = cross(edge(a, b), edge(a, c));
+  return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+bool within_box(Point64 a, Point64 b, Point64 c) {
+  return std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= c.y &&
+         c.y <= std::max(a.y, b.y);
+}
+
+bool edges_meet(const SweepEdge& s, const SweepEdge& t) {
+  const int o1 = orientation(s.lo, s.hi, t.lo), o2 = orientation(s.lo, s.hi, t.hi);
+  const int o3 = orientation(t.lo, t.hi, s.lo), o4 = orientation(t.lo, t.hi, s.hi);
+  if (o1 != o2 && o3 != o4) return true;
+  return (o1 == 0 && within_box(s.lo, s.hi, t.lo)) || (o2 == 0 && within_box(s.lo, s.hi, t.hi)) ||
+         (o3 == 0 && within_box(t.lo, t.hi, s.lo)) || (o4 == 0 && within_box(t.lo, t.hi, s.hi));
+}
+
+}  // namespace
+
+bool is_simple(const Path64& ring) {
+  const size_t n = ring.size();
+  if (n < 3) return false;
+  std::vector<Point64> points(ring);
+  std::sort(points.begin(), points.end(), lex_less);
+  if (std::adjacent_find(points.begin(), points.end()) != points.end()) return false;
+  std::vector<SweepEdge> edges(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Point64 p = ring[i], q = ring[(i + 1) % n];
+    edges[i] = lex_less(p, q) ? SweepEdge{p, q, i} : SweepEdge{q, p, i};
+  }
+  const auto neighbours = [n](size_t i, size_t j) {
+    return i + 1 == j || j + 1 == i || (i == 0 && j == n - 1) || (j == 0 && i == n - 1);
+  };
+  // Events: every vertex ends the edges that reach it from the left, then
+  // starts those that leave it to the right (vertices are distinct, so the
+  // two edges of a vertex are the only ones that share it).
+  struct Event {
+    Point64 at;
+    bool start;
+    size_t edge;
+  };
+  std::vector<Event> events;
+  events.reserve(2 * n);
+  for (const SweepEdge& e : edges) {
+    events.push_back({e.lo, true, e.index});
+    events.push_back({e.hi, false, e.index});
+  }
+  std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+    if (a.at != b.at) return lex_less(a.at, b.at);
+    return !a.start && b.start;
+  });
+  // Edges crossing the sweep line, from the lowest up: until the first
+  // meeting of two edges their order stays the same, and that meeting is
+  // between two edges that are neighbours here at some event before it.
+  std::vector<size_t> status;
+  const auto meet = [&](size_t i, size_t j) {
+    return !neighbours(i, j) && edges_meet(edges[i], edges[j]);
+  };
+  for (const Event& ev : events) {
+    const Point64 p = ev.at;
+    // The first position whose edge is not below p.
+    size_t lo = 0, hi = status.size();
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      if (side(edges[status[mid]], p) < 0)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (ev.start) {
+      // Among edges through p, s goes above those it turns left of.
+      const SweepEdge& s = edges[ev.edge];
+      const Point64 ds = edge(s.lo, s.hi);
+      size_t k = lo;
+      while (k < status.size() && side(edges[status[k]], p) == 0) {
+        const SweepEdge& u = edges[status[k]];
+        if (!neighbours(u.index, s.index)) return false;  // p lies on u
+        if (cross(edge(u.lo, u.hi), ds) <= 0) break;
+        ++k;
+      }
+      status.insert(status.begin() + static_cast<std::ptrdiff_t>(k), ev.edge);
+      if (k > 0 && meet(status[k - 1], ev.edge)) return false;
+      if (k + 1 < status.size() && meet(ev.edge, status[k + 1])) return false;
+    } else {
+      size_t k = lo;
+      while (k < status.size() && status[k] != ev.edge) {
+        if (side(edges[status[k]], p) != 0) return false;  // out of order: edges crossed
+        if (!neighbours(status[k], ev.edge)) return false;  // p lies on it
+        ++k;
+      }
+      if (k == status.size()) return false;
+      status.erase(status.begin() + static_cast<std::ptrdiff_t>(k));
+      if (k > 0 && k < status.size() && meet(status[k - 1], status[k])) return false;
+    }
+  }
+  return true;
+}
+
 bool is_convex(const Path64& prepared) {
   const size_t n = prepared.size();
   if (n < 3) return false;
@@ -99,7 +218,7 @@ PreparedOutline prepare(const Path64& outline) {
   out.ring = prepare_outline(outline, &spiked);
   out.convex = !spiked && is_convex(out.ring);
   out.fills_once =
-      !spiked && (out.convex || (out.ring.size() >= 3 && mt::fills_once(out.ring)));
+      !spiked && (out.convex || (out.ring.size() >= 3 && (is_simple(out.ring) || mt::fills_once(out.ring))));
   return out;
 }
 

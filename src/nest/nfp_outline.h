@@ -29,6 +29,12 @@ Path64 without_straight_vertices(const Path64& outline);
 // Whether a prepared outline turns left at every vertex and goes round once.
 bool is_convex(const Path64& prepared);
 
+// Whether a prepared ring (no repeated or straight vertices, no spikes)
+// has distinct vertices and no two edges that meet except neighbours at
+// their common vertex: then it covers its region once. A sweep over the
+// vertices, n log n plus the edges standing over each other.
+bool is_simple(const Path64& ring);
+
 // What the no-fit polygon methods need to know of one outline, worked out
 // once per part.
 struct PreparedOutline {

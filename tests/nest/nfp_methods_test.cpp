@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -388,11 +389,12 @@ Path64 star(Rng& rng, int64_t n, int64_t r) {
 
 mt::PreparedOutline prepared(const Path64& p) { return mt::prepare(p); }
 
-// The union of edge sweeps against the convolution, both ways round, for
-// convex partners far smaller and far larger than the other outline's
-// features: the same paths on rectilinear outlines, and elsewhere no more
-// area on either side than a band of one unit along the boundary.
-TEST(NfpMethods, EdgeSweepsGiveTheConvolutionsRegion) {
+// The outer face of the reduced convolution against the convolution's
+// union, both ways round, for convex partners far smaller and far larger
+// than the other outline's features: the same paths on rectilinear
+// outlines, and elsewhere no more area on either side than a band of one
+// unit along the boundary.
+TEST(NfpMethods, OuterFaceWithAConvexPartnerGivesTheConvolutionsRegion) {
   Rng rng{41};
   for (int round = 0; round < 120; ++round) {
     const bool rectilinear = round % 2 == 0;
@@ -411,7 +413,7 @@ TEST(NfpMethods, EdgeSweepsGiveTheConvolutionsRegion) {
     for (const bool swap : {false, true}) {
       const Path64& x = swap ? b : a;
       const Path64& y = swap ? a : b;
-      const Paths64 sweeps = mt::edge_sweep_nfp(prepared(x), prepared(y));
+      const Paths64 sweeps = mt::outer_face_nfp(prepared(x), prepared(y));
       const Paths64 cycles = mt::convolution_nfp(x, prepared(x), y, prepared(y));
       if (rectilinear) {
         ASSERT_EQ(sweeps, cycles) << round << ": " << text(x) << " / " << text(y);
@@ -424,15 +426,15 @@ TEST(NfpMethods, EdgeSweepsGiveTheConvolutionsRegion) {
   }
 }
 
-// A large convex partner against an outline of many teeth: the sweeps of
-// neighbouring edges swallow one another, and the sum is what the
-// convolution gives.
-TEST(NfpMethods, EdgeSweepsOfManyTeethUnderALargePartner) {
+// A large convex partner against an outline of many teeth: its copies
+// swallow many teeth each, so the convolution crosses itself about once per
+// pair of teeth, and the sum is what the convolution gives.
+TEST(NfpMethods, OuterFaceOfManyTeethUnderALargePartner) {
   Rng rng{43};
   const Path64 a = star(rng, 600, 20000);
   const Path64 b{{0, 0}, {4000, 0}, {4000, 16000}, {0, 16000}};
   const Paths64 fast = test_support::compute_nfp(a, b);
-  EXPECT_EQ(fast, mt::edge_sweep_nfp(prepared(a), prepared(b)));
+  EXPECT_EQ(fast, mt::outer_face_nfp(prepared(a), prepared(b)));
   const Paths64 cycles = mt::convolution_nfp(a, prepared(a), b, prepared(b));
   const double band = perimeter(cycles);
   EXPECT_NEAR(area(fast), area(cycles), band);
@@ -441,10 +443,10 @@ TEST(NfpMethods, EdgeSweepsOfManyTeethUnderALargePartner) {
   for (const Path64& p : fast) EXPECT_GT(mt::area_sign(p), 0);
 }
 
-// Outlines of many edges against small non-convex partners, which are cut
-// into convex slabs: the same paths as the convolution on rectilinear
-// outlines, the same region up to the rounding of crossings on stars.
-TEST(NfpMethods, SlabsOfASmallPartnerGiveTheConvolutionsRegion) {
+// Outlines of many edges against small non-convex partners: the same
+// paths as the convolution on rectilinear outlines, the same region up to
+// the rounding of crossings on stars.
+TEST(NfpMethods, ManyEdgesAgainstASmallPartnerGiveTheConvolutionsRegion) {
   Rng rng{47};
   for (int round = 0; round < 16; ++round) {
     const bool rectilinear = round % 2 == 0;
@@ -473,6 +475,229 @@ TEST(NfpMethods, SlabsOfASmallPartnerGiveTheConvolutionsRegion) {
         EXPECT_LE(area(rest), band) << round << ": " << text(x) << " / " << text(y);
     }
   }
+}
+
+// A smooth outline of lobes, flattened into n chords as CAD exports arcs:
+// r(t) = size (0.6 + 0.25 sin(k t + phase) + 0.1 sin(3 k t)).
+Path64 lobes(Rng& rng, int64_t n, int64_t size) {
+  const double k = static_cast<double>(rng.range(2, 7));
+  const double phase = static_cast<double>(rng.range(0, 628)) / 100;
+  Path64 p;
+  for (int64_t i = 0; i < n; ++i) {
+    const double t = 6.283185307179586 * static_cast<double>(i) / static_cast<double>(n);
+    const double r = static_cast<double>(size) * (0.6 + 0.25 * std::sin(k * t + phase) + 0.1 * std::sin(3 * k * t));
+    p.push_back({std::llround(r * std::cos(t)), std::llround(r * std::sin(t))});
+  }
+  return p;
+}
+
+// A crescent: an outer arc and an inner one bulging the same way, each
+// flattened into n / 2 chords.
+Path64 crescent(Rng& rng, int64_t n, int64_t size) {
+  const double r = static_cast<double>(size);
+  const double inner = r * static_cast<double>(rng.range(50, 85)) / 100;
+  const double shift = r * static_cast<double>(rng.range(20, 45)) / 100;
+  Path64 p;
+  const int64_t half = std::max<int64_t>(n / 2, 3);
+  for (int64_t i = 0; i <= half; ++i) {
+    const double t = -1.3 + 2.6 * static_cast<double>(i) / static_cast<double>(half);
+    p.push_back({std::llround(r * std::cos(t)), std::llround(r * std::sin(t))});
+  }
+  for (int64_t i = half - 1; i > 0; --i) {
+    const double t = -1.1 + 2.2 * static_cast<double>(i) / static_cast<double>(half);
+    p.push_back({std::llround(shift + inner * std::cos(t) - inner + r * std::cos(1.1) - shift),
+                 std::llround(inner * std::sin(t) * r * std::sin(1.3) / (inner * std::sin(1.1)))});
+  }
+  return p;
+}
+
+// Whether (x, y) has a non-zero winding number about the paths.
+bool inside(const Paths64& region, double x, double y) {
+  int winding = 0;
+  for (const Path64& p : region)
+    for (size_t i = 0; i < p.size(); ++i) {
+      const mt::Point64 u = p[i], v = p[(i + 1) % p.size()];
+      const double ux = static_cast<double>(u.x), uy = static_cast<double>(u.y);
+      const double vx = static_cast<double>(v.x), vy = static_cast<double>(v.y);
+      const double side = (vx - ux) * (y - uy) - (x - ux) * (vy - uy);
+      if (uy <= y && vy > y && side > 0) ++winding;
+      if (vy <= y && uy > y && side < 0) --winding;
+    }
+  return winding != 0;
+}
+
+// The outer face of the reduced convolution against the polygon library's
+// boundary sweep, on outlines of every kind the dispatch may hand it and at
+// sizes across the range: the same paths on rectilinear outlines (every
+// crossing is a grid point there), and elsewhere the same region up to the
+// rounding of crossings: the boundaries within half a diagonal of the exact
+// one (the sweep drawn larger), the symmetric difference within a band of
+// that width along the boundary, and points further from it than the band
+// inside one region exactly when inside the other.
+TEST(NfpMethods, OuterFaceOfTheReducedConvolutionIsTheSweptRegion) {
+  Rng rng{53};
+  const double half_diagonal = std::sqrt(0.5) + 1e-9;
+  for (int round = 0; round < 1200; ++round) {
+    const int64_t size = std::array<int64_t, 4>{12, 60, 1000, mt::kNestCoordinateLimit / 2}[round % 4];
+    const auto make = [&](int kind) -> Path64 {
+      switch (kind) {
+        case 0:
+          return skyline(rng, std::max<int64_t>(size, 3));
+        case 1:
+          return gear(rng, rng.range(30, 90));
+        case 2:
+          return to_path(nest_test::l_part(size, size * 3 / 4 + 1, size / 4 + 1));
+        case 3:
+          return star_outline(rng, size);
+        case 4:
+          return convex(rng, size);
+        case 5:
+          return star(rng, 2 * rng.range(3, 20), std::max<int64_t>(size, 40));
+        case 6:
+          return lobes(rng, rng.range(16, 48), std::max<int64_t>(size, 40));
+        case 7:
+          return crescent(rng, rng.range(8, 40), std::max<int64_t>(size, 40));
+        default:
+          return to_path(nest_test::random_shape(rng, std::max<int64_t>(size, 12)));
+      }
+    };
+    const bool rectilinear = round % 3 == 0;
+    const Path64 a = scrambled(rng, make(static_cast<int>(rectilinear ? rng.range(0, 2) : rng.range(0, 8))));
+    const Path64 b = scrambled(rng, make(static_cast<int>(rectilinear ? rng.range(0, 2) : rng.range(0, 8))));
+    const mt::PreparedOutline pa = prepared(a), pb = prepared(b);
+    if (!pa.fills_once || !pb.fills_once) continue;
+    const std::string what = std::to_string(round) + ": " + text(a) + " / " + text(b);
+    const Paths64 fast = mt::outer_face_nfp(pa, pb);
+    const Paths64 sweep = mt::boundary_sweep_nfp(a, b);
+    ASSERT_FALSE(fast.empty()) << what;
+    if (is_rectilinear(a) && is_rectilinear(b)) {
+      ASSERT_EQ(fast, sweep) << what;
+      continue;
+    }
+    for (const Path64& p : fast) EXPECT_GE(mt::signed_area(p), 0.0) << what;
+    const int64_t scale = std::clamp<int64_t>(mt::kNestCoordinateLimit / (4 * size), 1, 1024);
+    const Paths64 exact = mt::boundary_sweep_nfp(scaled(a, scale), scaled(b, scale));
+    const double bound = half_diagonal * (1.0 + 1.0 / static_cast<double>(scale));
+    EXPECT_LE(strays(fast, exact, scale), bound) << what;
+    const double apart = area(mt::Difference(fast, sweep)) + area(mt::Difference(sweep, fast));
+    EXPECT_LE(apart, 2 * half_diagonal * perimeter(fast)) << what;
+    int64_t min_x = INT64_MAX, min_y = INT64_MAX, max_x = INT64_MIN, max_y = INT64_MIN;
+    for (const Path64& p : sweep)
+      for (const Point64& q : p) {
+        min_x = std::min(min_x, q.x), max_x = std::max(max_x, q.x);
+        min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
+      }
+    for (int k = 0; k < 40; ++k) {
+      const double x = static_cast<double>(rng.range(min_x - 2, max_x + 2)) + 0.37;
+      const double y = static_cast<double>(rng.range(min_y - 2, max_y + 2)) + 0.61;
+      if (distance_to_boundary(x, y, sweep) <= 2.0) continue;
+      EXPECT_EQ(inside(fast, x, y), inside(sweep, x, y)) << what << " at " << x << ", " << y;
+    }
+  }
+}
+
+// Many-vertex outlines against each other, beyond what the sweep of every
+// quad is quick for: the outer face against the convolution's union.
+TEST(NfpMethods, OuterFaceOfLargeOutlinesIsTheConvolutionsRegion) {
+  Rng rng{59};
+  for (int round = 0; round < 6; ++round) {
+    const Path64 a = scrambled(rng, round % 2 == 0 ? star(rng, 2 * rng.range(40, 90), 40000)
+                                                   : lobes(rng, rng.range(300, 600), 40000));
+    const Path64 b = scrambled(rng, round % 3 == 0 ? crescent(rng, rng.range(100, 300), 30000)
+                                                   : star(rng, 2 * rng.range(40, 90), 30000));
+    const mt::PreparedOutline pa = prepared(a), pb = prepared(b);
+    ASSERT_TRUE(pa.fills_once && pb.fills_once) << round;
+    const Paths64 fast = mt::outer_face_nfp(pa, pb);
+    Paths64 cycles;
+    {
+      Path64 c = pb.ring;
+      for (Point64& p : c) p = {-p.x, -p.y};
+      for (Path64& p : mt::union_dropping_collinear(mt::convolution_cycles(pa.ring, c, size_t{1} << 22)))
+        if (mt::area_sign(p) >= 0) cycles.push_back(p);
+    }
+    ASSERT_FALSE(fast.empty()) << round;
+    const double band = perimeter(cycles);
+    for (const Paths64& rest : {mt::Difference(fast, cycles), mt::Difference(cycles, fast)})
+      EXPECT_LE(area(rest), band) << round;
+  }
+}
+
+// Whether two edges of the ring other than neighbours meet, or a vertex
+// repeats: every pair tried.
+bool touches_itself(const Path64& ring) {
+  const size_t n = ring.size();
+  const auto orient = [](Point64 a, Point64 b, Point64 c) {
+    const int64_t v = mt::cross(mt::edge(a, b), mt::edge(a, c));
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+  };
+  const auto on = [](Point64 a, Point64 b, Point64 c) {
+    return std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= c.y &&
+           c.y <= std::max(a.y, b.y);
+  };
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      if (ring[i] == ring[j]) return true;
+      if (j == i + 1 || (i == 0 && j == n - 1)) continue;
+      const Point64 a = ring[i], b = ring[(i + 1) % n], c = ring[j], d = ring[(j + 1) % n];
+      const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+      if ((o1 != o2 && o3 != o4) || (o1 == 0 && on(a, b, c)) || (o2 == 0 && on(a, b, d)) ||
+          (o3 == 0 && on(c, d, a)) || (o4 == 0 && on(c, d, b)))
+        return true;
+    }
+  return false;
+}
+
+// The sweep that finds simple rings before the union is asked: exactly the
+// rings of which no two edges meet but neighbours at their common vertex.
+// (The union's measure is no reference: on slivers of a unit or two it can
+// lose area of a ring that is simple.)
+TEST(NfpMethods, SimpleRingsAreFoundWithoutTheUnion) {
+  struct Case {
+    const char* name;
+    Path64 ring;
+    bool simple;
+  };
+  const Case cases[] = {
+      {"triangle", {{0, 0}, {40, 0}, {10, 30}}, true},
+      {"L", {{0, 0}, {60, 0}, {60, 20}, {20, 20}, {20, 60}, {0, 60}}, true},
+      {"upright edges", {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 0}, {30, 0}, {30, 30}, {0, 30}}, true},
+      {"bow tie", {{0, 0}, {40, 40}, {40, 0}, {0, 40}}, false},
+      {"vertex on an edge", {{0, 0}, {40, 0}, {40, 40}, {20, 0}, {0, 40}}, false},
+      {"upright edges in line", {{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 30}, {20, 20}, {0, 20}, {0, 10}, {-20, 5}}, true},
+      {"vertex on an upright edge", {{0, 0}, {40, 0}, {40, 30}, {0, 25}, {40, 35}, {40, 40}, {0, 40}, {0, 10}, {-20, 5}}, false},
+      {"two lobes touching at a vertex", {{0, 0}, {20, 10}, {40, 0}, {40, 20}, {20, 10}, {0, 20}}, false},
+      {"edges along each other", {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 20}, {30, 20}, {30, 10}, {40, 10}, {40, 30}, {0, 30}}, false},
+      {"pentagram", {{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mt::is_simple(c.ring), c.simple) << c.name;
+    Path64 reversed(c.ring.rbegin(), c.ring.rend());
+    EXPECT_EQ(mt::is_simple(reversed), c.simple) << c.name;
+  }
+  Rng rng{61};
+  int simple = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Path64 ring;
+    switch (round % 4) {
+      case 0:
+        ring = to_path(nest_test::random_shape(rng, 60));
+        break;
+      case 1:
+        ring = star_outline(rng, 1000);
+        break;
+      case 2:
+        ring = lobes(rng, rng.range(8, 200), 5000);
+        break;
+      default:  // random points: mostly crossing themselves
+        for (int64_t k = rng.range(4, 9); k > 0; --k) ring.push_back({rng.range(0, 30), rng.range(0, 30)});
+    }
+    const Path64 prepared = mt::prepare_outline(ring);
+    if (prepared.size() < 3) continue;
+    const bool found = mt::is_simple(prepared);
+    EXPECT_EQ(found, !touches_itself(prepared)) << text(ring);
+    if (found) ++simple;
+  }
+  EXPECT_GT(simple, 1500);
 }
 
 // Outlines that cross or retrace themselves keep the boundary sweep: the

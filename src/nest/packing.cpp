@@ -237,7 +237,12 @@ struct WorkSheet {
   // Translations at which some part's boxes lay free in a recent proof that
   // failed: where a later proof will fail, it usually fails there too.
   std::vector<Point64> witnesses;
+  // Every placement and its part's width and height lie within the polygon
+  // operations' range, so that the proof's sums cannot overflow.
+  bool in_range = true;
 };
+
+bool within_range(int64_t v) { return v >= -kPolygonCoordinateLimit && v <= kPolygonCoordinateLimit; }
 
 // How many rectangles inside each part the proof of a full sheet uses, and
 // how deep in a box of overlapping translations a position must lie where a
@@ -355,7 +360,10 @@ bool full_by_boxes(const NestContext& context, FullSheetProof& proof, WorkSheet&
 }
 
 bool surely_full(const NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p) {
-  if (!proof.usable || sheet.placements.empty()) return false;
+  if (!proof.usable || !sheet.in_range || sheet.placements.empty()) return false;
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  if (part.width < 0 || part.height < 0 || !within_range(part.width) || !within_range(part.height))
+    return false;
   const InnerBoxes& moving = boxes_of(context, proof, p);
   if (moving.boxes.empty()) return false;
   if (moving.rectilinear) return full_by_boxes(context, proof, sheet, p, moving);
@@ -443,7 +451,11 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
       if (!best.found) continue;  // cannot happen: the part fits the empty sheet
     }
 
-    sheets[best_sheet].placements.push_back({best_part, best.x, best.y});
+    WorkSheet& chosen = sheets[best_sheet];
+    chosen.placements.push_back({best_part, best.x, best.y});
+    const NestPart& placed = context.parts[static_cast<size_t>(best_part)];
+    chosen.in_range = chosen.in_range && within_range(best.x) && within_range(best.y) &&
+                      within_range(placed.width) && within_range(placed.height);
     record_placement(result, static_cast<size_t>(i), best_part, static_cast<int32_t>(best_sheet),
                      best.x, best.y);
   }

@@ -42,6 +42,20 @@ double placement_score(const NestContext& context, const LayoutBounds& bounds, i
 
 namespace {
 
+// corner_turns of part p's outline, computed once per context.
+const std::vector<int>& part_turns(NestContext& context, int32_t p) {
+  CornerFitCache& cache = context.corner_fits;
+  {
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    const auto it = cache.turns.find(p);
+    if (it != cache.turns.end()) return it->second;
+  }
+  std::vector<int> turns = corner_turns(context.parts[static_cast<size_t>(p)].outline);
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  // Entries of an unordered_map keep their address while others are added.
+  return cache.turns.emplace(p, std::move(turns)).first->second;
+}
+
 // The translations of part b relative to part a at which a convex corner of
 // one sits snugly in a reflex corner of the other (cached per pair).
 const std::vector<Point64>& corner_fit_offsets(NestContext& context, int32_t a, int32_t b) {
@@ -54,13 +68,19 @@ const std::vector<Point64>& corner_fit_offsets(NestContext& context, int32_t a, 
   }
   const Path64& fixed = context.parts[static_cast<size_t>(a)].outline;
   const Path64& moving = context.parts[static_cast<size_t>(b)].outline;
-  const std::vector<int> fixed_turns = corner_turns(fixed);
-  const std::vector<int> moving_turns = corner_turns(moving);
+  const std::vector<int>& fixed_turns = part_turns(context, a);
+  const std::vector<int>& moving_turns = part_turns(context, b);
   std::vector<Point64> offsets;
-  for (size_t i = 0; i < fixed.size(); ++i)
-    for (size_t j = 0; j < moving.size(); ++j)
-      if (fixed_turns[i] * moving_turns[j] == -1 && corners_fit(fixed, i, moving, j))
-        offsets.push_back({checked_sub(fixed[i].x, moving[j].x), checked_sub(fixed[i].y, moving[j].y)});
+  // Without a reflex corner on either side no corner sits in another.
+  const auto reflex = [](const std::vector<int>& turns) {
+    return std::find(turns.begin(), turns.end(), -1) != turns.end();
+  };
+  if (reflex(fixed_turns) || reflex(moving_turns))
+    for (size_t i = 0; i < fixed.size(); ++i)
+      for (size_t j = 0; j < moving.size(); ++j)
+        if (fixed_turns[i] * moving_turns[j] == -1 && corners_fit(fixed, i, moving, j))
+          offsets.push_back(
+              {checked_sub(fixed[i].x, moving[j].x), checked_sub(fixed[i].y, moving[j].y)});
   const std::lock_guard<std::mutex> lock(cache.mutex);
   // Entries of an unordered_map keep their address while others are added.
   return cache.offsets.emplace(key, std::move(offsets)).first->second;

@@ -276,7 +276,7 @@ constexpr int64_t kRoundedMargin = 4;
 // after kTriesBeforeGivingUp tries when fewer than one in
 // kLeastSuccessShare succeeded.
 constexpr int32_t kTriesBeforeGivingUp = 32;
-constexpr int32_t kLeastSuccessShare = 16;
+constexpr int32_t kLeastSuccessShare = 8;
 // How many of the last placements on a sheet give points to try before the
 // sweep of a proof.
 constexpr size_t kProbedPlacements = 6;

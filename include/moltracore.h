@@ -725,14 +725,17 @@ typedef int32_t (*mt_nest_progress_fn)(void* user, int64_t evaluations, double s
  *
  * The search starts from mt_nest_pack's layouts in modes 0 to 3, in the
  * given order and by decreasing area; these always run, whatever the
- * budgets, and the result is never larger than the best of them. It then
- * sets a target just below the best layout and keeps the changes that leave
- * the least piece area outside it: repacking everything in another order,
- * with other alternatives or another placement rule, or taking a few
- * neighbouring pieces out and placing them again; on a strip, helper
- * threads also let pieces overlap in the shorter length and move them
- * apart. Each layout tried counts as one evaluation (on the helper threads
- * that move overlapping pieces, each move does).
+ * budgets, and the result is never larger than the best of them. On a strip
+ * (the best of them one sheet holding every piece) it then cuts the strip
+ * below the best layout, lets the pieces overlap and moves them one at a
+ * time, in any of their alternatives, to where their penalised overlap
+ * (measured with the cached no-fit polygons) is least, until none overlaps:
+ * that layout, checked exactly, is the new best and the strip is cut again.
+ * Otherwise it sets a target just below the best layout and keeps the
+ * changes that leave the least piece area outside it: repacking everything
+ * in another order, with other alternatives or another placement rule, or
+ * taking a few neighbouring pieces out and placing them again. Each layout
+ * tried counts as one evaluation, and on a strip each move of a piece.
  * seconds: time budget (0: none). max_evaluations: most layouts to try,
  *   the starting ones included (0: no limit). At least one of the two, or
  *   a progress function, must be given.

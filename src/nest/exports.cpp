@@ -154,11 +154,14 @@ std::unique_ptr<mt_nest> make_context(const int64_t* points, const int32_t* offs
     mt::NestPart& part = context.parts[static_cast<size_t>(i)];
     part.width = widths[i];
     part.height = heights[i];
-    if (counts[i] <= 0) continue;
-    const int64_t* xy = points + 2 * static_cast<int64_t>(offsets[i]);
-    part.outline.resize(static_cast<size_t>(counts[i]));
-    // Indexes in size_t: twice a vertex index may exceed 32 bits.
-    for (size_t k = 0; k < part.outline.size(); ++k) part.outline[k] = {xy[2 * k], xy[2 * k + 1]};
+    if (counts[i] > 0) {
+      const int64_t* xy = points + 2 * static_cast<int64_t>(offsets[i]);
+      part.outline.resize(static_cast<size_t>(counts[i]));
+      // Indexes in size_t: twice a vertex index may exceed 32 bits.
+      for (size_t k = 0; k < part.outline.size(); ++k)
+        part.outline[k] = {xy[2 * k], xy[2 * k + 1]};
+    }
+    part.extent = mt::outline_extent(part.outline, part.width, part.height);
   }
   return nest;
 }

@@ -2,9 +2,11 @@
 // no-fit polygons computed for them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "nest/nfp_cache.h"
@@ -12,12 +14,39 @@
 
 namespace mt {
 
+// What a part covers relative to its reference point: its box, grown by
+// whatever of its outline lies outside the box.
+struct PartExtent {
+  int64_t left = 0, bottom = 0, right = 0, top = 0;
+};
+
+inline PartExtent outline_extent(const Path64& outline, int64_t width, int64_t height) {
+  PartExtent e{0, 0, width, height};
+  for (const Point64& v : outline) {
+    e.left = std::min(e.left, v.x);
+    e.bottom = std::min(e.bottom, v.y);
+    e.right = std::max(e.right, v.x);
+    e.top = std::max(e.top, v.y);
+  }
+  return e;
+}
+
 // One part. Its reference point is the origin of its outline; the outline is
 // assumed to lie within (0, 0)-(width, height), which nothing checks.
 struct NestPart {
   Path64 outline;
   int64_t width = 0;
   int64_t height = 0;
+  // Set from the outline and the box when the part is made; whatever
+  // changes either afterwards sets it again.
+  PartExtent extent;
+
+  NestPart() = default;
+  NestPart(Path64 outline_, int64_t width_, int64_t height_)
+      : outline(std::move(outline_)),
+        width(width_),
+        height(height_),
+        extent(outline_extent(outline, width, height)) {}
 };
 
 // For each ordered pair of parts (fixed a, moving b), the translations of b

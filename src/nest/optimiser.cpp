@@ -1,9 +1,11 @@
-// The optimising nest. Each search thread keeps one candidate and a target a
-// little shorter than the best layout so far; it changes the candidate one
-// small step at a time (reordering pieces, fixing or freeing an alternative,
-// changing the placement rule) and keeps a change when no more piece area is
-// left out of the target than before. A candidate that leaves nothing out is
-// a new best layout, and the target moves below it.
+// The optimising nest. On a strip (one sheet holding everything) every
+// search thread runs the overlap minimisation of optimiser_strip. Otherwise
+// each keeps one candidate and a target a little shorter than the best
+// layout so far; it changes the candidate one small step at a time
+// (reordering pieces, fixing or freeing an alternative, changing the
+// placement rule) and keeps a change when no more piece area is left out of
+// the target than before. A candidate that leaves nothing out is a new best
+// layout, and the target moves below it.
 #include "nest/optimiser.h"
 
 #include <algorithm>
@@ -16,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "nest/optimiser_overlap.h"
 #include "nest/optimiser_repack.h"
+#include "nest/optimiser_strip.h"
 #include "nest/random.h"
 
 namespace mt {
@@ -73,7 +75,7 @@ bool take_evaluation(Shared& shared) {
 }
 
 // Offers a complete layout, with the candidate it was decoded from (none
-// when it came from repacking or squeezing: the best candidate then stays
+// when it came from repacking or the strip search: the best candidate stays
 // as it was); true when it became the best.
 bool offer(Shared& shared, const NestContext& context, const Candidate* candidate,
            PackResult&& layout) {
@@ -269,22 +271,10 @@ struct Reporter {
 
 // How a search thread works on the current target: by changing the order
 // in which the whole layout is packed, or by repacking a few pieces of it.
-// On a strip it may also let pieces overlap in a shorter length and move
-// them apart.
-enum class Phase { reorder, repack, squeeze };
+// The two take turns.
+enum class Phase { reorder, repack };
 
-// Reordering and repacking take turns; squeezing, the slowest to start but
-// on some jobs the best, stays as it is.
-Phase next_phase(Phase phase) {
-  switch (phase) {
-    case Phase::reorder:
-      return Phase::repack;
-    case Phase::repack:
-      return Phase::reorder;
-    default:
-      return Phase::squeeze;
-  }
-}
+Phase next_phase(Phase phase) { return phase == Phase::reorder ? Phase::repack : Phase::reorder; }
 
 void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint64_t seed,
             bool caller_thread, Phase phase) {
@@ -340,7 +330,6 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
   int64_t stale = 0;
   const auto placeable = static_cast<int64_t>(job.placeable.size());
   const int64_t patience = std::max<int64_t>(60, 3 * placeable);
-  const int64_t squeeze_patience = std::max<int64_t>(5000, 200 * placeable);
   // Late acceptance: a change is kept when it leaves out no more than the
   // candidate did `history.size()` steps ago, which lets the search cross
   // from one plateau to the next.
@@ -351,20 +340,9 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
 
   // Moves the target below the best layout and measures the current state
   // against it.
-  SqueezeState squeeze;
   auto retarget = [&](const PackResult& best_layout) -> bool {
     target = target_below(job, best_size, steps[step]);
     if (!take_evaluation(shared)) return false;
-    if (phase == Phase::squeeze && target.sheets != 1) phase = Phase::repack;
-    if (phase == Phase::squeeze) {
-      // Overlapping pieces move apart more easily over a shorter way.
-      target = target_below(job, best_size, steps[std::max<size_t>(step, 1)]);
-      squeeze = start_squeeze(job.context, best_layout, target.last_length, random.next());
-      current_overflow = total_overlap(squeeze);
-      least_overflow = current_overflow;
-      stale = 0;
-      return true;
-    }
     Decoded d = phase == Phase::reorder
                     ? decode_candidate(job.context, job.pieces, job.areas, current, target,
                                        std::numeric_limits<double>::max())
@@ -423,7 +401,8 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
         seen_version = shared.version;
         best_size = shared.best_size;
         // A candidate that made the best layout is the place to go on from;
-        // after a repacked or squeezed best, the own candidate is closer.
+        // after a repacked best (or one of the strip search), the own
+        // candidate is closer.
         if (shared.candidate_version == shared.version || current.order.empty())
           current = shared.best_candidate;
         const PackResult best_layout = shared.best;
@@ -433,22 +412,6 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
       }
     }
 
-    if (phase == Phase::squeeze) {
-      if (!take_evaluation(shared)) break;
-      PackResult squeezed;
-      if (squeeze_step(job.context, job.pieces, squeeze, squeezed)) {
-        improve(nullptr, std::move(squeezed));
-        continue;
-      }
-      const double now = total_overlap(squeeze);
-      if (now < least_overflow) {
-        least_overflow = now;
-        stale = 0;
-      } else if (++stale > squeeze_patience && !resist()) {
-        break;
-      }
-      continue;
-    }
     Candidate next = current;
     std::vector<int32_t> order;
     int32_t rule = kRuleLowestTop;
@@ -487,6 +450,63 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
     }
   }
   if (caller_thread && reporter.reported_version != shared.version) report(options, shared);
+}
+
+// Overlap minimisation on a strip (see optimiser_strip.h). The caller's
+// thread works from its own best layout only; a helper takes over the
+// shared best whenever it is shorter than its own. Where the strip search
+// cannot work (coordinates too large, nothing left to shorten), the thread
+// goes on with the search over orders.
+void strip_search(const Job& job, Shared& shared, const OptimiseOptions& options, uint64_t seed,
+                  bool caller_thread) {
+  Reporter reporter{options, shared};
+  PackResult start;
+  uint64_t seen_version = 0;
+  {
+    const std::lock_guard<std::mutex> lock(shared.mutex);
+    start = shared.best;
+    seen_version = shared.version;
+    reporter.reported_version = shared.version;
+  }
+  if (caller_thread && report(options, shared)) {
+    shared.stop = true;
+    return;
+  }
+  Random random{seed};
+  StripState strip = start_strip(job.context, job.pieces, start, random.next());
+  int64_t moves = 0;
+  while (strip.usable && !shared.stop.load(std::memory_order_relaxed)) {
+    if (caller_thread && reporter.due()) {
+      shared.stop = true;
+      break;
+    }
+    if (!caller_thread && (++moves & 255) == 0) {
+      std::unique_lock<std::mutex> lock(shared.mutex);
+      if (shared.version != seen_version) {
+        seen_version = shared.version;
+        if (shared.best_size.last_length < strip.best_length) {
+          const PackResult best = shared.best;
+          lock.unlock();
+          adopt_strip_layout(strip, best);
+        }
+      }
+    }
+    if (!take_evaluation(shared)) break;
+    PackResult layout;
+    if (strip_step(strip, layout)) offer(shared, job.context, nullptr, std::move(layout));
+  }
+  if (!strip.usable && !shared.stop.load(std::memory_order_relaxed)) {
+    search(job, shared, options, random.next(), caller_thread, Phase::reorder);
+    return;
+  }
+  if (caller_thread && reporter.reported_version != shared.version) report(options, shared);
+}
+
+// True when the best layout is one sheet holding every placeable piece:
+// a strip, whose used length the overlap minimisation shortens.
+bool strip_job(const Job& job, const Shared& shared) {
+  return shared.best.sheets == 1 &&
+         shared.best.placed == static_cast<int32_t>(job.placeable.size());
 }
 
 Job make_job(NestContext& context, const PieceList& pieces) {
@@ -585,14 +605,19 @@ PackResult optimise_layout(NestContext& context, const PieceList& pieces,
   std::vector<uint64_t> thread_seeds;
   for (int32_t t = 0; t < threads; ++t) thread_seeds.push_back(seeds.next());
 
+  const bool strip = strip_job(job, shared);
   std::vector<std::thread> helpers;
   std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
   for (int32_t t = 1; t < threads; ++t) {
     helpers.emplace_back([&, t] {
       try {
-        static constexpr Phase roles[] = {Phase::reorder, Phase::repack, Phase::squeeze};
-        search(job, shared, OptimiseOptions{}, thread_seeds[static_cast<size_t>(t)], false,
-               roles[t % 3]);
+        const uint64_t seed = thread_seeds[static_cast<size_t>(t)];
+        if (strip) {
+          strip_search(job, shared, OptimiseOptions{}, seed, false);
+        } else {
+          static constexpr Phase roles[] = {Phase::reorder, Phase::repack};
+          search(job, shared, OptimiseOptions{}, seed, false, roles[t % 2]);
+        }
       } catch (...) {
         failures[static_cast<size_t>(t)] = std::current_exception();
         shared.stop = true;
@@ -600,7 +625,10 @@ PackResult optimise_layout(NestContext& context, const PieceList& pieces,
     });
   }
   try {
-    search(job, shared, options, thread_seeds[0], true, Phase::reorder);
+    if (strip)
+      strip_search(job, shared, options, thread_seeds[0], true);
+    else
+      search(job, shared, options, thread_seeds[0], true, Phase::reorder);
   } catch (...) {
     failures[0] = std::current_exception();
   }

@@ -35,26 +35,10 @@ FreeRegion start_region(const NestContext& context, int32_t p, int64_t length) {
   return f;
 }
 
-// What a part covers relative to its reference point: its box, grown by
-// whatever of its outline lies outside the box.
-struct Extent {
-  int64_t left = 0, bottom = 0, right = 0, top = 0;
-};
-
-Extent part_extent(const NestPart& part) {
-  Extent e{0, 0, part.width, part.height};
-  for (const Point64& v : part.outline) {
-    e.left = std::min(e.left, v.x);
-    e.bottom = std::min(e.bottom, v.y);
-    e.right = std::max(e.right, v.x);
-    e.top = std::max(e.top, v.y);
-  }
-  return e;
-}
-
 // True when p's extent at (x, y) and q's at (qx, qy) meet at most on their
 // borders. Exact in 128 bits, so huge coordinates cannot wrap around.
-bool apart(const Extent& p, int64_t x, int64_t y, const Extent& q, int64_t qx, int64_t qy) {
+bool apart(const PartExtent& p, int64_t x, int64_t y, const PartExtent& q, int64_t qx,
+           int64_t qy) {
   const auto at = [](int64_t a, int64_t b) { return Int128(a) + Int128(b); };
   return at(x, p.left) >= at(qx, q.right) || at(qx, q.left) >= at(x, p.right) ||
          at(y, p.bottom) >= at(qy, q.top) || at(qy, q.bottom) >= at(y, p.top);
@@ -64,11 +48,9 @@ bool apart(const Extent& p, int64_t x, int64_t y, const Extent& q, int64_t qx, i
 // the position strictly inside it.
 bool free_at(NestContext& context, const std::vector<Placement>& placements, int32_t p, int64_t x,
              int64_t y) {
-  const NestPart& part = context.parts[static_cast<size_t>(p)];
-  const Extent mine = part_extent(part);
+  const PartExtent& mine = context.parts[static_cast<size_t>(p)].extent;
   for (const Placement& q : placements) {
-    const NestPart& other = context.parts[static_cast<size_t>(q.part)];
-    if (apart(mine, x, y, part_extent(other), q.x, q.y)) continue;
+    if (apart(mine, x, y, context.parts[static_cast<size_t>(q.part)].extent, q.x, q.y)) continue;
     if (penetration(get_nfp(context, q.part, p), x - q.x, y - q.y) > 0) return false;
   }
   return true;

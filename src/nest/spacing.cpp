@@ -58,6 +58,7 @@ void apply_spacing(NestContext& context, int64_t spacing, int64_t margin) {
       part.height = checked_add(part.height, twice);
       if (!part.outline.empty())
         part.outline = grown_outline(part.outline, growth, arc_tolerance(half));
+      part.extent = outline_extent(part.outline, part.width, part.height);
     }
   }
   const int64_t margins = checked_add(margin, margin);

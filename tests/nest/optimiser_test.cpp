@@ -14,6 +14,8 @@
 #include "nest/optimiser_decoder.h"
 #include "nest/optimiser_overlap.h"
 #include "nest/optimiser_repack.h"
+#include "nest/optimiser_strip.h"
+#include "nest/nfp.h"
 #include "nest/polygon.h"
 #include "nest_fixtures.h"
 #include "shape_generator.h"
@@ -216,6 +218,57 @@ TEST(NestOptimise, TheProgressFunctionSeesTheBestLayoutAndCanStopTheSearch) {
   const PackOutput out = optimise(nest.get(), pieces, {0, 0, 1, 1, watch_progress, &watch});
   EXPECT_GE(out.result, 0);
   EXPECT_EQ(watch.calls, 2);
+}
+
+// Every layout the progress function is shown, in order.
+int32_t collect_layouts(void* user, int64_t, double, int32_t sheets, int64_t, int32_t n,
+                        const int32_t* part, const int32_t* sheet, const int64_t* x,
+                        const int64_t* y) {
+  auto& seen = *static_cast<std::vector<PackOutput>*>(user);
+  PackOutput out;
+  out.part.assign(part, part + n);
+  out.sheet.assign(sheet, sheet + n);
+  out.x.assign(x, x + n);
+  out.y.assign(y, y + n);
+  out.sheets = sheets;
+  out.placed = static_cast<int32_t>(std::count_if(part, part + n, [](int32_t p) { return p >= 0; }));
+  out.result = out.placed;
+  if (seen.empty() || !(seen.back().x == out.x && seen.back().y == out.y &&
+                        seen.back().part == out.part))
+    seen.push_back(out);
+  return 0;
+}
+
+TEST(NestOptimise, EveryLayoutOfTheStripSearchIsValidAndShorterThanTheOneBefore) {
+  // Strips of few and of many shapes: after the packer's passes the search
+  // lets pieces overlap in a shorter strip and moves them apart.
+  for (const JobCase& jc : {job_cases[0], job_cases[1]}) {
+    const Instance inst =
+        make_instance(jc.seed, jc.pieces, jc.shapes, 400, jc.sheet_width, jc.sheet_height);
+    const auto nest = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
+    const Pieces pieces(inst.pieces);
+    Size greedy{std::numeric_limits<int32_t>::max(), 0};
+    for (const int32_t mode : {0, 1, 2, 3})
+      greedy = std::min(greedy, size_of(inst, pack(nest.get(), pieces, mode)));
+    std::vector<PackOutput> seen;
+    const PackOutput out = optimise(nest.get(), pieces, {0, 4000, 7, 1, collect_layouts, &seen});
+    expect_valid(inst, out, jc.name);
+    ASSERT_GE(seen.size(), 3u) << jc.name << ": the search improved on the packer too little";
+    for (size_t k = 0; k < seen.size(); ++k) {
+      const std::string label = std::string(jc.name) + ", layout " + std::to_string(k);
+      expect_valid(inst, seen[k], label);
+      EXPECT_EQ(seen[k].sheets, 1) << label;
+      if (k > 0) {
+        EXPECT_LT(size_of(inst, seen[k]), size_of(inst, seen[k - 1])) << label;
+      }
+    }
+    EXPECT_LT(size_of(inst, out), greedy) << jc.name;
+    EXPECT_EQ(size_of(inst, seen.back()), size_of(inst, out)) << jc.name;
+
+    // The same seed and budget on one thread give the same layout again.
+    const auto fresh = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
+    EXPECT_EQ(optimise(fresh.get(), pieces, {0, 4000, 7, 1}), out) << jc.name;
+  }
 }
 
 TEST(NestOptimise, PiecesThatFitNoSheetStayUnplaced) {
@@ -458,36 +511,121 @@ TEST(NestOptimiseParts, RepackingMovesOnlyTheGivenPiecesAndThoseOutsideTheTarget
   EXPECT_EQ(shortest.layout.placed, 2);
 }
 
-TEST(NestOptimiseParts, SqueezingMovesOverlappingPiecesApartWithinTheLength) {
-  // Four 30 by 20 rectangles in a row, 120 long, squeezed into 60 on a strip
-  // 40 high: only two columns of two fit.
+TEST(NestOptimiseParts, StripDepthTellsInsideFromOutsideAsPenetrationDoes) {
+  // NFPs of generated shapes of up to 400 units and of one with many edges
+  // (banded), probed on a grid over their boxes and on their vertices.
+  const Instance inst = make_instance(41, 1, 6, 400, 20000, 800);
+  std::vector<TestPart> parts = inst.parts;
+  TestPart wavy{{0, 0, 400, 0}, 400, 300};
+  for (int k = 40; k >= 0; --k) {
+    wavy.xy.push_back(k * 10);
+    wavy.xy.push_back(k % 2 == 0 ? 200 : 260);
+  }
+  parts.push_back(wavy);
+  mt::NestContext context;
+  for (const TestPart& part : parts) {
+    mt::Path64 outline;
+    for (size_t k = 0; k < part.xy.size(); k += 2) outline.push_back({part.xy[k], part.xy[k + 1]});
+    context.parts.emplace_back(outline, part.width, part.height);
+  }
+  const auto count = static_cast<int32_t>(parts.size());
+  for (int32_t a = 0; a < count; ++a) {
+    for (int32_t b = 0; b < count; b += 3) {
+      const mt::Paths64& nfp = mt::get_nfp(context, a, b);
+      // The strip search's copy of the NFP, from a search of the two parts.
+      const std::vector<int32_t> candidates{a, b};
+      const std::vector<int32_t> starts{0, 1}, counts{1, 1};
+      mt::PackResult two = mt::unplaced_layout(2);
+      mt::record_placement(two, 0, a, 0, 0, 0);
+      mt::record_placement(two, 1, b, 0, 0, 0);
+      two.sheets = 1;
+      const mt::PieceList pieces{candidates.data(), starts.data(), counts.data(), 2};
+      mt::StripState state = mt::start_strip(context, pieces, two, 1);
+      int64_t lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
+      for (const mt::Path64& path : nfp)
+        for (const mt::Point64& v : path) {
+          lo_x = std::min(lo_x, v.x);
+          lo_y = std::min(lo_y, v.y);
+          hi_x = std::max(hi_x, v.x);
+          hi_y = std::max(hi_y, v.y);
+        }
+      std::vector<mt::Point64> probes;
+      for (int64_t gx = lo_x - 3; gx <= hi_x + 3; gx += std::max<int64_t>(1, (hi_x - lo_x) / 37))
+        for (int64_t gy = lo_y - 3; gy <= hi_y + 3; gy += std::max<int64_t>(1, (hi_y - lo_y) / 29))
+          probes.push_back({gx, gy});
+      for (const mt::Path64& path : nfp)
+        for (const mt::Point64& v : path)
+          for (const int64_t d : {-1, 0, 1}) probes.push_back({v.x + d, v.y - d});
+      const mt::StripNfp& copy = mt::strip_nfp(state, a, b);
+      for (const mt::Point64& t : probes) {
+        const double exact = mt::penetration(nfp, t.x, t.y);
+        const double fast = mt::strip_depth(copy, t.x, t.y);
+        ASSERT_EQ(fast > 0, exact > 0) << a << " " << b << " at " << t.x << ", " << t.y;
+        // Never shallower than the true depth: fewer edges are looked at.
+        ASSERT_GE(fast, exact - 1e-9) << a << " " << b << " at " << t.x << ", " << t.y;
+      }
+    }
+  }
+}
+
+TEST(NestOptimiseParts, TheStripSearchPacksFourRectanglesIntoTwoColumns) {
+  // Four 30 by 20 rectangles (or 20 by 30 turned) in a row 120 long on a
+  // strip 40 high: the shortest layout is two columns of two, 60 long.
   mt::NestContext context;
   rect_context(context, {{30, 20}, {20, 30}}, 1000, 40);
   const std::vector<int32_t> candidates{0, 1};
   const std::vector<int32_t> starts(4, 0), counts(4, 2);
   const mt::PieceList pieces{candidates.data(), starts.data(), counts.data(), 4};
   const mt::PackResult row = layout_of({0, 0, 0, 0}, {0, 30, 60, 90}, {0, 0, 0, 0});
-  mt::SqueezeState state = mt::start_squeeze(context, row, 60, 5);
-  EXPECT_GT(mt::total_overlap(state), 0.0);
-  mt::PackResult squeezed;
-  bool done = false;
-  for (int move = 0; move < 2000 && !done; ++move)
-    done = mt::squeeze_step(context, pieces, state, squeezed);
-  ASSERT_TRUE(done);
-  ASSERT_EQ(squeezed.placed, 4);
-  for (size_t i = 0; i < 4; ++i) {
-    const mt::NestPart& a = context.parts[static_cast<size_t>(squeezed.part[i])];
-    EXPECT_LE(squeezed.x[i] + a.width, 60) << i;
-    EXPECT_LE(squeezed.y[i] + a.height, 40) << i;
-    EXPECT_GE(std::min(squeezed.x[i], squeezed.y[i]), 0) << i;
-    for (size_t j = i + 1; j < 4; ++j) {
-      const mt::NestPart& b = context.parts[static_cast<size_t>(squeezed.part[j])];
-      const bool apart = squeezed.x[i] + a.width <= squeezed.x[j] ||
-                         squeezed.x[j] + b.width <= squeezed.x[i] ||
-                         squeezed.y[i] + a.height <= squeezed.y[j] ||
-                         squeezed.y[j] + b.height <= squeezed.y[i];
-      EXPECT_TRUE(apart) << i << " and " << j;
+  mt::StripState state = mt::start_strip(context, pieces, row, 5);
+  ASSERT_TRUE(state.usable);
+  int64_t last = 120;
+  for (int move = 0; move < 20000 && last > 60; ++move) {
+    mt::PackResult layout;
+    if (!mt::strip_step(state, layout)) continue;
+    int64_t used = 0;
+    for (size_t i = 0; i < 4; ++i) {
+      const mt::NestPart& a = context.parts[static_cast<size_t>(layout.part[i])];
+      used = std::max(used, layout.x[i] + a.width);
+      EXPECT_LE(layout.y[i] + a.height, 40) << i;
+      EXPECT_GE(std::min(layout.x[i], layout.y[i]), 0) << i;
+      for (size_t j = i + 1; j < 4; ++j) {
+        const mt::NestPart& b = context.parts[static_cast<size_t>(layout.part[j])];
+        const bool apart = layout.x[i] + a.width <= layout.x[j] ||
+                           layout.x[j] + b.width <= layout.x[i] ||
+                           layout.y[i] + a.height <= layout.y[j] ||
+                           layout.y[j] + b.height <= layout.y[i];
+        EXPECT_TRUE(apart) << i << " and " << j << " at length " << used;
+      }
     }
+    EXPECT_LT(used, last);
+    EXPECT_TRUE(mt::strip_layout_valid(context, layout, used, 0.0));
+    last = used;
+  }
+  EXPECT_EQ(last, 60);
+  // Nothing is shorter than the widest piece allows.
+  EXPECT_EQ(state.least_length, 20);
+}
+
+TEST(NestOptimiseParts, StripLayoutValidityIsExact) {
+  mt::NestContext context;
+  rect_context(context, {{30, 20}}, 100, 40);
+  struct Case {
+    const char* name;
+    std::vector<int64_t> x, y;
+    int64_t length;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"side by side", {0, 30}, {0, 0}, 60, true},
+      {"one unit into each other", {0, 29}, {0, 0}, 60, false},
+      {"one unit past the length", {0, 31}, {0, 0}, 60, false},
+      {"stacked", {0, 0}, {0, 20}, 30, true},
+      {"above the strip", {0, 0}, {0, 21}, 30, false},
+  };
+  for (const Case& c : cases) {
+    const mt::PackResult layout = layout_of({0, 0}, c.x, c.y);
+    EXPECT_EQ(mt::strip_layout_valid(context, layout, c.length, 0.5), c.valid) << c.name;
   }
 }
 

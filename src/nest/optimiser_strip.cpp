@@ -485,21 +485,41 @@ double strip_depth(const StripNfp& e, int64_t tx, int64_t ty) {
     }
   }
   if (winding == 0) return 0.0;
-  double nearest = std::numeric_limits<double>::max();
   // Edges of the bands around the point's too: the nearest boundary is
-  // often above or below it.
+  // often above or below it. An edge there either reaches into the point's
+  // band too or lies wholly beyond it, so the bands on one side are read
+  // only while that side of the point's band is nearer than the nearest
+  // edge so far, and an edge is measured only while its box is.
+  double nearest = std::numeric_limits<double>::max();
+  const double px = static_cast<double>(tx), py = static_cast<double>(ty);
+  auto measure = [&](size_t from, size_t to) {
+    const StripNfp::Edge* edge = e.band_edges.data() + e.band_start[from];
+    const StripNfp::Edge* end = e.band_edges.data() + e.band_start[to];
+    for (; edge != end; ++edge) {
+      const double ax = static_cast<double>(edge->ax), ay = static_cast<double>(edge->ay);
+      const double bx = static_cast<double>(edge->bx), by = static_cast<double>(edge->by);
+      const double out_x = std::max({std::min(ax, bx) - px, px - std::max(ax, bx), 0.0});
+      const double out_y = std::max({std::min(ay, by) - py, py - std::max(ay, by), 0.0});
+      if (out_x * out_x + out_y * out_y >= nearest) continue;
+      const double ex = bx - ax, ey = by - ay;
+      const double qx0 = px - ax, qy0 = py - ay;
+      const double len = ex * ex + ey * ey;
+      const double u = len > 0 ? std::clamp((qx0 * ex + qy0 * ey) / len, 0.0, 1.0) : 0.0;
+      const double qx = qx0 - u * ex, qy = qy0 - u * ey;
+      nearest = std::min(nearest, qx * qx + qy * qy);
+    }
+  };
+  measure(band, band + 1);
   constexpr size_t reach = 2;
-  first = e.band_edges.data() + e.band_start[band > reach ? band - reach : 0];
-  last = e.band_edges.data() + e.band_start[std::min(band + reach + 1, static_cast<size_t>(e.bands))];
-  for (const StripNfp::Edge* edge = first; edge != last; ++edge) {
-    const double ax = static_cast<double>(edge->ax), ay = static_cast<double>(edge->ay);
-    const double ex = static_cast<double>(edge->bx) - ax, ey = static_cast<double>(edge->by) - ay;
-    const double px = static_cast<double>(tx) - ax, py = static_cast<double>(ty) - ay;
-    const double len = ex * ex + ey * ey;
-    const double u = len > 0 ? std::clamp((px * ex + py * ey) / len, 0.0, 1.0) : 0.0;
-    const double qx = px - u * ex, qy = py - u * ey;
-    nearest = std::min(nearest, qx * qx + qy * qy);
-  }
+  const auto bands = static_cast<size_t>(e.bands);
+  const double span = static_cast<double>(e.hi_y - e.lo_y);
+  const double per_band = span / static_cast<double>(e.bands);
+  const double bottom = static_cast<double>(e.lo_y) + static_cast<double>(band) * per_band;
+  const double above = std::max(0.0, bottom + per_band - py - 1.0);
+  const double below = std::max(0.0, py - bottom - 1.0);
+  if (band + 1 < bands && above * above < nearest)
+    measure(band + 1, std::min(band + reach + 1, bands));
+  if (band > 0 && below * below < nearest) measure(band > reach ? band - reach : 0, band);
   return std::sqrt(nearest);
 }
 

@@ -8,7 +8,9 @@
 // better may trade places with a piece of another shape. A layout without
 // overlap is checked exactly and becomes the best. When none comes for a
 // while the strip grows half way back to the best length; once there, the
-// search starts again from the best layout with a smaller cut.
+// search starts again from the best layout with a smaller cut. Once the
+// smallest cut fails, many short tries follow, each from the best layout
+// with a small random cut and two pieces trading places.
 #include "nest/optimiser_strip.h"
 
 #include <algorithm>
@@ -442,6 +444,33 @@ void cut_below_best(StripState& s) {
   s.moves_at_length = 0;
 }
 
+// Back to the best layout with a deep cut, so that the pieces find another
+// arrangement on the way back.
+void shake(StripState& s) {
+  Random random{s.random};
+  s.cut = s.schedule.shake_cut * (0.5 + static_cast<double>(random.next() >> 11) * 0x1.0p-53);
+  cut_below_best(s);
+}
+
+// One short try from the best layout: a small random cut, and two pieces
+// of different shapes trading places.
+void compress_try(StripState& s) {
+  Random random{s.random};
+  const double least = s.schedule.least_cut;
+  s.cut = least * (0.25 + 1.75 * static_cast<double>(random.next() >> 11) * 0x1.0p-53);
+  cut_below_best(s);
+  if (!s.usable) return;
+  for (int attempt = 0; attempt < kSwapTries; ++attempt) {
+    const size_t i = random.below(s.n), j = random.below(s.n);
+    if (i == j || s.alternatives[j][0] == s.alternatives[i][0]) continue;
+    const int64_t xi = s.x[i], yi = s.y[i];
+    place_best_alternative(s, i, s.x[j], s.y[j]);
+    place_best_alternative(s, j, xi, yi);
+    break;
+  }
+  s.moves_at_length = 0;
+}
+
 void keep_as_best(StripState& s) {
   s.best_part = s.part;
   s.best_x = s.x;
@@ -599,7 +628,12 @@ bool strip_step(StripState& s, PackResult& layout) {
     if (strip_layout_valid(*s.context, layout, s.length, s.tolerance)) {
       keep_as_best(s);
       s.walls = 0;
-      cut_below_best(s);
+      if (s.tries >= 0) {
+        s.tries = s.schedule.compress_tries;
+        compress_try(s);
+      } else {
+        cut_below_best(s);
+      }
       return true;
     }
     // Not valid after all (a rounding the fast test missed): back to the
@@ -608,7 +642,24 @@ bool strip_step(StripState& s, PackResult& layout) {
     cut_below_best(s);
     return false;
   }
-  if (++s.moves_at_length > s.patience) {
+  if (s.tries >= 0) {
+    const int64_t moves = std::max<int64_t>(500, s.schedule.compress_moves * static_cast<int64_t>(s.n));
+    if (++s.moves_at_length > moves) {
+      if (--s.tries >= 0) {
+        compress_try(s);
+      } else {
+        // None came: exploring again, from a deep cut.
+        shake(s);
+      }
+      return false;
+    }
+  } else if (++s.moves_at_length > s.patience) {
+    if (s.cut <= s.schedule.least_cut && s.schedule.compress_tries > 0) {
+      // The smallest cut failed: many short tries from the best layout.
+      s.tries = s.schedule.compress_tries;
+      compress_try(s);
+      return false;
+    }
     s.cut = std::max(s.cut / 2, s.schedule.least_cut);
     const int64_t gap = s.best_length - s.length;
     if (gap >= 2) {
@@ -620,10 +671,10 @@ bool strip_step(StripState& s, PackResult& layout) {
       // pieces find another arrangement on the way back.
       if (++s.walls >= s.schedule.walls_before_shake) {
         s.walls = 0;
-        Random random{s.random};
-        s.cut = s.schedule.shake_cut * (0.5 + static_cast<double>(random.next() >> 11) * 0x1.0p-53);
+        shake(s);
+      } else {
+        cut_below_best(s);
       }
-      cut_below_best(s);
     }
     return false;
   }

@@ -135,10 +135,13 @@ int main(int argc, char** argv) {
   }
   const char* names[] = {"rects200", "rects400", "polys120", "polys240", "lshapes100",
                          "esicup-shirts", "esicup-trousers", "esicup-swim"};
-  std::printf("%-16s %6s | %9s %9s %7s %5s | %9s %9s %7s %5s\n", "instance", "orient", "ours s",
-              "peer s", "peer/us", "", "", "", "", "");
-  std::printf("%-16s %-6s | %-30s | %-30s\n", "", "", "one orientation (sheets us/peer)",
-              "four orientations (sheets us/peer)");
+  std::printf("%-16s | %-33s | %-33s\n", "", "one orientation", "four orientations");
+  std::printf("%-16s", "instance");
+  for (int k = 0; k < 2; ++k)
+    std::printf(" | %8s %8s %7s %7s", "ours s", "peer s", "peer/us", "sheets");
+  std::printf("\n%-16s", "");
+  for (int k = 0; k < 2; ++k) std::printf(" | %8s %8s %7s %7s", "", "", "", "us/peer");
+  std::printf("\n");
   for (const char* name : names) {
     Instance inst;
     if (!load(std::string(argv[1]) + "/" + name + ".json", inst)) {
@@ -155,7 +158,7 @@ int main(int argc, char** argv) {
         std::printf(" | %7.3fs peer failed: %s", a.seconds, e.what());
         continue;
       }
-      std::printf(" | %7.3fs %7.3fs %6.2fx %2d/%-2d", a.seconds, b.seconds, b.seconds / a.seconds,
+      std::printf(" | %7.3fs %7.3fs %6.2fx %3d/%-3d", a.seconds, b.seconds, b.seconds / a.seconds,
                   a.sheets, b.sheets);
       std::fflush(stdout);
     }

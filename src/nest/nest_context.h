@@ -54,8 +54,11 @@ struct NestPart {
 // corner of the other: where a slot of b's exact size in a, or a notch of
 // b around a corner of a, can put b. Computed on first use; guarded like
 // the NFP cache.
+// The turns of each part's corners (corner_turns) are kept alongside, by
+// part index, since every pair with that part needs them.
 struct CornerFitCache {
   std::unordered_map<uint64_t, std::vector<Point64>> offsets;
+  std::unordered_map<int32_t, std::vector<int>> turns;
   mutable std::mutex mutex;
 };
 

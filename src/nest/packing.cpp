@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "nest/exact_fit.h"
+#include "nest/full_sheet.h"
 #include "nest/nfp.h"
 #include "nest/shelf_packing.h"
 
@@ -41,6 +42,20 @@ double placement_score(const NestContext& context, const LayoutBounds& bounds, i
 
 namespace {
 
+// corner_turns of part p's outline, computed once per context.
+const std::vector<int>& part_turns(NestContext& context, int32_t p) {
+  CornerFitCache& cache = context.corner_fits;
+  {
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    const auto it = cache.turns.find(p);
+    if (it != cache.turns.end()) return it->second;
+  }
+  std::vector<int> turns = corner_turns(context.parts[static_cast<size_t>(p)].outline);
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  // Entries of an unordered_map keep their address while others are added.
+  return cache.turns.emplace(p, std::move(turns)).first->second;
+}
+
 // The translations of part b relative to part a at which a convex corner of
 // one sits snugly in a reflex corner of the other (cached per pair).
 const std::vector<Point64>& corner_fit_offsets(NestContext& context, int32_t a, int32_t b) {
@@ -53,13 +68,19 @@ const std::vector<Point64>& corner_fit_offsets(NestContext& context, int32_t a, 
   }
   const Path64& fixed = context.parts[static_cast<size_t>(a)].outline;
   const Path64& moving = context.parts[static_cast<size_t>(b)].outline;
-  const std::vector<int> fixed_turns = corner_turns(fixed);
-  const std::vector<int> moving_turns = corner_turns(moving);
+  const std::vector<int>& fixed_turns = part_turns(context, a);
+  const std::vector<int>& moving_turns = part_turns(context, b);
   std::vector<Point64> offsets;
-  for (size_t i = 0; i < fixed.size(); ++i)
-    for (size_t j = 0; j < moving.size(); ++j)
-      if (fixed_turns[i] * moving_turns[j] == -1 && corners_fit(fixed, i, moving, j))
-        offsets.push_back({checked_sub(fixed[i].x, moving[j].x), checked_sub(fixed[i].y, moving[j].y)});
+  // Without a reflex corner on either side no corner sits in another.
+  const auto reflex = [](const std::vector<int>& turns) {
+    return std::find(turns.begin(), turns.end(), -1) != turns.end();
+  };
+  if (reflex(fixed_turns) || reflex(moving_turns))
+    for (size_t i = 0; i < fixed.size(); ++i)
+      for (size_t j = 0; j < moving.size(); ++j)
+        if (fixed_turns[i] * moving_turns[j] == -1 && corners_fit(fixed, i, moving, j))
+          offsets.push_back(
+              {checked_sub(fixed[i].x, moving[j].x), checked_sub(fixed[i].y, moving[j].y)});
   const std::lock_guard<std::mutex> lock(cache.mutex);
   // Entries of an unordered_map keep their address while others are added.
   return cache.offsets.emplace(key, std::move(offsets)).first->second;
@@ -197,6 +218,25 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
 
 namespace {
 
+// Sizes of rectangles that fit nowhere on a sheet, kept as the smallest
+// ones: a rectangle at least as wide and as high as one of them fits nowhere
+// either, and since a sheet only fills up, an entry stays true.
+struct UnfitSizes {
+  struct Size {
+    int64_t w, h;
+  };
+  std::vector<Size> sizes;
+
+  bool holds(int64_t w, int64_t h) const {
+    return std::any_of(sizes.begin(), sizes.end(),
+                       [&](const Size& s) { return s.w <= w && s.h <= h; });
+  }
+  void add(int64_t w, int64_t h) {
+    std::erase_if(sizes, [&](const Size& s) { return s.w >= w && s.h >= h; });
+    sizes.push_back({w, h});
+  }
+};
+
 // A working sheet, with the outcome of try_place for each part tried on it.
 // try_place depends only on the placements, so an outcome stays valid until
 // the next placement is added; pieces made of the same parts reuse it
@@ -208,16 +248,165 @@ struct WorkSheet {
     PlaceResult result;
   };
   std::unordered_map<int32_t, Tried> tried;
+  // Rectangles that overlap a placed part wherever they lie on the sheet:
+  // counting an overlap only where no-fit polygons come out exact (both
+  // outlines parallel to the axes), and counting it only deeper than the
+  // rounding margin everywhere.
+  UnfitSizes unfit_exact;
+  UnfitSizes unfit_rounded;
+  // Translations at which some part's boxes lay free in a recent proof that
+  // failed: where a later proof will fail, it usually fails there too.
+  std::vector<Point64> witnesses;
+  // Every placement and its part's width and height lie within the polygon
+  // operations' range, so that the proof's sums cannot overflow.
+  bool in_range = true;
 };
 
-PlaceResult try_place_on(NestContext& context, WorkSheet& sheet, int32_t p, int32_t mode) {
+bool within_range(int64_t v) { return v >= -kPolygonCoordinateLimit && v <= kPolygonCoordinateLimit; }
+
+// How many rectangles inside each part the proof of a full sheet uses, and
+// how deep in a box of overlapping translations a position must lie where a
+// no-fit polygon is rounded (the placement may take positions up to about
+// two units inside the exact overlap there).
+constexpr size_t kProofBoxes = 8;
+constexpr size_t kMovingBoxes = 5;
+constexpr int64_t kRoundedMargin = 4;
+// A proof saves a whole try_place when it succeeds and costs a small part
+// of one when it fails: for parts not parallel to the axes it is given up
+// after kTriesBeforeGivingUp tries when fewer than one in
+// kLeastSuccessShare succeeded.
+constexpr int32_t kTriesBeforeGivingUp = 32;
+constexpr int32_t kLeastSuccessShare = 8;
+// How many of the last placements on a sheet give points to try before the
+// sweep of a proof.
+constexpr size_t kProbedPlacements = 6;
+// How many points where a proof failed a sheet keeps to try first.
+constexpr size_t kWitnesses = 8;
+
+// The inner boxes of the parts, computed on first use in one packing call,
+// and the boxes of blocked translations of the last proof.
+struct FullSheetProof {
+  std::vector<InnerBoxes> parts;
+  std::vector<bool> known;
+  std::vector<Box> blocked;
+  std::vector<Point64> probes;
+  std::vector<Box> moving;
+  CoverScratch scratch;
+  // Proofs tried and found for parts not parallel to the axes, whose boxes
+  // cover their outlines less well: where they seldom succeed, they stop.
+  int32_t rounded_tries = 0;
+  int32_t rounded_found = 0;
+  bool usable = false;  // the sheet is small enough for plain 64-bit sums
+};
+
+const InnerBoxes& boxes_of(const NestContext& context, FullSheetProof& proof, int32_t p) {
+  const auto i = static_cast<size_t>(p);
+  if (!proof.known[i]) {
+    proof.parts[i] = inner_boxes(context.parts[i].outline, kProofBoxes);
+    proof.known[i] = true;
+  }
+  return proof.parts[i];
+}
+
+// True when every position of the moving boxes, with the moving part's box
+// anywhere in the rectangle (0, 0)-(dx, dy), overlaps a box of a placed
+// part. `exact` counts overlaps with parts parallel to the axes from their
+// boundary on, and all others only beyond the rounding margin.
+bool boxes_blocked(const NestContext& context, FullSheetProof& proof, WorkSheet& sheet,
+                   const std::vector<Box>& moving, bool exact, int64_t dx, int64_t dy) {
+  const std::vector<Placement>& placements = sheet.placements;
+  proof.blocked.clear();
+  for (const Placement& q : placements) {
+    const InnerBoxes& fixed = boxes_of(context, proof, q.part);
+    const int64_t margin = exact && fixed.rectilinear ? 0 : kRoundedMargin;
+    append_overlap_boxes(proof.blocked, fixed.boxes, q.x, q.y, moving, margin);
+  }
+  // Where the proof fails, a free place is usually found beside or above
+  // one of the last parts placed: their corners are tried first.
+  proof.probes.clear();
+  for (size_t k = placements.size() > kProbedPlacements ? placements.size() - kProbedPlacements : 0;
+       k < placements.size(); ++k) {
+    const Placement& q = placements[k];
+    const NestPart& part = context.parts[static_cast<size_t>(q.part)];
+    proof.probes.push_back({q.x + part.width, q.y});
+    proof.probes.push_back({q.x, q.y + part.height});
+  }
+  proof.probes.insert(proof.probes.end(), sheet.witnesses.begin(), sheet.witnesses.end());
+  if (uncovered_point(proof.blocked, proof.probes, dx, dy)) return false;
+  Point64 witness{-1, -1};
+  if (boxes_cover(proof.blocked, dx, dy, proof.scratch, &witness)) return true;
+  if (sheet.witnesses.size() == kWitnesses) sheet.witnesses.erase(sheet.witnesses.begin());
+  sheet.witnesses.push_back(witness);
+  return false;
+}
+
+// True when part p surely overlaps a placed part wherever its box lies on
+// the sheet: then try_place finds nothing there either. First by its
+// largest inner box alone, which fits nowhere on the sheet when a smaller
+// rectangle already fits nowhere, then by all its boxes.
+bool full_by_boxes(const NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p,
+                   const InnerBoxes& moving) {
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  // Wherever the part lies on the sheet, each of its boxes lies there too,
+  // as long as the box is within the part's own width and height: where one
+  // of them fits nowhere, the part fits nowhere.
+  const auto within = [&](const Box& b) {
+    return b.x0 >= 0 && b.y0 >= 0 && b.x1 <= part.width && b.y1 <= part.height;
+  };
+  const auto unfit = [&](int64_t w, int64_t h) {
+    return sheet.unfit_rounded.holds(w, h) || (moving.rectilinear && sheet.unfit_exact.holds(w, h));
+  };
+  for (const Box& b : moving.boxes)
+    if (within(b) && unfit(b.x1 - b.x0, b.y1 - b.y0)) return true;
+  const Box& largest = moving.boxes[0];
+  if (within(largest)) {
+    const int64_t w = largest.x1 - largest.x0;
+    const int64_t h = largest.y1 - largest.y0;
+    const bool exact = moving.rectilinear;
+    if (boxes_blocked(context, proof, sheet, {{0, 0, w, h}}, exact,
+                      context.sheet_width - w, context.sheet_height - h)) {
+      (exact ? sheet.unfit_exact : sheet.unfit_rounded).add(w, h);
+      return true;
+    }
+    if (moving.boxes.size() == 1) return false;  // the same test again
+  }
+  // The largest boxes only: the sweep grows with their number faster than
+  // the proof gains from the smaller ones.
+  proof.moving.assign(moving.boxes.begin(),
+                      moving.boxes.begin() + static_cast<std::ptrdiff_t>(
+                                                 std::min(kMovingBoxes, moving.boxes.size())));
+  return boxes_blocked(context, proof, sheet, proof.moving, moving.rectilinear,
+                       context.sheet_width - part.width, context.sheet_height - part.height);
+}
+
+bool surely_full(const NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p) {
+  if (!proof.usable || !sheet.in_range || sheet.placements.empty()) return false;
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  if (part.width < 0 || part.height < 0 || !within_range(part.width) || !within_range(part.height))
+    return false;
+  const InnerBoxes& moving = boxes_of(context, proof, p);
+  if (moving.boxes.empty()) return false;
+  if (moving.rectilinear) return full_by_boxes(context, proof, sheet, p, moving);
+  if (proof.rounded_tries >= kTriesBeforeGivingUp &&
+      proof.rounded_found * kLeastSuccessShare < proof.rounded_tries)
+    return false;
+  ++proof.rounded_tries;
+  const bool full = full_by_boxes(context, proof, sheet, p, moving);
+  if (full) ++proof.rounded_found;
+  return full;
+}
+
+PlaceResult try_place_on(NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p,
+                         int32_t mode) {
   const auto it = sheet.tried.find(p);
   // A part that found no place on the sheet finds none later either:
   // placements only add obstacles, and the free set only shrinks.
   if (it != sheet.tried.end() &&
       (it->second.placement_count == sheet.placements.size() || !it->second.result.found))
     return it->second.result;
-  const PlaceResult result = try_place(context, sheet.placements, p, mode);
+  const PlaceResult result = surely_full(context, proof, sheet, p)
+                                 ? PlaceResult{}
+                                 : try_place(context, sheet.placements, p, mode);
   const WorkSheet::Tried now{sheet.placements.size(), result};
   const auto [entry, added] = sheet.tried.emplace(p, now);
   if (!added) entry->second = now;
@@ -235,6 +424,13 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
   const size_t n = static_cast<size_t>(pieces.n);
   PackResult result = unplaced_layout(n);
   std::vector<WorkSheet> sheets;
+  FullSheetProof proof;
+  proof.parts.resize(context.parts.size());
+  proof.known.assign(context.parts.size(), false);
+  // Positions stay within the sheet, so the boxes' sums stay far from
+  // overflow while the sheet is within the polygon operations' range.
+  proof.usable = context.sheet_width <= kPolygonCoordinateLimit &&
+                 context.sheet_height <= kPolygonCoordinateLimit;
 
   for (int32_t i = 0; i < pieces.n; ++i) {
     const std::span<const int32_t> alternatives = piece_alternatives(pieces, i);
@@ -247,7 +443,7 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
     for (size_t s = 0; s < sheets.size() && !found; ++s) {
       for (const int32_t p : alternatives) {
         if (!fits_sheet(context, p)) continue;
-        const PlaceResult r = try_place_on(context, sheets[s], p, mode);
+        const PlaceResult r = try_place_on(context, proof, sheets[s], p, mode);
         if (r.found && r.score < best.score) {
           best = r;
           best_part = p;
@@ -271,11 +467,15 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
       if (best_part < 0) continue;
       sheets.emplace_back();
       best_sheet = sheets.size() - 1;
-      best = try_place_on(context, sheets.back(), best_part, mode);
+      best = try_place_on(context, proof, sheets.back(), best_part, mode);
       if (!best.found) continue;  // cannot happen: the part fits the empty sheet
     }
 
-    sheets[best_sheet].placements.push_back({best_part, best.x, best.y});
+    WorkSheet& chosen = sheets[best_sheet];
+    chosen.placements.push_back({best_part, best.x, best.y});
+    const NestPart& placed = context.parts[static_cast<size_t>(best_part)];
+    chosen.in_range = chosen.in_range && within_range(best.x) && within_range(best.y) &&
+                      within_range(placed.width) && within_range(placed.height);
     record_placement(result, static_cast<size_t>(i), best_part, static_cast<int32_t>(best_sheet),
                      best.x, best.y);
   }

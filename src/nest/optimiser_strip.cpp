@@ -8,7 +8,9 @@
 // better may trade places with a piece of another shape. A layout without
 // overlap is checked exactly and becomes the best. When none comes for a
 // while the strip grows half way back to the best length; once there, the
-// search starts again from the best layout with a smaller cut.
+// search starts again from the best layout with a smaller cut. Once the
+// smallest cut fails, many short tries follow, each from the best layout
+// with a small random cut and two pieces trading places.
 #include "nest/optimiser_strip.h"
 
 #include <algorithm>
@@ -442,6 +444,33 @@ void cut_below_best(StripState& s) {
   s.moves_at_length = 0;
 }
 
+// Back to the best layout with a deep cut, so that the pieces find another
+// arrangement on the way back.
+void shake(StripState& s) {
+  Random random{s.random};
+  s.cut = s.schedule.shake_cut * (0.5 + static_cast<double>(random.next() >> 11) * 0x1.0p-53);
+  cut_below_best(s);
+}
+
+// One short try from the best layout: a small random cut, and two pieces
+// of different shapes trading places.
+void compress_try(StripState& s) {
+  Random random{s.random};
+  const double least = s.schedule.least_cut;
+  s.cut = least * (0.25 + 1.75 * static_cast<double>(random.next() >> 11) * 0x1.0p-53);
+  cut_below_best(s);
+  if (!s.usable) return;
+  for (int attempt = 0; attempt < kSwapTries; ++attempt) {
+    const size_t i = random.below(s.n), j = random.below(s.n);
+    if (i == j || s.alternatives[j][0] == s.alternatives[i][0]) continue;
+    const int64_t xi = s.x[i], yi = s.y[i];
+    place_best_alternative(s, i, s.x[j], s.y[j]);
+    place_best_alternative(s, j, xi, yi);
+    break;
+  }
+  s.moves_at_length = 0;
+}
+
 void keep_as_best(StripState& s) {
   s.best_part = s.part;
   s.best_x = s.x;
@@ -485,21 +514,41 @@ double strip_depth(const StripNfp& e, int64_t tx, int64_t ty) {
     }
   }
   if (winding == 0) return 0.0;
-  double nearest = std::numeric_limits<double>::max();
   // Edges of the bands around the point's too: the nearest boundary is
-  // often above or below it.
+  // often above or below it. An edge there either reaches into the point's
+  // band too or lies wholly beyond it, so the bands on one side are read
+  // only while that side of the point's band is nearer than the nearest
+  // edge so far, and an edge is measured only while its box is.
+  double nearest = std::numeric_limits<double>::max();
+  const double px = static_cast<double>(tx), py = static_cast<double>(ty);
+  auto measure = [&](size_t from, size_t to) {
+    const StripNfp::Edge* edge = e.band_edges.data() + e.band_start[from];
+    const StripNfp::Edge* end = e.band_edges.data() + e.band_start[to];
+    for (; edge != end; ++edge) {
+      const double ax = static_cast<double>(edge->ax), ay = static_cast<double>(edge->ay);
+      const double bx = static_cast<double>(edge->bx), by = static_cast<double>(edge->by);
+      const double out_x = std::max({std::min(ax, bx) - px, px - std::max(ax, bx), 0.0});
+      const double out_y = std::max({std::min(ay, by) - py, py - std::max(ay, by), 0.0});
+      if (out_x * out_x + out_y * out_y >= nearest) continue;
+      const double ex = bx - ax, ey = by - ay;
+      const double qx0 = px - ax, qy0 = py - ay;
+      const double len = ex * ex + ey * ey;
+      const double u = len > 0 ? std::clamp((qx0 * ex + qy0 * ey) / len, 0.0, 1.0) : 0.0;
+      const double qx = qx0 - u * ex, qy = qy0 - u * ey;
+      nearest = std::min(nearest, qx * qx + qy * qy);
+    }
+  };
+  measure(band, band + 1);
   constexpr size_t reach = 2;
-  first = e.band_edges.data() + e.band_start[band > reach ? band - reach : 0];
-  last = e.band_edges.data() + e.band_start[std::min(band + reach + 1, static_cast<size_t>(e.bands))];
-  for (const StripNfp::Edge* edge = first; edge != last; ++edge) {
-    const double ax = static_cast<double>(edge->ax), ay = static_cast<double>(edge->ay);
-    const double ex = static_cast<double>(edge->bx) - ax, ey = static_cast<double>(edge->by) - ay;
-    const double px = static_cast<double>(tx) - ax, py = static_cast<double>(ty) - ay;
-    const double len = ex * ex + ey * ey;
-    const double u = len > 0 ? std::clamp((px * ex + py * ey) / len, 0.0, 1.0) : 0.0;
-    const double qx = px - u * ex, qy = py - u * ey;
-    nearest = std::min(nearest, qx * qx + qy * qy);
-  }
+  const auto bands = static_cast<size_t>(e.bands);
+  const double span = static_cast<double>(e.hi_y - e.lo_y);
+  const double per_band = span / static_cast<double>(e.bands);
+  const double bottom = static_cast<double>(e.lo_y) + static_cast<double>(band) * per_band;
+  const double above = std::max(0.0, bottom + per_band - py - 1.0);
+  const double below = std::max(0.0, py - bottom - 1.0);
+  if (band + 1 < bands && above * above < nearest)
+    measure(band + 1, std::min(band + reach + 1, bands));
+  if (band > 0 && below * below < nearest) measure(band > reach ? band - reach : 0, band);
   return std::sqrt(nearest);
 }
 
@@ -579,7 +628,12 @@ bool strip_step(StripState& s, PackResult& layout) {
     if (strip_layout_valid(*s.context, layout, s.length, s.tolerance)) {
       keep_as_best(s);
       s.walls = 0;
-      cut_below_best(s);
+      if (s.tries >= 0) {
+        s.tries = s.schedule.compress_tries;
+        compress_try(s);
+      } else {
+        cut_below_best(s);
+      }
       return true;
     }
     // Not valid after all (a rounding the fast test missed): back to the
@@ -588,7 +642,24 @@ bool strip_step(StripState& s, PackResult& layout) {
     cut_below_best(s);
     return false;
   }
-  if (++s.moves_at_length > s.patience) {
+  if (s.tries >= 0) {
+    const int64_t moves = std::max<int64_t>(500, s.schedule.compress_moves * static_cast<int64_t>(s.n));
+    if (++s.moves_at_length > moves) {
+      if (--s.tries >= 0) {
+        compress_try(s);
+      } else {
+        // None came: exploring again, from a deep cut.
+        shake(s);
+      }
+      return false;
+    }
+  } else if (++s.moves_at_length > s.patience) {
+    if (s.cut <= s.schedule.least_cut && s.schedule.compress_tries > 0) {
+      // The smallest cut failed: many short tries from the best layout.
+      s.tries = s.schedule.compress_tries;
+      compress_try(s);
+      return false;
+    }
     s.cut = std::max(s.cut / 2, s.schedule.least_cut);
     const int64_t gap = s.best_length - s.length;
     if (gap >= 2) {
@@ -600,10 +671,10 @@ bool strip_step(StripState& s, PackResult& layout) {
       // pieces find another arrangement on the way back.
       if (++s.walls >= s.schedule.walls_before_shake) {
         s.walls = 0;
-        Random random{s.random};
-        s.cut = s.schedule.shake_cut * (0.5 + static_cast<double>(random.next() >> 11) * 0x1.0p-53);
+        shake(s);
+      } else {
+        cut_below_best(s);
       }
-      cut_below_best(s);
     }
     return false;
   }

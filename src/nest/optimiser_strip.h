@@ -47,6 +47,11 @@ struct StripSchedule {
   int64_t patience = 0;       // moves without a feasible layout before going back; 0: by size
   double shake_cut = 0.03;    // about the deep cut after going back to the best a few times
   int32_t walls_before_shake = 4;
+  // Short tries from the best layout once the smallest cut has failed:
+  // how many, and the moves each gets, in moves per piece (at least 500).
+  // Their cuts are random, from a quarter of the smallest cut to twice it.
+  int32_t compress_tries = 40;
+  int64_t compress_moves = 5;
 };
 
 struct StripState {
@@ -80,6 +85,7 @@ struct StripState {
   StripSchedule schedule;
   double cut = 0.0;
   int32_t walls = 0;  // times back at the best since it last improved
+  int32_t tries = -1;  // short tries left from the best; -1: exploring
   int64_t moves_at_length = 0;
   int64_t patience = 0;
   uint64_t random = 0;

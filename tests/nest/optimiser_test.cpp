@@ -607,6 +607,44 @@ TEST(NestOptimiseParts, TheStripSearchPacksFourRectanglesIntoTwoColumns) {
   EXPECT_EQ(state.least_length, 20);
 }
 
+TEST(NestOptimiseParts, ShortTriesFromTheBestLayoutKeepEveryLayoutValidAndShorter) {
+  // Four 30 by 20 rectangles (or turned) and two 10 by 20 in a row 140
+  // long on a strip 40 high; the shortest layout is 70 long. With little
+  // patience and the smallest cut from the start, the search soon tries
+  // short runs from its best layout, with
+  // pieces of different shapes trading places, and goes on trying once
+  // nothing shorter exists.
+  mt::NestContext context;
+  rect_context(context, {{30, 20}, {20, 30}, {10, 20}}, 1000, 40);
+  const std::vector<int32_t> candidates{0, 1, 2};
+  const std::vector<int32_t> starts{0, 0, 0, 0, 2, 2}, counts{2, 2, 2, 2, 1, 1};
+  const mt::PieceList pieces{candidates.data(), starts.data(), counts.data(), 6};
+  const mt::PackResult row =
+      layout_of({0, 0, 0, 0, 2, 2}, {0, 30, 60, 90, 120, 130}, {0, 0, 0, 0, 0, 0});
+  mt::StripSchedule schedule;
+  schedule.patience = 40;
+  schedule.first_cut = schedule.least_cut;
+  schedule.compress_tries = 5;
+  mt::StripState state = mt::start_strip(context, pieces, row, 3, schedule);
+  ASSERT_TRUE(state.usable);
+  int64_t last = 140;
+  bool tried = false;
+  for (int move = 0; move < 20000; ++move) {
+    mt::PackResult layout;
+    const bool shorter = mt::strip_step(state, layout);
+    tried = tried || state.tries >= 0;
+    if (!shorter) continue;
+    int64_t used = 0;
+    for (size_t i = 0; i < 6; ++i)
+      used = std::max(used, layout.x[i] + context.parts[static_cast<size_t>(layout.part[i])].width);
+    EXPECT_LT(used, last);
+    EXPECT_TRUE(mt::strip_layout_valid(context, layout, used, 0.0)) << "length " << used;
+    last = used;
+  }
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(last, 70);
+}
+
 TEST(NestOptimiseParts, StripLayoutValidityIsExact) {
   mt::NestContext context;
   rect_context(context, {{30, 20}}, 100, 40);

@@ -48,6 +48,37 @@ Paths64 boundary_sweep_nfp(const Path64& a, const Path64& b) {
   return solid_paths(Union(MinkowskiDiff(b, a)));
 }
 
+namespace {
+
+size_t segment_count(const Paths64& cycles) {
+  size_t segments = 0;
+  for (const Path64& cycle : cycles) segments += cycle.size();
+  return segments;
+}
+
+// The sum from the convolution's cycles of a and -b.
+Paths64 united_cycles(Paths64 cycles, const Path64& a, const PreparedOutline& pa, const Path64& b,
+                      const PreparedOutline& pb) {
+  if (cycles.empty())
+    return boundary_sweep_nfp(without_straight_vertices(a), without_straight_vertices(b));
+  const Path64 c = negated(pb.ring);
+  // Many more segments than the outlines have edges: most of them lie deep
+  // inside the sum. The sum of convex cores of the two outlines lies inside
+  // it; what is inside that need not be united.
+  if (segment_count(cycles) > 8 * (pa.ring.size() + c.size())) {
+    const Path64 core_a = pa.convex ? pa.ring : inner_convex(pa.ring);
+    const Path64 core_c = pb.convex ? c : inner_convex(c);
+    if (!core_a.empty() && !core_c.empty()) {
+      const Path64 core = convex_sum(core_a, core_c);
+      cycles = trim_inside(cycles, core);
+      cycles.push_back(core);
+    }
+  }
+  return solid_paths(Union(union_dropping_collinear(cycles)));
+}
+
+}  // namespace
+
 Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64& b,
                         const PreparedOutline& pb) {
   if (a.empty() || b.empty()) return {};
@@ -66,39 +97,28 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
   // rings that cross themselves: where they do, their region has corners
   // that are no vertices of theirs, whose segments the reduced convolution
   // lacks.
-  if (pa.simple && pb.simple) {
-    const Path64 c = negated(pb.ring);
-    const size_t edges = pa.ring.size() + c.size();
-    const std::vector<Segment64> reduced = reduced_convolution(pa.ring, c, kNfpPairLimit);
-    if (edges >= kOuterFaceMinEdges || reduced.size() > 4 * edges) {
-      const Path64 outer = outer_face(reduced);
-      if (!outer.empty()) return solid_paths(Union(union_dropping_collinear({outer})));
-    }
+  const bool simple = pa.simple && pb.simple;
+  const Path64 c = negated(pb.ring);
+  const size_t edges = pa.ring.size() + c.size();
+  if (simple && edges >= kOuterFaceMinEdges) {
+    Paths64 sum = outer_face_nfp(pa, pb);
+    if (!sum.empty()) return sum;
+    return convolution_nfp(a, pa, b, pb);
   }
-  return convolution_nfp(a, pa, b, pb);
+  // The reduced convolution is part of the full one: only a full one of
+  // many segments can hold a reduced one of many.
+  Paths64 cycles = convolution_cycles(pa.ring, c, kNfpPairLimit);
+  if (simple && segment_count(cycles) > 4 * edges &&
+      reduced_convolution_exceeds(pa.ring, c, 4 * edges)) {
+    Paths64 sum = outer_face_nfp(pa, pb);
+    if (!sum.empty()) return sum;
+  }
+  return united_cycles(std::move(cycles), a, pa, b, pb);
 }
 
 Paths64 convolution_nfp(const Path64& a, const PreparedOutline& pa, const Path64& b,
                         const PreparedOutline& pb) {
-  const Path64 c = negated(pb.ring);
-  Paths64 cycles = convolution_cycles(pa.ring, c, kNfpPairLimit);
-  if (cycles.empty())
-    return boundary_sweep_nfp(without_straight_vertices(a), without_straight_vertices(b));
-  // Many more segments than the outlines have edges: most of them lie deep
-  // inside the sum. The sum of convex cores of the two outlines lies inside
-  // it; what is inside that need not be united.
-  size_t segments = 0;
-  for (const Path64& cycle : cycles) segments += cycle.size();
-  if (segments > 8 * (pa.ring.size() + c.size())) {
-    const Path64 core_a = pa.convex ? pa.ring : inner_convex(pa.ring);
-    const Path64 core_c = pb.convex ? c : inner_convex(c);
-    if (!core_a.empty() && !core_c.empty()) {
-      const Path64 core = convex_sum(core_a, core_c);
-      cycles = trim_inside(cycles, core);
-      cycles.push_back(core);
-    }
-  }
-  return solid_paths(Union(union_dropping_collinear(cycles)));
+  return united_cycles(convolution_cycles(pa.ring, negated(pb.ring), kNfpPairLimit), a, pa, b, pb);
 }
 
 Paths64 outer_face_nfp(const PreparedOutline& pa, const PreparedOutline& pb) {

@@ -17,9 +17,13 @@
 
 namespace mt {
 
-std::vector<Segment64> reduced_convolution(const Path64& a, const Path64& c, size_t limit) {
-  std::vector<Segment64> out;
-  const auto add = [&out, limit](const Path64& p, const Path64& q) {
+namespace {
+
+// Calls visit(from, to) for each segment of the reduced convolution of a and
+// c, in a fixed order, until it returns false; false when it did.
+template <typename Visit>
+bool for_each_reduced(const Path64& a, const Path64& c, Visit&& visit) {
+  const auto pass = [&visit](const Path64& p, const Path64& q) {
     const size_t n = p.size(), m = q.size();
     for (size_t j = 0; j < m; ++j) {
       const Point64 in = edge(q[(j + m - 1) % m], q[j]);
@@ -28,17 +32,33 @@ std::vector<Segment64> reduced_convolution(const Path64& a, const Path64& c, siz
       for (size_t i = 0; i < n; ++i) {
         const Point64 e = edge(p[i], p[(i + 1) % n]);
         if (cross(in, e) < 0 || cross(e, turn_out) < 0) continue;
-        if (out.size() >= limit) throw std::length_error("reduced convolution too large");
         const Point64& s = p[i];
         const Point64& t = p[(i + 1) % n];
-        out.push_back({{s.x + q[j].x, s.y + q[j].y}, {t.x + q[j].x, t.y + q[j].y}});
+        if (!visit(Point64{s.x + q[j].x, s.y + q[j].y}, Point64{t.x + q[j].x, t.y + q[j].y}))
+          return false;
       }
     }
+    return true;
   };
-  if (a.size() < 3 || c.size() < 3) return out;
-  add(a, c);
-  add(c, a);
+  if (a.size() < 3 || c.size() < 3) return true;
+  return pass(a, c) && pass(c, a);
+}
+
+}  // namespace
+
+std::vector<Segment64> reduced_convolution(const Path64& a, const Path64& c, size_t limit) {
+  std::vector<Segment64> out;
+  for_each_reduced(a, c, [&out, limit](Point64 from, Point64 to) {
+    if (out.size() >= limit) throw std::length_error("reduced convolution too large");
+    out.push_back({from, to});
+    return true;
+  });
   return out;
+}
+
+bool reduced_convolution_exceeds(const Path64& a, const Path64& c, size_t count) {
+  size_t seen = 0;
+  return !for_each_reduced(a, c, [&seen, count](Point64, Point64) { return ++seen <= count; });
 }
 
 namespace {

@@ -23,6 +23,10 @@ struct Segment64 {
 // would be more than limit segments.
 std::vector<Segment64> reduced_convolution(const Path64& a, const Path64& c, std::size_t limit);
 
+// Whether the reduced convolution of a and c has more than count segments,
+// found without building it.
+bool reduced_convolution_exceeds(const Path64& a, const Path64& c, std::size_t count);
+
 // The boundary of the unbounded face of the segments' arrangement,
 // counter-clockwise from its lowest, leftmost point, crossings rounded to
 // the grid: for segments that lie in a region and cover its outer boundary,

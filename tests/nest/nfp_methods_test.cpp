@@ -17,6 +17,7 @@
 #include "nest/nfp_convolution.h"
 #include "nest/nfp_core.h"
 #include "nest/nfp_outline.h"
+#include "nest/nfp_outer_face.h"
 #include "nest/packing.h"
 #include "shape_generator.h"
 #include "support/outline_nfp.h"
@@ -429,6 +430,21 @@ TEST(NfpMethods, OuterFaceWithAConvexPartnerGivesTheConvolutionsRegion) {
 // A large convex partner against an outline of many teeth: its copies
 // swallow many teeth each, so the convolution crosses itself about once per
 // pair of teeth, and the sum is what the convolution gives.
+// The count that decides between the outer face and the union agrees with
+// the reduced convolution it stands for, on both sides of the threshold.
+TEST(NfpMethods, ReducedConvolutionCountAgreesWithItsSegments) {
+  Rng rng(31);
+  for (int round = 0; round < 200; ++round) {
+    const Path64 a = prepared(star(rng, 2 * rng.range(3, 40), rng.range(50, 400))).ring;
+    Path64 c = prepared(star(rng, 2 * rng.range(3, 40), rng.range(50, 400))).ring;
+    for (Point64& q : c) q = {-q.x, -q.y};
+    const size_t size = mt::reduced_convolution(a, c, size_t{1} << 22).size();
+    for (size_t count : {size_t{0}, size / 2, size - 1, size, size + 1, 4 * (a.size() + c.size())})
+      EXPECT_EQ(mt::reduced_convolution_exceeds(a, c, count), size > count)
+          << round << " count " << count << " of " << size;
+  }
+}
+
 TEST(NfpMethods, OuterFaceOfManyTeethUnderALargePartner) {
   Rng rng{43};
   const Path64 a = star(rng, 600, 20000);

@@ -490,14 +490,6 @@ bool segments_meet(const int64_t* a, const int64_t* b, const int64_t* c, const i
          (o3 == 0 && on_segment(c, d, a)) || (o4 == 0 && on_segment(c, d, b));
 }
 
-// Whether no two vertices of an outline are the same point.
-bool distinct_vertices(const int64_t* xy, int32_t count) {
-  for (int32_t i = 0; i < count; ++i)
-    for (int32_t j = i + 1; j < count; ++j)
-      if (xy[2 * i] == xy[2 * j] && xy[2 * i + 1] == xy[2 * j + 1]) return false;
-  return true;
-}
-
 // Whether an outline is a simple polygon: distinct vertices, no edge meets
 // another except its neighbours at their common vertex, no area of zero.
 bool is_simple(const int64_t* xy, int32_t count) {
@@ -571,10 +563,7 @@ void check_offset(const int64_t* xy, int32_t count, int64_t delta, double tolera
     FUZZ_CHECK(o.xy[k + 1] >= lo_y - grow && o.xy[k + 1] <= hi_y + grow);
   }
 
-  // The reversed outline, simple or self-crossing: the same region. An
-  // outline with a repeated vertex is left out: the rounding of its offset
-  // still depends on where the path starts.
-  if (!is_simple(xy, count) && !distinct_vertices(xy, count)) return;
+  // The reversed outline, whatever its shape: the same region.
   std::vector<int64_t> reversed;
   for (int32_t k = count - 1; k >= 0; --k) {
     reversed.push_back(xy[2 * k]);

@@ -233,11 +233,22 @@ Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance) 
     const double steps = std::ceil(1.5 * 2 * std::numbers::pi / step * (1 + 1e-9));
     handed = std::max(radius * (1 - std::cos(std::numbers::pi / steps)), finest);
   }
+  // The outline and its reverse give the same offset: the clipper's
+  // rounding depends on the order of the vertices, so both are handed over
+  // counter-clockwise (the same vertex list either way; an outline of no
+  // net area as the smaller of its two lists).
+  Path64 reversed(path.rbegin(), path.rend());
+  const int sign = area_sign(path);
+  const auto before = [](const Point64& a, const Point64& b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+  };
+  const bool reversed_first = std::lexicographical_compare(reversed.begin(), reversed.end(),
+                                                           path.begin(), path.end(), before);
+  const Path64& ordered = sign > 0 || (sign == 0 && !reversed_first) ? path : reversed;
   // A self-crossing outline is taken as the region it winds around either
   // way; an outline that covers its region once is offset as given.
-  Path64 reversed(path.rbegin(), path.rend());
   const Paths64 region =
-      fills_once(path) || fills_once(reversed) ? Paths64{path} : Union({path});
+      fills_once(path) || fills_once(reversed) ? Paths64{ordered} : Union({ordered});
   ClipperLib::ClipperOffset offset(2.0, handed > 0 ? handed : 0.25);
   offset.AddPaths(to_clipper(region), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
   ClipperLib::Paths solution;

@@ -185,6 +185,34 @@ TEST(NestOffset, OrientationOfTheOutlineDoesNotMatter) {
   EXPECT_GT(area(b.paths[0]), 0.0);
 }
 
+// Outlines whose vertex order the clipper's rounding used to notice: a
+// repeated vertex, edges that run back over each other, a figure of eight
+// of no net area. Reversed, each gives exactly the same paths.
+TEST(NestOffset, ReversedOutlineGivesTheSamePaths) {
+  const struct {
+    const char* name;
+    std::vector<int64_t> xy;
+  } outlines[] = {
+      {"repeated vertex", {0, 0, 60, 0, 60, 20, 20, 20, 0, 0, 0, 0}},
+      {"edges back over each other",
+       {0, 36, 0, 5, 0, 0, 0, 9, 1, 0, 1, 10, 1, 2, 1, 40, 30, 0, 3, 33}},
+      {"figure of eight", {0, 0, 20, 20, 20, 0, 0, 20}},
+  };
+  for (const auto& o : outlines) {
+    std::vector<int64_t> reversed;
+    for (size_t k = o.xy.size(); k >= 2; k -= 2) {
+      reversed.push_back(o.xy[k - 2]);
+      reversed.push_back(o.xy[k - 1]);
+    }
+    for (const int64_t delta : {0, 1, 3}) {
+      const Offset a = offset(o.xy, delta);
+      const Offset b = offset(reversed, delta);
+      EXPECT_GT(a.result, 0) << o.name << ", delta " << delta;
+      EXPECT_EQ(a.paths, b.paths) << o.name << ", delta " << delta;
+    }
+  }
+}
+
 TEST(NestOffset, ShrinksExactlyAndVanishes) {
   const Offset shrunk = offset(rect_30_20, -5);
   ASSERT_EQ(shrunk.paths.size(), 1u);

@@ -39,6 +39,7 @@
 #include "nest/nfp_outer_face.h"
 #include "nest/nfp_outline.h"
 #include "nest/polygon.h"
+#include "support/ring_touch.h"
 
 #define FUZZ_CHECK(cond)                                                                    \
   do {                                                                                      \
@@ -304,31 +305,6 @@ bool inside(const Paths64& region, double x, double y) {
   return winding != 0;
 }
 
-// Whether two edges of the ring other than neighbours meet, or a vertex
-// repeats: every pair tried.
-bool touches_itself(const Path64& ring) {
-  const size_t n = ring.size();
-  const auto orient = [](Point64 a, Point64 b, Point64 c) {
-    const int64_t v = mt::cross(mt::edge(a, b), mt::edge(a, c));
-    return v > 0 ? 1 : (v < 0 ? -1 : 0);
-  };
-  const auto on = [](Point64 a, Point64 b, Point64 c) {
-    return std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= c.y &&
-           c.y <= std::max(a.y, b.y);
-  };
-  for (size_t i = 0; i < n; ++i)
-    for (size_t j = i + 1; j < n; ++j) {
-      if (ring[i] == ring[j]) return true;
-      if (j == i + 1 || (i == 0 && j == n - 1)) continue;
-      const Point64 a = ring[i], b = ring[(i + 1) % n], c = ring[j], d = ring[(j + 1) % n];
-      const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
-      if ((o1 != o2 && o3 != o4) || (o1 == 0 && on(a, b, c)) || (o2 == 0 && on(a, b, d)) ||
-          (o3 == 0 && on(c, d, a)) || (o4 == 0 && on(c, d, b)))
-        return true;
-    }
-  return false;
-}
-
 // How far from the boundary of a fast NFP blocked points outside it are let
 // through: two units would cover the rounding of crossings; the rest is an
 // open finding (findings/README.md).
@@ -448,7 +424,7 @@ void compare(const Paths64& fast, const Paths64& ref, bool rectilinear, const Pa
 void check_simple(const Path64& outline) {
   const Path64 ring = mt::prepare_outline(outline);
   if (ring.size() < 3 || ring.size() > 3000) return;
-  FUZZ_CHECK(mt::is_simple(ring) == !touches_itself(ring));
+  FUZZ_CHECK(mt::is_simple(ring) == !test_support::touches_itself(ring));
 }
 
 void run(const uint8_t* data, size_t size) {

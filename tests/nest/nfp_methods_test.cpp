@@ -21,6 +21,7 @@
 #include "nest/packing.h"
 #include "shape_generator.h"
 #include "support/outline_nfp.h"
+#include "support/ring_touch.h"
 
 namespace {
 
@@ -638,31 +639,6 @@ TEST(NfpMethods, OuterFaceOfLargeOutlinesIsTheConvolutionsRegion) {
   }
 }
 
-// Whether two edges of the ring other than neighbours meet, or a vertex
-// repeats: every pair tried.
-bool touches_itself(const Path64& ring) {
-  const size_t n = ring.size();
-  const auto orient = [](Point64 a, Point64 b, Point64 c) {
-    const int64_t v = mt::cross(mt::edge(a, b), mt::edge(a, c));
-    return v > 0 ? 1 : (v < 0 ? -1 : 0);
-  };
-  const auto on = [](Point64 a, Point64 b, Point64 c) {
-    return std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= c.y &&
-           c.y <= std::max(a.y, b.y);
-  };
-  for (size_t i = 0; i < n; ++i)
-    for (size_t j = i + 1; j < n; ++j) {
-      if (ring[i] == ring[j]) return true;
-      if (j == i + 1 || (i == 0 && j == n - 1)) continue;
-      const Point64 a = ring[i], b = ring[(i + 1) % n], c = ring[j], d = ring[(j + 1) % n];
-      const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
-      if ((o1 != o2 && o3 != o4) || (o1 == 0 && on(a, b, c)) || (o2 == 0 && on(a, b, d)) ||
-          (o3 == 0 && on(c, d, a)) || (o4 == 0 && on(c, d, b)))
-        return true;
-    }
-  return false;
-}
-
 // The sweep that finds simple rings before the union is asked: exactly the
 // rings of which no two edges meet but neighbours at their common vertex.
 // (The union's measure is no reference: on slivers of a unit or two it can
@@ -710,7 +686,7 @@ TEST(NfpMethods, SimpleRingsAreFoundWithoutTheUnion) {
     const Path64 prepared = mt::prepare_outline(ring);
     if (prepared.size() < 3) continue;
     const bool found = mt::is_simple(prepared);
-    EXPECT_EQ(found, !touches_itself(prepared)) << text(ring);
+    EXPECT_EQ(found, !test_support::touches_itself(prepared)) << text(ring);
     if (found) ++simple;
   }
   EXPECT_GT(simple, 1500);

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -429,7 +430,9 @@ int run_nest(const Words& words) {
     if (!chosen.whole)
       scale_note = "moltra: nest: note: " + used +
                    ", the finest within the engine's range: lengths are rounded to " +
-                   shortest_text(1 / chosen.scale) + " (--scale sets another)";
+                   fixed_text(1 / chosen.scale,
+                              std::max(0, static_cast<int>(std::ceil(std::log10(chosen.scale) - 1e-9)))) +
+                   " (--scale sets another)";
     else if (chosen.scale != job.least_scale)
       scale_note = "moltra: nest: note: the job's lengths have decimals: " + used +
                    " keeps them exact (--scale sets another)";
@@ -443,17 +446,21 @@ int run_nest(const Words& words) {
     *engine = static_cast<int64_t>(std::max(scaled, 0.0));
   }
   const double allowance = spacing_allowance(static_cast<double>(gaps.spacing));
-  EngineParts ep = engine_parts(job);
-  int64_t sheet_h = sheet_extent(*job.sheet_height, job.scale, "sheet height", path,
+  // Sizes are checked against the engine's range sheet first, then parts.
+  std::optional<int64_t> given_w;
+  if (job.sheet_width)
+    given_w = sheet_extent(*job.sheet_width, job.scale, "sheet width", path,
+                           static_cast<double>(gaps.spacing));
+  int64_t sheet_h = sheet_extent(*job.sheet_height, job.scale, job.strip ? "strip height" : "sheet height", path,
                                  static_cast<double>(gaps.spacing));
+  EngineParts ep = engine_parts(job);
   // A strip without a given length is made as long as the pieces' boxes
   // stacked in columns need, and its used length is what the summary
   // reports.
   bool by_length = job.strip && !job.sheet_width;
   int64_t sheet_w = 0;
-  if (job.sheet_width) {
-    sheet_w = sheet_extent(*job.sheet_width, job.scale, "sheet width", path,
-                           static_cast<double>(gaps.spacing));
+  if (given_w) {
+    sheet_w = *given_w;
   } else {
     double bound = std::ceil(strip_length_bound(ep.sizes, static_cast<double>(sheet_h), allowance,
                                                 static_cast<double>(gaps.margin)));

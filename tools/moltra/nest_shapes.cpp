@@ -173,9 +173,9 @@ void check_engine_range(double engine_units, const std::string& what, const std:
   if (engine_units <= max_engine_coordinate) return;
   std::string fix = "a smaller --scale";
   double fit = nice_floor(scale * (max_engine_coordinate - 8) / engine_units);
-  if (fit > 0) fix = "--scale " + shortest_text(fit) + " or less";
+  if (fit > 0) fix = "--scale " + length_text(fit) + " or less";
   fail_input(file + ": " + what + ": " + length_text(std::ceil(engine_units)) +
-             " engine units at scale " + shortest_text(scale) +
+             " engine units at scale " + length_text(scale) +
              ", beyond the engine's range of 33554432 (2^25) units: give " + fix);
 }
 

@@ -10,6 +10,7 @@ NestJob read_benchmark_instance(const Json& root, const JsonReader& reader) {
   NestJob job;
   job.file = reader.file;
   job.scale = benchmark_default_scale;
+  job.least_scale = benchmark_default_scale;
   reader.accept(root, "", {"name"});  // the instance's name, for people
   if (const Json* h = reader.optional_member(root, "strip_height", "")) {
     job.sheet_height = reader.positive_number(*h, "strip_height");

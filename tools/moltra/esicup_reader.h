@@ -9,8 +9,7 @@ namespace moltra {
 // True when the document looks like a benchmark instance.
 bool is_benchmark_instance(const Json& root);
 
-// Least engine units per unit of a benchmark instance unless --scale says
-// other (a finer scale is chosen when its lengths need one).
+// Engine units per unit of a benchmark instance unless --scale says other.
 inline constexpr double benchmark_default_scale = 100.0;
 
 NestJob read_benchmark_instance(const Json& root, const JsonReader& reader);

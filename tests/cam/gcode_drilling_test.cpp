@@ -205,7 +205,9 @@ TEST(GcodeDrilling, HoleWithOtherWordsRestatesThemWithTheCycleSection) {
   };
   for (const Case& c : cases) {
     const bool peck = c.second.d[7] == 1;
-    const Generated g = generate(kDrillPost, {hole(1, 1, peck ? 1 : 0), c.second, hole(3, 1, peck ? 1 : 0)});
+    const double preference = peck ? 1 : 0;
+    const Generated g =
+        generate(kDrillPost, {hole(1, 1, preference), c.second, hole(3, 1, preference)});
     const std::string first = peck ? "G98 G83 X1.000 Y1.000 Z-3.000 R0.500 Q2.000 F100"
                                    : "G98 G81 X1.000 Y1.000 Z-3.000 R0.500 F100";
     const std::string third = peck ? "G98 G83 X3.000 Y1.000 Z-3.000 R0.500 Q2.000 F100"

@@ -87,6 +87,10 @@ extern "C" {
                               was not given; nothing is written */
 #define MT_EFEED (-7)      /* Vectric posts: a move's feed differs from the one in force
                               and the post has no field to write it; nothing is written */
+#define MT_EMOVE (-8)      /* mt_cam_gcode_legacy: the post writes nothing for a rapid or
+                              feed move of the toolpath; no program, messages say which */
+#define MT_EPOST (-9)      /* mt_cam_gcode_legacy: the text is no usable post of the
+                              numbered-section language; no program, messages say why */
 
 /* Version of this header. The library's own version is mt_version(); a
  * program may compare the two to find out whether it runs with the library it
@@ -280,8 +284,9 @@ MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
  * library's own numbered-section language.
  *
  * post_text:      the post definition, NUL-terminated; parsed afresh on
- *                 every call. Bad content never fails the call: it is read
- *                 with defaults and problems become messages.
+ *                 every call. Bad content inside a post is read with
+ *                 defaults and problems become messages; a text that is no
+ *                 post of this language fails the call (MT_EPOST below).
  * types:          count record types; data: MT_LEGACY_RECORD_DOUBLES (12)
  *                 doubles per record (record i at data[12 * i]). Fields a
  *                 type does not name are ignored:
@@ -310,8 +315,31 @@ MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
  * out_len:        the program length; out_lines: its number of lines.
  * msg_buf, msg_cap: receives the messages raised while generating (about
  *                 header moves below safe Z, inserted safe-Z lines, drill
- *                 cycles, post statements), joined by line feeds; may be
- *                 NULL. msg_len: the messages length.
+ *                 cycles, arcs written as feed moves, post statements),
+ *                 joined by line feeds; may be NULL. msg_len: the messages
+ *                 length. docs/messages.md lists every message with its
+ *                 meaning. A program that holds an address letter without a
+ *                 value (the F of "G1 X10.000 F" when the bracket after it
+ *                 wrote nothing), which a controller refuses to run, is
+ *                 still returned, and its messages then end with one that
+ *                 starts "Chuong trinh co dia chi khong co gia tri o dong "
+ *                 followed by the line number (from 1), ": " and the line.
+ *
+ * Every record is written or the call fails: an arc whose I and J both
+ * round to zero at the post's coordinate decimals is written as a feed move
+ * (section 40), a full circle (end = start at those decimals) as two half
+ * circles, and an arc whose section writes nothing as feed moves within
+ * 0.001 of the arc; a rapid or feed move whose section (20, 40) writes
+ * nothing fails the call with MT_EMOVE.
+ *
+ * Refusals: MT_EPOST when the text holds a control byte other than white
+ * space (a binary file), has none of the motion sections 20, 40, 50, 60
+ * with a template line (a Vectric definition, say), or has a template line
+ * in a section the generator runs that opens a '[' it never closes (a post
+ * cut inside a line); MT_EMOVE as above. With either code *out_len and
+ * *out_lines are 0, buf is untouched, *msg_len is the length of the
+ * messages, whose last one names the cause, and they are copied to msg_buf
+ * when it is given and holds msg_len + 1 bytes.
  *
  * Variation of the output-buffer protocol: *out_len, *out_lines and
  * *msg_len are always written after the argument checks. Both texts are
@@ -322,7 +350,8 @@ MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
  * or count > 0 with types or data NULL, or when one of the eight settings or
  * a field that its record's type names above is infinite or NaN (nothing
  * written; the arc's d11, the fields a type does not name and the records
- * of other types may hold anything); MT_EBUFS when a text does not fit. */
+ * of other types may hold anything); MT_EBUFS when a text does not fit;
+ * MT_EPOST, MT_EMOVE as above. */
 MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
                                    const double* data, int32_t count, const double* settings,
                                    int32_t settings_count, char* buf, int32_t cap,

@@ -25,6 +25,8 @@ namespace MoltraCore
         public const int ToolChange = -5;     // MT_ETOOLCHANGE
         public const int NoBase = -6;         // MT_ENOBASE
         public const int Feed = -7;           // MT_EFEED
+        public const int Move = -8;           // MT_EMOVE
+        public const int Post = -9;           // MT_EPOST
 
         public static string Name(int code)
         {
@@ -37,6 +39,8 @@ namespace MoltraCore
                 case ToolChange: return "MT_ETOOLCHANGE";
                 case NoBase: return "MT_ENOBASE";
                 case Feed: return "MT_EFEED";
+                case Move: return "MT_EMOVE";
+                case Post: return "MT_EPOST";
                 default: return code.ToString();
             }
         }

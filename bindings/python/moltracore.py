@@ -34,6 +34,7 @@ __all__ = [
     "MoltraError", "BadArguments", "UnknownKind", "InternalError", "ToolChangeNotWritable",
     "BasePostMissing", "FeedNotWritable",
     "OK", "EBADARGS", "EBUFS", "EKIND", "EINTERNAL", "ETOOLCHANGE", "ENOBASE", "EFEED",
+    "EMOVE", "EPOST",
     "load", "library_path", "version", "version_info", "probes",
     "sum_values", "format_number", "evaluate", "PostInfo", "post_info",
     "SectionOutput", "run_sections", "format_coordinate", "format_rate",
@@ -52,6 +53,8 @@ EINTERNAL = -4
 ETOOLCHANGE = -5
 ENOBASE = -6
 EFEED = -7
+EMOVE = -8
+EPOST = -9
 
 _CODE_NAMES = {
     EBADARGS: "MT_EBADARGS",
@@ -61,6 +64,8 @@ _CODE_NAMES = {
     ETOOLCHANGE: "MT_ETOOLCHANGE",
     ENOBASE: "MT_ENOBASE",
     EFEED: "MT_EFEED",
+    EMOVE: "MT_EMOVE",
+    EPOST: "MT_EPOST",
 }
 
 

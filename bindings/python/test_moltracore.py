@@ -202,6 +202,8 @@ class LegacyPrograms(unittest.TestCase):
             "Post dung [FOO] chua ho tro.",
             "Post khong phat duoc lenh nhac dao o $25 - da tu chen G0 Z<an toan> de giu an "
             "toan. Kiem tra lai post.",
+            "Chuong trinh co dia chi khong co gia tri o dong 3: G1 X1.000 Y1.000 Z-2.000 F100 Q"
+            " - may se bao loi, kiem tra post.",
         ))
 
     def test_long_programs_are_retried_with_the_reported_length(self):

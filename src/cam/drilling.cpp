@@ -113,14 +113,23 @@ void process_drill_record(GcodeJob& job, const ToolpathRecord& r) {
                     {"AX", r.d[0]},
                     {"AY", r.d[1]}});
 
+  // The next-hole section may write nothing but X and Y, leaving the R
+  // plane, depth and feed of the first hole in force; a hole that asks for
+  // other ones restates them with the cycle's own section, which a
+  // controller takes as a new cycle without ending the one in force.
   const DrillCycle& cycle = job.post.drill_cycles[static_cast<size_t>(k)];
+  const bool same_words = continuing && r.d[2] == job.cycle_r_plane &&
+                          r.d[5] == job.cycle_bottom && r.d[6] == job.cycle_feed;
   const int32_t section =
-      continuing && cycle.next_section != 0 ? cycle.next_section : cycle.section;
+      same_words && cycle.next_section != 0 ? cycle.next_section : cycle.section;
   const size_t first = run_job_section(job, section);
 
   if (!block_lacks_value(job.lines, first)) {
     mark_cycle_lines(job, first);
     job.active_cycle = k;
+    job.cycle_r_plane = r.d[2];
+    job.cycle_bottom = r.d[5];
+    job.cycle_feed = r.d[6];
     job.current_z = cycle.retract_mode == 0 ? s.safe_z : r.d[2];
     moved_to(job, r.d[0], r.d[1]);
     return;

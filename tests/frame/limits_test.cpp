@@ -254,7 +254,8 @@ TEST(Limits, EndlessLoopEndsAtTheStepLimit) {
 // the program is still made and its line count matches.
 TEST(Limits, EndlessLoopInEveryRecord) {
   REQUIRE_WORKING(legacy_ready());
-  const std::string post = "$10\n(START)\n$20\n$LL 5\n$GOTO 5\n$25\nG0 Z[ZS]\n$17\nM30\n";
+  const std::string post =
+      "$10\n(START)\n$20\nG0 X[AX]\n$LL 5\n$GOTO 5\n$25\nG0 Z[ZS]\n$17\nM30\n";
   constexpr int32_t kRecords = 20;
   std::vector<int32_t> types(kRecords, 1);
   std::vector<double> data(kRecords * 12, 0.0);

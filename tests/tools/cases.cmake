@@ -115,7 +115,7 @@ moltra_case(gcode_option_overrides_settings STATUS 0 ARGS gcode ${TINY} ${D}/tin
   STDOUT "\nG0 Z7\\.50*\n")
 moltra_case(gcode_to_file STATUS 0 ARGS gcode ${TINY} ${D}/tiny.csv -o @OUT@/tiny.nc
   STDOUT "^$" STDERR "wrote .*tiny.nc: 6 lines")
-moltra_case(gcode_all_record_types STATUS 0 ARGS gcode ${TINY} ${D}/all_types.csv
+moltra_case(gcode_all_record_types STATUS 0 ARGS gcode --post ${D}/tiny_moves.post --toolpath ${D}/all_types.csv
   STDOUT "^\\(START\\)\n")
 moltra_case(gcode_no_safe_height STATUS 2 ARGS gcode ${TINY} ${D}/no_settings.csv
   STDERR "no safe height: give --safe-z or a #settings line")

@@ -87,10 +87,18 @@ extern "C" {
                               was not given; nothing is written */
 #define MT_EFEED (-7)      /* Vectric posts: a move's feed differs from the one in force
                               and the post has no field to write it; nothing is written */
-#define MT_EMOVE (-8)      /* mt_cam_gcode_legacy: the post writes nothing for a rapid or
-                              feed move of the toolpath; no program, messages say which */
-#define MT_EPOST (-9)      /* mt_cam_gcode_legacy: the text is no usable post of the
-                              numbered-section language; no program, messages say why */
+#define MT_EMOVE (-8)      /* both post languages: a rapid or feed move of the toolpath that
+                              the post has no section or block for; nothing is written, the
+                              messages (mt_cam_gcode_legacy) say which */
+#define MT_EDWELL (-9)     /* Vectric posts: a dwell, and the post has no DWELL_MOVE block;
+                              nothing is written */
+#define MT_EPOST (-10)     /* both post languages: the text is no usable post of that
+                              language (a binary file, a post of the other language, no
+                              motion section or block, a line cut short); nothing is
+                              written, the messages (mt_cam_gcode_legacy) say why */
+#define MT_EROTARY (-11)   /* Vectric posts: the post wraps a linear axis round a rotary
+                              one (ROTARY_WRAP_X, ROTARY_WRAP_Y), which the library does not
+                              write; nothing is written */
 
 /* Version of this header. The library's own version is mt_version(); a
  * program may compare the two to find out whether it runs with the library it

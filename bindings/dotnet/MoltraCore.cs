@@ -26,7 +26,7 @@ namespace MoltraCore
         public const int NoBase = -6;         // MT_ENOBASE
         public const int Feed = -7;           // MT_EFEED
         public const int Move = -8;           // MT_EMOVE
-        public const int Post = -9;           // MT_EPOST
+        public const int Post = -10;          // MT_EPOST
 
         public static string Name(int code)
         {

@@ -87,6 +87,17 @@ extern "C" {
                               was not given; nothing is written */
 #define MT_EFEED (-7)      /* Vectric posts: a move's feed differs from the one in force
                               and the post has no field to write it; nothing is written */
+#define MT_EMOVE (-8)      /* Vectric posts: a rapid or feed move that the post has no
+                              block for (RAPID_MOVE; FIRST_FEED_MOVE or FEED_MOVE); nothing
+                              is written */
+#define MT_EDWELL (-9)     /* Vectric posts: a dwell, and the post has no DWELL_MOVE block;
+                              nothing is written */
+#define MT_EPOST (-10)     /* Vectric posts: the text is no post of that format: it has no
+                              motion block, or a quoted line of a block lacks its closing
+                              quote (a file cut short); nothing is written */
+#define MT_EROTARY (-11)   /* Vectric posts: the post wraps a linear axis round a rotary
+                              one (ROTARY_WRAP_X, ROTARY_WRAP_Y), which the library does not
+                              write; nothing is written */
 
 /* Version of this header. The library's own version is mt_version(); a
  * program may compare the two to find out whether it runs with the library it

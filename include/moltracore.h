@@ -422,6 +422,16 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   most 10000 per arc. Arc blocks with [Radius] but no [I] or [J] get the
  *   arc in pieces of at most a quarter turn. [Radius] is the distance from
  *   the start to the centre.
+ * - A rapid needs RAPID_MOVE (RETRACT_MOVE for a retract, where defined), a
+ *   feed (and an arc written as feed moves) FIRST_FEED_MOVE or FEED_MOVE (or
+ *   the plunge blocks for a plunge): MT_EMOVE otherwise, as a dropped move
+ *   would start the next cut from the wrong place.
+ * - An arc whose radius is below five steps of its [I]/[J] format (of
+ *   [Radius] for radius blocks), and below 0.005 (0.0005 when the post's
+ *   UNITS is inches) in any case, is written as a feed move to its end, as
+ *   is an arc whose end point writes the same X and Y text as its start and
+ *   that turns half a turn or less. One that turns further is a full circle:
+ *   it writes X and Y even where their format has mode C.
  * - A rapid straight up after a cut is a retract: RETRACT_MOVE where defined.
  * - A tool change record before the first feed or arc sets the tool and
  *   writes TOOLCHANGE, or nothing at all when it names the tool, speed and
@@ -429,9 +439,17 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   after it, a new tool number needs TOOLCHANGE
  *   (MT_ETOOLCHANGE otherwise); the same tool number starts a new segment
  *   (NEW_SEGMENT, else TOOLCHANGE; a changed speed without either needs
- *   SPINDLE_ON, else MT_ETOOLCHANGE). SPINDLE_ON follows the header and
- *   each tool change record, before the next move, unless the speed is
- *   negative or the toolpath is a laser one. [TP] is the previous tool.
+ *   SPINDLE_ON, else MT_ETOOLCHANGE). TOOLCHANGE is followed by NEW_SEGMENT
+ *   where the post has it (posts stop the spindle to change the tool and
+ *   start it there). In a post with an [S] field anywhere, a change of tool
+ *   or of speed (a speed of 0 or more, no laser power) whose TOOLCHANGE,
+ *   NEW_SEGMENT and SPINDLE_ON have no [S] is MT_ETOOLCHANGE: the next cut
+ *   would run with the spindle stopped or at the old speed. A post without
+ *   TOOLCHANGE has its header select the tool and speed of the last tool
+ *   change record before the first feed or arc. SPINDLE_ON follows the
+ *   header and each tool change record, before the next move, unless the
+ *   speed is negative or the toolpath is a laser one. [TP] is the previous
+ *   tool.
  * - Feeds: where a move's block has no feed field ([F], [FC], [FP]) and the
  *   controller holds another feed, FEED_RATE_CHANGE is written before it;
  *   if the feed is still not in force, MT_EFEED (a post with no feed field
@@ -441,6 +459,11 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   feed unknown; one that writes nothing keeps it. The header's [FC] and
  *   [FP] are those of the first cut, past leading tool change records.
  * - A post that names a base post (POST_BASE) needs mt_gcode_vectric_job.
+ * - A text without motion blocks (RAPID_MOVE, the feed, plunge and arc
+ *   blocks, all missing or empty), or with a quoted line in a block that
+ *   lacks its closing quote, is no post: MT_EPOST, whatever the toolpath.
+ *   A post with ROTARY_WRAP_X or ROTARY_WRAP_Y wraps an axis round a rotary
+ *   one, which the library does not write: MT_EROTARY.
  *
  * Returns the program length;
  *   MT_EBADARGS  if pp_text, out_len or out_lines is NULL, count < 0, or
@@ -451,7 +474,8 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *                kinds may hold anything);
  *   MT_EKIND     if any kinds[i] is not 0..3: nothing is written, not even
  *                *out_len and *out_lines;
- *   MT_ETOOLCHANGE, MT_EFEED, MT_ENOBASE as above (nothing written);
+ *   MT_ETOOLCHANGE, MT_EFEED, MT_ENOBASE, MT_EMOVE, MT_EPOST, MT_EROTARY as
+ *                above (nothing written);
  *   MT_EBUFS     if buf is NULL or cap < length + 1 (*out_len and *out_lines
  *                are written, buf is untouched);
  *   MT_EINTERNAL if the program would reach 2^31 - 1 bytes, or on internal
@@ -489,6 +513,14 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
  *                tools that make a feed or arc, in the order they first do,
  *                as "T1 name, T2 name" (name: the tool's TOOLNAME; a tool
  *                without one is "T3" alone); empty when nothing cuts.
+ *                UNITS=MM or UNITS=INCHES (case-blind; also MILLIMETRES,
+ *                IN, INCH) is the toolpath's unit: where the post's UNITS
+ *                is the other one, X, Y, Z, I, J, feeds and safe_z are
+ *                converted (25.4 mm to the inch), and so are the extents
+ *                and the 0.001 of chords; other job information is written
+ *                as given. Without it, or with a post without UNITS, the
+ *                numbers are written as they stand. Any other UNITS value
+ *                is MT_EBADARGS (nothing written).
  * kinds, moves:  as above, and
  *                  0 tool change  element 2: laser power; above 0 makes a
  *                                 laser toolpath ([P]; JET_TOOL_ON before its
@@ -497,7 +529,8 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
  *                                 JET_TOOL_POWER when a tool change record of
  *                                 the same tool changes the power mid-cut)
  *                  4 dwell        element 0: seconds ([DWELL], DWELL_MOVE;
- *                                 nothing where the post has no DWELL_MOVE)
+ *                                 MT_EDWELL where the post has none: dwell
+ *                                 words differ by controller)
  *                MT_EKIND for kinds outside 0..4. An infinite or NaN laser
  *                power or dwell is MT_EBADARGS like the other elements.
  * Returns as mt_gcode_vectric. */

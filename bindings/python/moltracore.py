@@ -32,9 +32,10 @@ from typing import Iterable, Mapping, Optional, Sequence, Tuple, Union
 
 __all__ = [
     "MoltraError", "BadArguments", "UnknownKind", "InternalError", "ToolChangeNotWritable",
-    "BasePostMissing", "FeedNotWritable",
+    "BasePostMissing", "FeedNotWritable", "MoveNotWritable", "DwellNotWritable", "NotAPost",
+    "RotaryPost",
     "OK", "EBADARGS", "EBUFS", "EKIND", "EINTERNAL", "ETOOLCHANGE", "ENOBASE", "EFEED",
-    "EMOVE", "EPOST",
+    "EMOVE", "EDWELL", "EPOST", "EROTARY",
     "load", "library_path", "version", "version_info", "probes",
     "sum_values", "format_number", "evaluate", "PostInfo", "post_info",
     "SectionOutput", "run_sections", "format_coordinate", "format_rate",
@@ -54,7 +55,9 @@ ETOOLCHANGE = -5
 ENOBASE = -6
 EFEED = -7
 EMOVE = -8
+EDWELL = -9
 EPOST = -10
+EROTARY = -11
 
 _CODE_NAMES = {
     EBADARGS: "MT_EBADARGS",
@@ -65,7 +68,9 @@ _CODE_NAMES = {
     ENOBASE: "MT_ENOBASE",
     EFEED: "MT_EFEED",
     EMOVE: "MT_EMOVE",
+    EDWELL: "MT_EDWELL",
     EPOST: "MT_EPOST",
+    EROTARY: "MT_EROTARY",
 }
 
 
@@ -109,9 +114,28 @@ class FeedNotWritable(MoltraError, ValueError):
     post has no field to write it."""
 
 
+class MoveNotWritable(MoltraError, ValueError):
+    """MT_EMOVE: a rapid or feed move that the Vectric post has no block for."""
+
+
+class DwellNotWritable(MoltraError, ValueError):
+    """MT_EDWELL: a dwell, and the Vectric post has no DWELL_MOVE block."""
+
+
+class NotAPost(MoltraError, ValueError):
+    """MT_EPOST: the text is no Vectric post: it has no motion block, or a
+    quoted line lacks its closing quote."""
+
+
+class RotaryPost(MoltraError, ValueError):
+    """MT_EROTARY: the Vectric post wraps an axis round a rotary one
+    (ROTARY_WRAP_X, ROTARY_WRAP_Y), which the library does not write."""
+
+
 _ERRORS = {EBADARGS: BadArguments, EKIND: UnknownKind, EINTERNAL: InternalError,
            ETOOLCHANGE: ToolChangeNotWritable, ENOBASE: BasePostMissing,
-           EFEED: FeedNotWritable}
+           EFEED: FeedNotWritable, EMOVE: MoveNotWritable, EDWELL: DwellNotWritable,
+           EPOST: NotAPost, EROTARY: RotaryPost}
 
 
 def _raise(function: str, code: int, detail: str = "") -> None:

@@ -22,6 +22,16 @@ int32_t result_code(mt::VectricStatus status) {
       return MT_EFEED;
     case mt::VectricStatus::missing_base:
       return MT_ENOBASE;
+    case mt::VectricStatus::unwritable_move:
+      return MT_EMOVE;
+    case mt::VectricStatus::unwritable_dwell:
+      return MT_EDWELL;
+    case mt::VectricStatus::not_a_post:
+      return MT_EPOST;
+    case mt::VectricStatus::rotary:
+      return MT_EROTARY;
+    case mt::VectricStatus::bad_units:
+      return MT_EBADARGS;
     case mt::VectricStatus::too_long:
       return MT_EINTERNAL;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <utility>
 
 #include "frame/number_format.h"
@@ -258,6 +259,7 @@ VectricWriter make_vectric_writer(VectricPost post, double safe_z) {
     if ((w.known[b]->own_fields & (1u << kSlotF | 1u << kSlotFC | 1u << kSlotFP)) != 0) {
       w.writes_feeds = true;
     }
+    if ((w.known[b]->own_fields & 1u << kSlotS) != 0) w.writes_speed = true;
   }
   return w;
 }
@@ -492,9 +494,16 @@ void write_rapid(VectricWriter& w, const double* r) {
                        w.last_motion == VectricMotion::plunge ||
                        w.last_motion == VectricMotion::cw || w.last_motion == VectricMotion::ccw;
   const bool retract = cutting && w.position_known && r[0] == w.x && r[1] == w.y && r[2] > w.z;
+  const VectricBlock* block =
+      retract && defined(w, kBlockRetract) ? w.known[kBlockRetract] : w.known[kBlockRapid];
+  // Without a block the rapid would be lost and the next cut would start
+  // from where the tool last was.
+  if (!has_lines(block)) {
+    w.status = VectricStatus::unwritable_move;
+    return;
+  }
   set_point(w, r[0], r[1], r[2]);
-  emit_compiled(w, retract && defined(w, kBlockRetract) ? w.known[kBlockRetract]
-                                                        : w.known[kBlockRapid]);
+  emit_compiled(w, block);
   w.last_motion = VectricMotion::rapid;
   forget_feeds(w);
   move_to(w, r[0], r[1], r[2]);
@@ -523,11 +532,49 @@ void write_feed(VectricWriter& w, double x, double y, double z, double feed) {
     block = pick(w, kBlockFirstFeed, kBlockFeed, first);
     w.last_motion = VectricMotion::feed;
   }
+  if (block == nullptr) {
+    w.status = VectricStatus::unwritable_move;
+    return;
+  }
   prepare_feed(w, block, down, feed);
   emit_compiled(w, block);
   check_feed(w, block, down, feed);
   w.has_cut = true;
   move_to(w, x, y, z);
+}
+
+// The smallest step a field's format writes, in the values the writer
+// holds (its scale undone); 0 for a field without a format.
+double format_step(const VectricWriter& w, int32_t slot) {
+  const VectricSlot& s = w.slots[static_cast<size_t>(slot)];
+  if (!s.has_format || !(s.format.scale != 0.0)) return 0.0;
+  const int32_t decimals = std::clamp(s.format.decimals, 0, 15);
+  return std::pow(10.0, -decimals) / std::fabs(s.format.scale);
+}
+
+// Arcs below this radius go out as feed moves: five steps of the post's arc
+// words, and no less than controllers take for a zero radius (0.005 mm,
+// 0.0005 inch).
+double smallest_arc_radius(const VectricWriter& w, bool by_radius) {
+  const double step = by_radius ? format_step(w, kSlotRadius)
+                                : std::max(format_step(w, kSlotI), format_step(w, kSlotJ));
+  const double controller = w.post.units == VectricUnit::inch ? 0.0005 : 0.005;
+  return std::max(5.0 * step, controller);
+}
+
+// Whether the block writes the same X and Y text for (x, y) as for the
+// position the tool is at.
+bool writes_same_point(const VectricWriter& w, const VectricBlock* block, double x, double y) {
+  auto same = [&](int32_t slot, double a, double b) {
+    const VectricSlot& s = w.slots[static_cast<size_t>(slot)];
+    if (!s.has_format) return round_half_even(a) == round_half_even(b);
+    std::string ta, tb;
+    append_number(s.format, a, ta);
+    append_number(s.format, b, tb);
+    return ta == tb;
+  };
+  if (!block_has_slot(block, kSlotX) && !block_has_slot(block, kSlotY)) return false;
+  return same(kSlotX, w.x, x) && same(kSlotY, w.y, y);
 }
 
 void write_arc_block(VectricWriter& w, const VectricBlock* block, VectricMotion direction,
@@ -580,7 +627,7 @@ void write_arc(VectricWriter& w, const double* r) {
     }
   }
   if (block == nullptr) {
-    for (const ArcPoint& p : arc_points(arc, chord_count(arc))) {
+    for (const ArcPoint& p : arc_points(arc, chord_count(arc, w.chord_tolerance))) {
       write_feed(w, p.x, p.y, p.z, feed);
       if (w.too_long || w.status != VectricStatus::ok) return;
     }
@@ -588,7 +635,26 @@ void write_arc(VectricWriter& w, const double* r) {
   }
   const bool by_radius = block_has_slot(block, kSlotRadius) && !block_has_slot(block, kSlotI) &&
                          !block_has_slot(block, kSlotJ);
+  // An arc too small for the post's arc words would reach the controller
+  // as a zero radius (or one it cannot match at both ends).
+  if (std::hypot(r[3], r[4]) < smallest_arc_radius(w, by_radius)) {
+    write_feed(w, r[0], r[1], r[2], feed);
+    return;
+  }
   if (!by_radius) {
+    if (writes_same_point(w, block, r[0], r[1])) {
+      // The end point's words are those of the start: a controller reads a
+      // full circle. That is right only for an arc meant to turn (nearly)
+      // all the way round; a short one is the step between its ends.
+      if (!(arc_sweep(arc) > std::numbers::pi)) {
+        write_feed(w, r[0], r[1], r[2], feed);
+        return;
+      }
+      // Controllers want an axis word on every arc, so a full circle writes
+      // its end point although its words repeat.
+      w.slots[kSlotX].has_last_output = false;
+      w.slots[kSlotY].has_last_output = false;
+    }
     write_arc_block(w, block, direction, r[0], r[1], r[2], r[3], r[4], feed);
     return;
   }
@@ -611,17 +677,21 @@ void write_arc(VectricWriter& w, const double* r) {
 // power the header already set writes nothing at all, as headers select the
 // first tool themselves. Afterwards another tool needs the TOOLCHANGE block;
 // the same tool starts a new segment (NEW_SEGMENT, else TOOLCHANGE), and a
-// change of speed needs one of those or SPINDLE_ON. `job` and `next` give
-// the moves that follow, for the feeds of the new segment; a lone record has
-// none.
+// change of speed needs one of those or SPINDLE_ON. TOOLCHANGE is followed
+// by NEW_SEGMENT: posts stop the spindle to change the tool and start it
+// again there. Where the post writes speeds at all, a change of tool or of
+// speed must reach a block that writes [S], or the next cut would run with
+// the spindle stopped or at the old speed. `job` and `next` give the moves
+// that follow, for the feeds of the new segment; a lone record has none.
 bool write_tool_change(VectricWriter& w, const double* r, bool extended, const VectricJob* job,
                        int32_t next) {
   const double power = extended && std::isfinite(r[2]) ? r[2] : 0.0;
   const bool same_tool = same_number(r[1], w.tool);
-  if (!w.has_cut && same_tool && same_number(r[0], w.spindle_speed) && power == w.power) {
-    return true;
-  }
-  const VectricBlock* block = w.known[kBlockToolChange];
+  const bool speed_kept = same_number(r[0], w.spindle_speed);
+  if (!w.has_cut && same_tool && speed_kept && power == w.power) return true;
+  const VectricBlock* change = w.known[kBlockToolChange];
+  const VectricBlock* segment = defined(w, kBlockNewSegment) ? w.known[kBlockNewSegment] : nullptr;
+  const VectricBlock* block = change;
   if (w.has_cut) {
     if (!same_tool) {
       if (!has_lines(block)) {
@@ -629,13 +699,25 @@ bool write_tool_change(VectricWriter& w, const double* r, bool extended, const V
         return false;
       }
     } else {
-      if (defined(w, kBlockNewSegment)) block = w.known[kBlockNewSegment];
-      const bool speed_kept = same_number(r[0], w.spindle_speed);
+      if (segment != nullptr) block = segment;
       if (!has_lines(block) && !speed_kept && !defined(w, kBlockSpindleOn)) {
         w.status = VectricStatus::unwritable_tool_change;
         return false;
       }
     }
+  }
+  const bool changes = has_lines(block);
+  const VectricBlock* then = changes && block == change ? segment : nullptr;
+  // Before the first cut a post without TOOLCHANGE has its header select
+  // the tool the cut uses; only after it does a record have to reach the
+  // spindle itself.
+  const bool spindle_wanted = !(power > 0.0) && r[0] >= 0.0;
+  const bool needs_speed = w.writes_speed && spindle_wanted && (w.has_cut || changes) &&
+                           (!speed_kept || (!same_tool && changes));
+  if (needs_speed && !block_has_slot(block, kSlotS) && !block_has_slot(then, kSlotS) &&
+      !block_has_slot(w.known[kBlockSpindleOn], kSlotS)) {
+    w.status = VectricStatus::unwritable_tool_change;
+    return false;
   }
   const bool keep_jet = w.jet_on && same_tool && power > 0.0;
   if (!keep_jet) jet_off(w);
@@ -650,15 +732,28 @@ bool write_tool_change(VectricWriter& w, const double* r, bool extended, const V
   w.last_motion = VectricMotion::none;
   // The change block may set feeds of its own (probing, say); where it writes
   // nothing the controller keeps the feeds it holds.
-  if (has_lines(block)) w.cut_feed = w.plunge_feed = VectricFeedRegister{};
+  if (changes) w.cut_feed = w.plunge_feed = VectricFeedRegister{};
   emit_compiled(w, block);
+  if (then != nullptr) {
+    // The change may move the machine in ways of its own (to a change
+    // position, probing): nothing it wrote is known to hold.
+    forget_remembered(w);
+    forget_feeds(w);
+    emit_compiled(w, then);
+  }
   forget_feeds(w);  // as after the header
   if (keep_jet && power != old_power) emit_compiled(w, w.known[kBlockJetPower]);
   w.spindle_due = true;
   return true;
 }
 
+// A dwell needs the post's DWELL_MOVE: dwell words differ by controller
+// (seconds or milliseconds, P or S), so none is made up.
 void write_dwell(VectricWriter& w, const double* r) {
+  if (!defined(w, kBlockDwell)) {
+    w.status = VectricStatus::unwritable_dwell;
+    return;
+  }
   start_spindle(w);
   set_slot(w, kSlotDwell, r[0]);
   emit_compiled(w, w.known[kBlockDwell]);
@@ -732,40 +827,86 @@ bool write_vectric_move(VectricWriter& w, VectricMoveKind kind, const double* r,
   return false;
 }
 
-VectricProgram generate_vectric_program(const VectricJob& job) {
-  VectricProgram program;
-  // An unknown kind fails the whole call, so look for one before any work.
-  const int32_t last_kind = job.extended ? kLastExtendedKind : kLastPlainKind;
+namespace {
+
+bool has_motion_blocks(const VectricPost& post) {
+  static constexpr std::string_view kMotionBlocks[] = {
+      "RAPID_MOVE", "FIRST_FEED_MOVE", "FEED_MOVE", "FIRST_PLUNGE_MOVE", "PLUNGE_MOVE",
+      "FIRST_CW_ARC_MOVE", "CW_ARC_MOVE", "FIRST_CCW_ARC_MOVE", "CCW_ARC_MOVE"};
+  for (std::string_view name : kMotionBlocks) {
+    auto found = post.blocks.find(std::string(name));
+    if (found != post.blocks.end() && !found->second.empty()) return true;
+  }
+  return false;
+}
+
+// The toolpath's unit from the job information (UNITS=MM or UNITS=INCHES,
+// the last one given); false for a value that names neither.
+bool toolpath_units(const std::vector<VectricJobField>& fields, VectricUnit& units) {
+  const VectricJobField* given = nullptr;
+  for (const VectricJobField& field : fields) {
+    if (!field.for_tool && field.name == "UNITS") given = &field;
+  }
+  if (given == nullptr) return true;
+  units = read_vectric_unit(given->value);
+  return units != VectricUnit::unknown;
+}
+
+// What one toolpath unit is in the post's unit; 1 when either is unknown.
+double unit_factor(VectricUnit toolpath, VectricUnit post) {
+  if (toolpath == VectricUnit::unknown || post == VectricUnit::unknown || toolpath == post) {
+    return 1.0;
+  }
+  return toolpath == VectricUnit::mm ? 1.0 / 25.4 : 25.4;
+}
+
+// The move records with their lengths and feeds multiplied by factor.
+std::vector<double> converted_moves(const VectricJob& job, double factor) {
+  std::vector<double> moves(job.moves, job.moves + kVectricRecordDoubles * static_cast<size_t>(job.count));
   for (int32_t i = 0; i < job.count; ++i) {
-    if (job.kinds[i] < 0 || job.kinds[i] > last_kind) {
-      program.status = VectricStatus::unknown_kind;
-      return program;
+    double* r = moves.data() + kVectricRecordDoubles * static_cast<size_t>(i);
+    size_t scaled = 0;  // leading elements that are lengths or feeds
+    switch (static_cast<VectricMoveKind>(job.kinds[i])) {
+      case VectricMoveKind::rapid: scaled = 3; break;
+      case VectricMoveKind::feed: scaled = 4; break;
+      case VectricMoveKind::arc: scaled = 6; break;
+      case VectricMoveKind::tool_change:
+      case VectricMoveKind::dwell: break;
     }
+    for (size_t k = 0; k < scaled; ++k) r[k] *= factor;
   }
-  VectricPost post = parse_vectric_post(job.post_text);
-  if (!post.base_name.empty()) {
-    if (!job.base_text) {
-      program.status = VectricStatus::missing_base;
-      return program;
-    }
-    VectricPost base = parse_vectric_post(*job.base_text);
-    // A base that names a base of its own cannot be completed from here.
-    if (!base.base_name.empty()) {
-      program.status = VectricStatus::missing_base;
-      return program;
-    }
-    post = merge_base_post(std::move(base), post);
-  }
+  return moves;
+}
+
+VectricProgram write_program(VectricPost post, const VectricJob& job,
+                             std::vector<VectricJobField> job_fields, double factor) {
+  VectricProgram program;
   VectricWriter w = make_vectric_writer(std::move(post), job.safe_z);
-  set_tool_values(w, job.spindle_speed, job.tool_number);
+  w.chord_tolerance = kChordTolerance * factor;
+  // A post without TOOLCHANGE cannot change tools once its header has
+  // selected one, so the header selects the tool and speed of the tool
+  // change records that come before the first cut.
+  double first_speed = job.spindle_speed;
+  double first_tool = job.tool_number;
+  if (!has_lines(w.known[kBlockToolChange])) {
+    for (int32_t i = 0; i < job.count; ++i) {
+      const auto kind = static_cast<VectricMoveKind>(job.kinds[i]);
+      if (kind == VectricMoveKind::feed || kind == VectricMoveKind::arc) break;
+      if (kind == VectricMoveKind::tool_change) {
+        first_speed = record_at(job, i)[0];
+        first_tool = record_at(job, i)[1];
+      }
+    }
+  }
+  set_tool_values(w, first_speed, first_tool);
   if (job.extended) {
-    w.job_fields = parse_job_fields(job.job_info);
+    w.job_fields = std::move(job_fields);
     set_extent_fields(w, job);
     set_tools_used(w, job);
     for (const VectricJobField& field : w.job_fields) {
       if (!field.for_tool) set_job_field(w, field);
     }
-    set_tool_fields(w, job.tool_number);
+    set_tool_fields(w, first_tool);
   }
   // The header's feeds are those of the first cut, past any tool change
   // records that come before the first move.
@@ -798,6 +939,59 @@ VectricProgram generate_vectric_program(const VectricJob& job) {
   program.text = std::move(w.text);
   program.line_count = w.line_count;
   return program;
+}
+
+}  // namespace
+
+VectricProgram generate_vectric_program(const VectricJob& job) {
+  VectricProgram program;
+  // An unknown kind fails the whole call, so look for one before any work.
+  const int32_t last_kind = job.extended ? kLastExtendedKind : kLastPlainKind;
+  for (int32_t i = 0; i < job.count; ++i) {
+    if (job.kinds[i] < 0 || job.kinds[i] > last_kind) {
+      program.status = VectricStatus::unknown_kind;
+      return program;
+    }
+  }
+  VectricPost post = parse_vectric_post(job.post_text);
+  if (!post.base_name.empty()) {
+    if (!job.base_text) {
+      program.status = VectricStatus::missing_base;
+      return program;
+    }
+    VectricPost base = parse_vectric_post(*job.base_text);
+    // A base that names a base of its own cannot be completed from here.
+    if (!base.base_name.empty()) {
+      program.status = VectricStatus::missing_base;
+      return program;
+    }
+    post = merge_base_post(std::move(base), post);
+  }
+  if (post.unterminated_line != 0 || !has_motion_blocks(post)) {
+    program.status = VectricStatus::not_a_post;
+    return program;
+  }
+  if (!post.rotary_wrap.empty()) {
+    program.status = VectricStatus::rotary;
+    return program;
+  }
+  std::vector<VectricJobField> job_fields;
+  if (job.extended) job_fields = parse_job_fields(job.job_info);
+  VectricUnit units = VectricUnit::unknown;
+  if (!toolpath_units(job_fields, units)) {
+    program.status = VectricStatus::bad_units;
+    return program;
+  }
+  // Lengths and feeds in the post's unit, when the toolpath's is known.
+  const double factor = unit_factor(units, post.units);
+  std::vector<double> converted;
+  VectricJob in_post_units = job;
+  if (factor != 1.0) {
+    converted = converted_moves(job, factor);
+    in_post_units.moves = converted.data();
+    in_post_units.safe_z = job.safe_z * factor;
+  }
+  return write_program(std::move(post), in_post_units, std::move(job_fields), factor);
 }
 
 }  // namespace mt

@@ -81,6 +81,11 @@ enum class VectricStatus {
   unknown_kind,           // a record of a kind the call does not accept
   unwritable_tool_change, // another tool after the first cut, and no block to change it
   unwritable_feed,        // a feed the post has no field to write at that move
+  unwritable_move,        // a rapid or feed move the post has no block for
+  unwritable_dwell,       // a dwell, and the post has no DWELL_MOVE
+  not_a_post,             // no motion blocks, or a quoted line left open
+  rotary,                 // the post wraps an axis round a rotary one
+  bad_units,              // the job information names a unit that is not mm or inches
   missing_base,           // the post names a base post and none was given
   too_long,               // the text would outgrow a 32-bit length
 };
@@ -131,6 +136,10 @@ struct VectricWriter {
   // Feeds in force: a line that writes both FC and FP sets the two apart
   // (a controller with its own plunge speed), any other feed field both.
   bool writes_feeds = false;  // some block of the post has a feed field
+  bool writes_speed = false;  // some block of the post has an [S] field
+  // Chords of arcs the post cannot write stay this close to the arc (the
+  // program's unit).
+  double chord_tolerance = 0.001;
   VectricFeedRegister cut_feed;
   VectricFeedRegister plunge_feed;
   uint32_t line_feeds = 0;  // feed slots written (or unchanged) in the current line

@@ -981,10 +981,11 @@ TEST(Boundary, VectricBufferProtocol) {
                    },
                    true, false, -1, [](const Sink& s) { EXPECT_EQ(s.lines, 14); }});
   // An empty program still needs room for its NUL.
-  expect_protocol({"mt_gcode_vectric, no blocks",
+  expect_protocol({"mt_gcode_vectric, no lines written",
                    [](Sink& s, char* buf, int32_t cap) {
-                     return mt_gcode_vectric("VAR X = [X|A|X|1.3]\n", nullptr, nullptr, 0, 1, 1,
-                                             1, buf, cap, &s.len, &s.lines);
+                     return mt_gcode_vectric("VAR X = [X|A|X|1.3]\nbegin RAPID_MOVE\n\"G0[X]\"\n",
+                                             nullptr, nullptr, 0, 1, 1, 1, buf, cap, &s.len,
+                                             &s.lines);
                    },
                    true, false, -1, [](const Sink& s) { EXPECT_EQ(s.lines, 0); }});
 }

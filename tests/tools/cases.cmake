@@ -192,7 +192,7 @@ if(EXISTS ${SHARED_GRBL})
   # The example changes tools; this post has no block for that.
   moltra_case(vectric_examples_profile STATUS 1 ARGS vectric --post ${SHARED_GRBL}
     --toolpath examples/vectric/toolpath.csv -o @OUT@/profile.nc ABSENT @OUT@/profile.nc
-    STDERR "Grbl_CNC_mm.pp: the post has no TOOLCHANGE block, so it cannot change tools")
+    STDERR "Grbl_CNC_mm.pp: the post cannot change tools or the spindle speed as")
 endif()
 set(DERIVED ${PROJECT_SOURCE_DIR}/tests/vectric/data/derived)
 moltra_case(vectric_base_post_and_job STATUS 0 ARGS vectric --post ${DERIVED}/derived_mm.pp
@@ -204,13 +204,27 @@ moltra_case(vectric_base_post_missing STATUS 1 ARGS vectric --post ${DERIVED}/mi
 moltra_case(vectric_job_without_value STATUS 2 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv
   --job DATE STDERR "vectric: --job takes NAME=VALUE on one line, not 'DATE'")
 moltra_case(vectric_unknown_kind STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/bad_kind.csv
-  STDERR "bad_kind.csv:3: unknown record type 'plunge' \\(expected toolchange, rapid, feed, arc or 0 to 3\\)")
+  STDERR "bad_kind.csv:3: unknown record type 'plunge' \\(expected toolchange, rapid, feed, arc, dwell or 0 to 4\\)")
 moltra_case(vectric_kind_number_out_of_range STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/bad_kind_number.csv
-  STDERR "bad_kind_number.csv:2: unknown record type 4 ")
+  STDERR "bad_kind_number.csv:2: unknown record type 5 ")
 moltra_case(vectric_too_many_numbers STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/too_many_moves.csv
   STDERR "too_many_moves.csv:2: too many numbers: 9 \\(at most 8\\)")
 moltra_case(vectric_no_safe_height STATUS 2 ARGS vectric ${EXAMPLE_PP} ${D}/no_settings_moves.csv
   STDERR "vectric: no safe height")
+set(INCH_PP ${PROJECT_SOURCE_DIR}/tests/e2e/data/fcch-cnc__LinuxCNC_Arcs_inch.ngc.pp)
+moltra_case(vectric_units_option STATUS 0 ARGS vectric --post ${INCH_PP} --toolpath ${D}/example_moves.csv
+  --units mm STDOUT "\nG1Z-0.0394F19.7\r\nX0.3937\r\n")
+moltra_case(vectric_units_unknown_warns STATUS 0 ARGS vectric --post ${INCH_PP}
+  --toolpath ${D}/example_moves.csv STDOUT "\nG1Z-1.0000F500.0\r\n"
+  STDERR "^moltra: vectric: warning: the unit of .*example_moves.csv is not known")
+moltra_case(vectric_units_bad_option STATUS 2 ARGS vectric --post ${INCH_PP} --toolpath ${D}/example_moves.csv
+  --units furlong STDERR "vectric: --units must be mm or inch, not 'furlong'")
+moltra_case(vectric_units_setting_and_dwell STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/mm_dwell_moves.csv
+  STDERR "example.pp: the post has no DWELL_MOVE block for the dwell in")
+moltra_case(vectric_own_language_post STATUS 1 ARGS vectric --post ${PROJECT_SOURCE_DIR}/examples/gcode/router.post
+  --toolpath ${D}/example_moves.csv STDERR "router.post: not a Vectric post: it has no motion block")
+moltra_case(vectric_truncated_post STATUS 1 ARGS vectric --post ${D}/truncated.pp
+  --toolpath ${D}/example_moves.csv STDERR "truncated.pp:29: not a Vectric post: a quoted line without its closing quote")
 moltra_case(vectric_protocol STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv -o @OUT@/fake.nc
   FAKE ok GOLDEN fake_vectric.nc GOLDEN_OF @OUT@/fake.nc)
 moltra_case(vectric_unwritable_output STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv

@@ -282,8 +282,10 @@ std::string profile_toolpath(const std::vector<ToolPath2>& paths, const ProfileS
               ", spindle_speed=" + coord(s.spindle) + ", feed_rate=" + coord(s.feed) + "\n";
 
   } else {
+    // The unit lets `moltra vectric` convert to an inch or mm post.
     w.text += "#settings spindle_speed=" + coord(s.spindle) + ", tool_number=" +
-              std::to_string(s.tool) + ", safe_z=" + coord(s.safe_z) + "\n";
+              std::to_string(s.tool) + ", safe_z=" + coord(s.safe_z) +
+              (s.units.empty() ? "" : ", units=" + s.units) + "\n";
 
   }
   for (const ToolPath2& path : paths) profile(w, path, s);

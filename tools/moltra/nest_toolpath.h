@@ -25,6 +25,7 @@ struct ProfileSettings {
   int64_t tabs = 0;           // tabs per outline, evenly spread
   double tab_width = 0;       // length of a tab along the path
   double tab_height = 0;      // how much material a tab leaves above -depth
+  std::string units;          // the job's unit ("mm", "inch"), empty when not known
 };
 
 // The options of `moltra nest` that ask for a toolpath.

@@ -75,6 +75,15 @@ void read_settings(std::string_view rest, const ToolpathFormat& format, const Li
     if (size_t eq = field.find('='); eq != std::string_view::npos) {
       std::string_view name = trim_blanks(field.substr(0, eq));
       value_text = trim_blanks(field.substr(eq + 1));
+      bool is_word = false;
+      for (size_t w = 0; w < format.word_settings.size(); ++w) {
+        if (!equal_ignoring_case(name, format.word_settings[w])) continue;
+        if (value_text.empty())
+          at.fail(std::string("#settings ") + format.word_settings[w] + " gives no value");
+        toolpath.words[w] = std::string(value_text);
+        is_word = true;
+      }
+      if (is_word) continue;
       slot = format.settings.size();
       for (size_t s = 0; s < format.settings.size(); ++s)
         if (equal_ignoring_case(name, format.settings[s])) slot = s;
@@ -125,6 +134,7 @@ Toolpath parse_toolpath_csv(const std::string& path, const std::string& text,
                             const ToolpathFormat& format) {
   Toolpath toolpath;
   toolpath.settings.resize(format.settings.size());
+  toolpath.words.resize(format.word_settings.size());
   bool settings_seen = false;
   std::string_view rest(text);
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // a byte-order mark

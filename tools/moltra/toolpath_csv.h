@@ -3,7 +3,8 @@
 // count of numbers (missing or empty ones are 0). Blank lines and lines
 // starting with '#' are skipped, except one "#settings ..." line that gives
 // the job settings, either in order ("#settings 5,0,-18") or by name
-// ("#settings safe_z=5, feed_rate=1200").
+// ("#settings safe_z=5, feed_rate=1200"). Settings that take a word
+// ("units=mm") are given by name only.
 #pragma once
 
 #include <cstdint>
@@ -45,12 +46,14 @@ struct ToolpathFormat {
   const char* field_prefix = "d";     // numbers are named d0, d1, ... in messages
   std::vector<FieldRange> field_ranges;      // numbers not listed may be any finite value
   std::vector<ValueRange> setting_ranges;    // one per setting (empty: any)
+  std::vector<const char*> word_settings;    // names of settings that take a word
 };
 
 struct Toolpath {
   std::vector<int32_t> kinds;
   std::vector<double> data;  // numbers_per_record per record
   std::vector<std::optional<double>> settings;  // one per setting name; empty when not given
+  std::vector<std::optional<std::string>> words;  // one per word setting; empty when not given
 };
 
 // The options that override the settings (one option name per setting, in

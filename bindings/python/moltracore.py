@@ -115,7 +115,8 @@ class FeedNotWritable(MoltraError, ValueError):
 
 
 class MoveNotWritable(MoltraError, ValueError):
-    """MT_EMOVE: a rapid or feed move that the Vectric post has no block for."""
+    """MT_EMOVE: a rapid or feed move that the post has no section or block
+    for."""
 
 
 class DwellNotWritable(MoltraError, ValueError):
@@ -123,8 +124,9 @@ class DwellNotWritable(MoltraError, ValueError):
 
 
 class NotAPost(MoltraError, ValueError):
-    """MT_EPOST: the text is no Vectric post: it has no motion block, or a
-    quoted line lacks its closing quote."""
+    """MT_EPOST: the text is no usable post of its language: a binary file,
+    a post of the other language, no motion section or block, or a line cut
+    short."""
 
 
 class RotaryPost(MoltraError, ValueError):
@@ -666,7 +668,11 @@ def gcode(post_text: Union[str, bytes], records: Iterable[RecordLike],
             cap, msg_cap = out_len.value + 1, msg_len.value + 1
             continue
         if rc < 0:
-            _raise("mt_cam_gcode_legacy", rc)
+            # A refused post or move comes with messages that say why.
+            detail = ""
+            if rc in (EMOVE, EPOST) and 0 <= msg_len.value < msg_cap:
+                detail = _text(msg.raw[: msg_len.value])
+            _raise("mt_cam_gcode_legacy", rc, detail)
         messages = _text(msg.raw[: msg_len.value])
         return Program(_text(buf.raw[: out_len.value]), lines.value,
                        tuple(messages.split("\n")) if messages else ())

@@ -218,6 +218,15 @@ class LegacyPrograms(unittest.TestCase):
         with self.assertRaises(mt.BadArguments):
             mt.gcode("", [], [5.0] * 7)
 
+    def test_refused_posts_raise_with_the_reason(self):
+        # No rapid section: the rapid would be lost and the next cut start
+        # from the wrong place.
+        with self.assertRaises(mt.MoveNotWritable) as caught:
+            mt.gcode("$40\nG1 X[AX] Y[AY] Z[AZ]\n", [(1, (10, 20))], mt.JobSettings(safe_z=5))
+        self.assertIn("$20", str(caught.exception))
+        with self.assertRaises(mt.NotAPost):
+            mt.gcode("\x01\x02\x03", [(1, (10, 20))], mt.JobSettings(safe_z=5))
+
 
 class VectricPrograms(unittest.TestCase):
     MOVES = [

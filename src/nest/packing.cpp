@@ -88,8 +88,13 @@ const std::vector<Point64>& corner_fit_offsets(NestContext& context, int32_t a, 
 
 }  // namespace
 
-PlaceResult try_place(NestContext& context, const std::vector<Placement>& placements, int32_t p,
-                      int32_t mode) {
+namespace {
+
+// try_place among the given placements; with `within`, only translations in
+// that closed region are considered (the free region is cut to it, and so
+// are the points of its zero-width parts and of snug corners).
+PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& placements,
+                            int32_t p, int32_t mode, const Paths64* within) {
   const Paths64 rect = placement_rect(context, p);
   if (rect.empty()) return {};
   const Point64 corner = rect[0][2];  // (sheet width - w, sheet height - h)
@@ -113,7 +118,13 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   first_path.push_back(obstacles.size());
   // The difference keeps the free region's area; where it has none (a
   // zero-width rectangle, a slot exactly the part's size) it drops it.
-  const Paths64 free = Difference(rect, obstacles);
+  const Paths64 free =
+      within != nullptr ? Difference(Intersection(rect, *within), obstacles) : Difference(rect, obstacles);
+  const Paths64 anywhere;
+  const IndexedPaths allowed = index_paths(within != nullptr ? *within : anywhere);
+  const auto outside = [&](const Point64& v) {
+    return within != nullptr && !in_closed_region(allowed, v);
+  };
   for (const Path64& path : free) {
     for (const Point64& v : path) {
       // The polygon library rounds intersection points to the grid; where
@@ -170,7 +181,8 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   for (size_t k = 0; k < scored.size(); ++k) {
     const Point64& v = scored[k].v;
     if (k > 0 && scored[k - 1].v == v) continue;  // tried just before
-    if (strictly_inside_a_path(blocked, v, hint) || in_closed_region(region, v)) continue;
+    if (strictly_inside_a_path(blocked, v, hint) || in_closed_region(region, v) || outside(v))
+      continue;
     best = {true, v.x, v.y, scored[k].score};
     break;
   }
@@ -183,7 +195,7 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   for (const Placement& q : placements) {
     for (const Point64& offset : corner_fit_offsets(context, q.part, p)) {
       const Point64 v{checked_add(q.x, offset.x), checked_add(q.y, offset.y)};
-      if (v.x < 0 || v.y < 0 || v.x > max_x || v.y > max_y) continue;
+      if (v.x < 0 || v.y < 0 || v.x > max_x || v.y > max_y || outside(v)) continue;
       const double score = placement_score(context, bounds, p, v.x, v.y, mode);
       if (best.found && score >= best.score) continue;
       scored.push_back({score, scored.size(), v});
@@ -214,6 +226,13 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
     }
   }
   return best;
+}
+
+}  // namespace
+
+PlaceResult try_place(NestContext& context, const std::vector<Placement>& placements, int32_t p,
+                      int32_t mode) {
+  return try_place_among(context, placements, p, mode, nullptr);
 }
 
 namespace {
@@ -260,6 +279,8 @@ struct WorkSheet {
   // Every placement and its part's width and height lie within the polygon
   // operations' range, so that the proof's sums cannot overflow.
   bool in_range = true;
+  // The rooms of disks worked out for some of the placements.
+  std::vector<DiskRoom> rooms;
 };
 
 bool within_range(int64_t v) { return v >= -kPolygonCoordinateLimit && v <= kPolygonCoordinateLimit; }
@@ -292,6 +313,9 @@ struct FullSheetProof {
   std::vector<Point64> probes;
   std::vector<Box> moving;
   CoverScratch scratch;
+  // The disks of the parts, on first use.
+  std::vector<std::vector<InnerDisk>> disks;
+  std::vector<bool> disks_known;
   // Proofs tried and found for parts not parallel to the axes, whose boxes
   // cover their outlines less well: where they seldom succeed, they stop.
   int32_t rounded_tries = 0;
@@ -396,17 +420,110 @@ bool surely_full(const NestContext& context, FullSheetProof& proof, WorkSheet& s
   return full;
 }
 
+// How many disks of a part confine its translations, and how many
+// placements a sheet holds before they pay for their rooms.
+constexpr size_t kProofDisks = 8;
+constexpr size_t kLeastSettledPlacements = 24;
+
+const std::vector<InnerDisk>& disks_of(const NestContext& context, FullSheetProof& proof, int32_t p) {
+  const auto i = static_cast<size_t>(p);
+  if (!proof.disks_known[i]) {
+    proof.disks[i] = inner_disks(context.parts[i].outline, kProofDisks);
+    proof.disks_known[i] = true;
+  }
+  return proof.disks[i];
+}
+
+// The placements of the sheet from the k-th on, at their positions.
+Paths64 placed_from(const NestContext& context, const WorkSheet& sheet, size_t k) {
+  Paths64 placed;
+  for (; k < sheet.placements.size(); ++k) {
+    const Placement& q = sheet.placements[k];
+    append_translated(placed, {context.parts[static_cast<size_t>(q.part)].outline}, q.x, q.y);
+  }
+  return placed;
+}
+
+const DiskRoom& room_on(const NestContext& context, WorkSheet& sheet, int64_t radius) {
+  for (DiskRoom& room : sheet.rooms) {
+    if (room.radius != radius) continue;
+    // Placements are only added: the room loses what the new ones take.
+    if (room.placed != sheet.placements.size()) {
+      take_room(room, placed_from(context, sheet, room.placed));
+      room.placed = sheet.placements.size();
+    }
+    return room;
+  }
+  DiskRoom& room = sheet.rooms.emplace_back(
+      disk_room(placed_from(context, sheet, 0), context.sheet_width, context.sheet_height, radius));
+  room.placed = sheet.placements.size();
+  return room;
+}
+
+// try_place on a sheet that is done filling, by way of the disks: where no
+// disk finds room there is no place at all, and where only a few spots are
+// left, the placements near them decide whether the part fits there, without
+// the no-fit polygons of all the others. Gives the same answer as try_place
+// whenever it finds nothing; otherwise try_place decides.
+PlaceResult try_place_settled(NestContext& context, FullSheetProof& proof, WorkSheet& sheet,
+                              int32_t p, int32_t mode) {
+  const std::vector<Placement>& placements = sheet.placements;
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  const int64_t dx = context.sheet_width - part.width;
+  const int64_t dy = context.sheet_height - part.height;
+  if (!proof.usable || !sheet.in_range || placements.size() < kLeastSettledPlacements || dx <= 0 ||
+      dy <= 0)
+    return try_place(context, placements, p, mode);
+  const std::vector<InnerDisk>& disks = disks_of(context, proof, p);
+  if (disks.empty()) return try_place(context, placements, p, mode);
+  // The rooms hold references into sheet.rooms: all of them are made first.
+  std::vector<int64_t> radii;
+  for (const InnerDisk& d : disks) radii.push_back(room_radius(d.radius - kDiskSlack));
+  for (const int64_t r : radii) room_on(context, sheet, r);
+  std::vector<const DiskRoom*> rooms;
+  for (const int64_t r : radii) rooms.push_back(&room_on(context, sheet, r));
+  const Paths64 left = translations_with_room(disks, rooms, dx, dy);
+  if (left.empty()) return {};
+  // The placements whose no-fit polygons can reach the translations left:
+  // each lies within the box of the two parts' extents.
+  std::vector<Box> spots;
+  for (const Path64& path : left) {
+    Box b{path[0].x, path[0].y, path[0].x, path[0].y};
+    for (const Point64& v : path) {
+      b.x0 = std::min(b.x0, v.x);
+      b.y0 = std::min(b.y0, v.y);
+      b.x1 = std::max(b.x1, v.x);
+      b.y1 = std::max(b.y1, v.y);
+    }
+    spots.push_back(b);
+  }
+  std::vector<Placement> near;
+  for (const Placement& q : placements) {
+    const PartExtent& e = context.parts[static_cast<size_t>(q.part)].extent;
+    const Box reach{q.x + e.left - part.extent.right, q.y + e.bottom - part.extent.top,
+                    q.x + e.right - part.extent.left, q.y + e.top - part.extent.bottom};
+    if (std::any_of(spots.begin(), spots.end(), [&](const Box& b) {
+          return b.x0 <= reach.x1 && reach.x0 <= b.x1 && b.y0 <= reach.y1 && reach.y0 <= b.y1;
+        }))
+      near.push_back(q);
+  }
+  if (near.size() < placements.size() && !try_place_among(context, near, p, mode, &left).found)
+    return {};
+  return try_place(context, placements, p, mode);
+}
+
 PlaceResult try_place_on(NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p,
-                         int32_t mode) {
+                         int32_t mode, bool settled) {
   const auto it = sheet.tried.find(p);
   // A part that found no place on the sheet finds none later either:
   // placements only add obstacles, and the free set only shrinks.
   if (it != sheet.tried.end() &&
       (it->second.placement_count == sheet.placements.size() || !it->second.result.found))
     return it->second.result;
-  const PlaceResult result = surely_full(context, proof, sheet, p)
-                                 ? PlaceResult{}
-                                 : try_place(context, sheet.placements, p, mode);
+  PlaceResult result;
+  if (!surely_full(context, proof, sheet, p))
+    result = settled ? try_place_settled(context, proof, sheet, p, mode)
+                     : try_place(context, sheet.placements, p, mode);
   const WorkSheet::Tried now{sheet.placements.size(), result};
   const auto [entry, added] = sheet.tried.emplace(p, now);
   if (!added) entry->second = now;
@@ -427,6 +544,8 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
   FullSheetProof proof;
   proof.parts.resize(context.parts.size());
   proof.known.assign(context.parts.size(), false);
+  proof.disks.resize(context.parts.size());
+  proof.disks_known.assign(context.parts.size(), false);
   // Positions stay within the sheet, so the boxes' sums stay far from
   // overflow while the sheet is within the polygon operations' range.
   proof.usable = context.sheet_width <= kPolygonCoordinateLimit &&
@@ -443,7 +562,10 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
     for (size_t s = 0; s < sheets.size() && !found; ++s) {
       for (const int32_t p : alternatives) {
         if (!fits_sheet(context, p)) continue;
-        const PlaceResult r = try_place_on(context, proof, sheets[s], p, mode);
+        // Sheets before the last are seldom added to: the rooms of disks
+        // found there serve many parts.
+        const bool settled = s + 1 < sheets.size();
+        const PlaceResult r = try_place_on(context, proof, sheets[s], p, mode, settled);
         if (r.found && r.score < best.score) {
           best = r;
           best_part = p;
@@ -467,7 +589,7 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
       if (best_part < 0) continue;
       sheets.emplace_back();
       best_sheet = sheets.size() - 1;
-      best = try_place_on(context, proof, sheets.back(), best_part, mode);
+      best = try_place_on(context, proof, sheets.back(), best_part, mode, false);
       if (!best.found) continue;  // cannot happen: the part fits the empty sheet
     }
 

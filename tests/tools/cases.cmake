@@ -448,6 +448,21 @@ if(Python3_Interpreter_FOUND)
     set_tests_properties(moltra_toolpath_${case} PROPERTIES LABELS moltra TIMEOUT 120)
   endforeach()
 endif()
+# The material the tabs leave, measured with shapely (check_tabs.py). The
+# interpreter that finds the tool's scripts may lack it; Debian's has it.
+if(Python3_Interpreter_FOUND)
+  set(MOLTRA_SHAPELY_PYTHON ${Python3_EXECUTABLE})
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import shapely" RESULT_VARIABLE no_shapely
+    OUTPUT_QUIET ERROR_QUIET)
+  if(no_shapely AND EXISTS /usr/bin/python3)
+    set(MOLTRA_SHAPELY_PYTHON /usr/bin/python3)
+  endif()
+  foreach(case readme_example narrow_tabs many_tabs small_tool_wide_tabs)
+    add_test(NAME moltra_tabs_${case} COMMAND ${MOLTRA_SHAPELY_PYTHON}
+      ${CMAKE_CURRENT_LIST_DIR}/check_tabs.py $<TARGET_FILE:moltra> ${PROJECT_SOURCE_DIR} ${case})
+    set_tests_properties(moltra_tabs_${case} PROPERTIES LABELS moltra TIMEOUT 120)
+  endforeach()
+endif()
 set(PROFILE --tool-diameter 6 --depth 12 --safe-z 5 --feed 1000 --spindle 16000)
 moltra_case(nest_toolpath_per_sheet STATUS 0 ARGS nest ${D}/two_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}
   STDOUT "sheets: 2\n.*wrote [^\n]*/cut-sheet1.csv\nwrote [^\n]*/cut-sheet2.csv\n$" ABSENT @OUT@/cut.csv)
@@ -472,6 +487,19 @@ moltra_case(nest_toolpath_option_alone STATUS 2 ARGS nest ${D}/small_job.json --
   STDERR "^moltra: nest: --tabs needs --toolpath\n$")
 moltra_case(nest_toolpath_tab_too_high STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv ${PROFILE}
   --tabs 2 --tab-width 5 --tab-height 12 STDERR "^moltra: nest: --tab-height must be below --depth\n$")
+# A tab that does not fit on a profile, or tabs that run into each other,
+# are refused with the options named; nothing is written.
+moltra_case(nest_toolpath_tab_wider_than_profile STATUS 2 ARGS nest ${D}/small_job.json
+  --toolpath @OUT@/cut.csv --out @OUT@/nest.json ${PROFILE} --tabs 1 --tab-width 115 --tab-height 4
+  STDERR "^moltra: nest: --tab-width 115: no tab that wide fits at \\([^)]*\\) on the profile starting at \\([^)]*\\), 118.847669 long: where the cutter lifts and drops again must lie the tab width and the tool diameter apart, 121\n$"
+  ABSENT @OUT@/cut.csv @OUT@/nest.json)
+moltra_case(nest_toolpath_tabs_overlap STATUS 2 ARGS nest ${D}/small_job.json
+  --toolpath @OUT@/cut.csv ${PROFILE} --tabs 5 --tab-width 20 --tab-height 4
+  STDERR "^moltra: nest: --tabs 5 with --tab-width 20: the tabs overlap on the profile starting at \\([^)]*\\), 118.847669 long: each needs the cutter lifted for at least the tab width and the tool diameter, 26, along it\n$"
+  ABSENT @OUT@/cut.csv)
+# The bridge may take all but a cut of the profile.
+moltra_case(nest_toolpath_tabs_just_fit STATUS 0 ARGS nest ${D}/small_job.json
+  --toolpath @OUT@/cut.csv ${PROFILE} --tabs 4 --tab-width 20 --tab-height 4)
 moltra_case(nest_toolpath_huge_tool STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv
   --tool-diameter 1e300 --depth 12 --safe-z 5 --feed 1000 --spindle 16000
   STDERR "^moltra: nest: --tool-diameter is too large at scale 1\n$" ABSENT @OUT@/cut.csv)

@@ -144,7 +144,7 @@ moltra_case(gcode_nonfinite_field STATUS 1 ARGS gcode ${TINY} ${D}/nonfinite.csv
 moltra_case(gcode_out_of_range_field STATUS 1 ARGS gcode ${TINY} ${D}/out_of_range.csv
   STDERR "out_of_range.csv:2: field 5 \\(d3\\): out of range: '1e309'")
 moltra_case(gcode_negative_feed STATUS 1 ARGS gcode ${TINY} ${D}/negative_feed.csv
-  STDERR "negative_feed.csv:2: field 5 \\(d3, feed\\): must not be negative, not -100")
+  STDERR "negative_feed.csv:2: field 5 \\(d3, feed\\): must be above 0, not -100")
 moltra_case(gcode_fractional_tool STATUS 1 ARGS gcode ${TINY} ${D}/fractional_tool.csv
   STDERR "fractional_tool.csv:2: field 2 \\(d0, tool number\\): must be a whole number, 0 or more, not 2.5")
 moltra_case(gcode_nonfinite_setting STATUS 1 ARGS gcode ${TINY} ${D}/nonfinite_setting.csv
@@ -153,10 +153,51 @@ moltra_case(gcode_nonfinite_option STATUS 2 ARGS gcode ${TINY} ${D}/tiny.csv --f
   STDERR "^moltra: gcode: --feed: not a finite number: 'nan'\n$")
 moltra_case(gcode_negative_spindle_option STATUS 2 ARGS gcode ${TINY} ${D}/tiny.csv --spindle=-1
   STDERR "^moltra: gcode: --spindle: must not be negative, not -1\n$")
+# A safe height at or below the stock top (Z 0) would make every rapid move
+# inside the stock, and a cutting feed of 0 a move that never ends: both are
+# refused, naming the #settings field, the option or the record's field.
+# Each row, its fields joined by '~': case name, command, exit status, the
+# toolpath's lines (joined by '|'), extra options, the message.
+set(UNSAFE_JOBS
+  "gcode_safe_z_below_stock~gcode~1~#settings safe_z=-5|Rapid,50,50~~unsafe.csv:1: #settings safe_z: must be above the stock top \\(Z 0\\), not -5\n$"
+  "gcode_safe_z_at_stock_top~gcode~1~#settings 0|Rapid,50,50~~unsafe.csv:1: #settings field 1: must be above the stock top \\(Z 0\\), not 0\n$"
+  "gcode_safe_z_option_below_stock~gcode~2~#settings safe_z=5|Rapid,50,50~--safe-z=-5~^moltra: gcode: --safe-z: must be above the stock top \\(Z 0\\), not -5\n$"
+  "gcode_zero_feed_setting~gcode~1~#settings safe_z=5, feed_rate=0|Rapid,50,50~~unsafe.csv:1: #settings feed_rate: must be above 0, not 0\n$"
+  "gcode_zero_feed_option~gcode~2~#settings safe_z=5|Rapid,50,50~--feed=0~^moltra: gcode: --feed: must be above 0, not 0\n$"
+  "gcode_zero_feed_linear~gcode~1~#settings safe_z=5|Rapid,0,0|Linear,0,0,-1,0~~unsafe.csv:3: field 5 \\(d3, feed\\): must be above 0, not 0\n$"
+  "gcode_missing_feed_linear~gcode~1~#settings safe_z=5|Linear,10,0,-1~~unsafe.csv:2: field 5 \\(d3, feed\\): must be above 0, not given\n$"
+  "gcode_zero_feed_linear_from~gcode~1~#settings safe_z=5|LinearFrom,0,0,10,0,-1,0.0~~unsafe.csv:2: field 7 \\(d5, feed\\): must be above 0, not 0.0\n$"
+  "gcode_zero_feed_arc~gcode~1~#settings safe_z=5|Arc,20,10,-1,5,0,0,15,10,0,0,0,1~~unsafe.csv:2: field 12 \\(d10, feed\\): must be above 0, not 0\n$"
+  "gcode_zero_feed_hole~gcode~1~#settings safe_z=5|DrillHole,40,40,2,40,40,-10,0,0~~unsafe.csv:2: field 8 \\(d6, feed\\): must be above 0, not 0\n$"
+  "vectric_safe_z_below_stock~vectric~1~#settings safe_z=-5|rapid,50,50,-5~~unsafe.csv:1: #settings safe_z: must be above the stock top \\(Z 0\\), not -5\n$"
+  "vectric_safe_z_at_stock_top~vectric~1~#settings 18000,1,0|rapid,50,50,5~~unsafe.csv:1: #settings field 3: must be above the stock top \\(Z 0\\), not 0\n$"
+  "vectric_safe_z_option_below_stock~vectric~2~#settings safe_z=5|rapid,50,50,5~--safe-z=-5~^moltra: vectric: --safe-z: must be above the stock top \\(Z 0\\), not -5\n$"
+  "vectric_zero_feed~vectric~1~#settings safe_z=5|rapid,0,0,5|feed,0,0,-1,0~~unsafe.csv:3: field 5 \\(v3, feed\\): must be above 0, not 0\n$"
+  "vectric_missing_feed~vectric~1~#settings safe_z=5|feed,0,0,-1~~unsafe.csv:2: field 5 \\(v3, feed\\): must be above 0, not given\n$"
+  "vectric_zero_feed_arc~vectric~1~#settings safe_z=5|arc,20,10,-1,5,0,0,1~~unsafe.csv:2: field 7 \\(v5, feed\\): must be above 0, not 0\n$")
+foreach(row IN LISTS UNSAFE_JOBS)
+  string(REPLACE "~" ";" row "${row}")
+  list(GET row 0 name)
+  list(GET row 1 command)
+  list(GET row 2 status)
+  list(GET row 3 lines)
+  list(GET row 4 extra)
+  list(GET row 5 message)
+  string(REPLACE "|" "\n" lines "${lines}")
+  file(WRITE ${MOLTRA_CASES}/${name}/unsafe.csv "${lines}\n")
+  if(command STREQUAL "gcode")
+    set(post ${D}/tiny.post)
+  else()
+    set(post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp)
+  endif()
+  moltra_case(${name} STATUS ${status} ARGS ${command} --post ${post}
+    --toolpath ${MOLTRA_CASES}/${name}/unsafe.csv ${extra} -o @OUT@/out.nc
+    STDERR "${message}" ABSENT @OUT@/out.nc)
+endforeach()
 moltra_case(vectric_nonfinite_field STATUS 1 ARGS vectric --post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp --toolpath ${D}/nonfinite_moves.csv
   STDERR "nonfinite_moves.csv:2: field 4 \\(v2\\): not a finite number: 'nan'")
 moltra_case(vectric_negative_feed STATUS 1 ARGS vectric --post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp --toolpath ${D}/negative_feed_moves.csv
-  STDERR "negative_feed_moves.csv:2: field 5 \\(v3, feed\\): must not be negative, not -600")
+  STDERR "negative_feed_moves.csv:2: field 5 \\(v3, feed\\): must be above 0, not -600")
 moltra_case(vectric_nonfinite_option STATUS 2 ARGS vectric --post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp --toolpath ${D}/example_moves.csv
   --safe-z -inf STDERR "^moltra: vectric: --safe-z: not a finite number: '-inf'\n$")
 moltra_case(vectric_fractional_tool_option STATUS 2 ARGS vectric --post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp --toolpath ${D}/example_moves.csv

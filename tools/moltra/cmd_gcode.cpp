@@ -25,12 +25,15 @@ ToolpathFormat legacy_format() {
   f.numbers_per_record = 12;
   f.settings = {"safe_z", "zm", "zb", "zp", "tool_number", "spindle_speed", "feed_rate", "g83_feed"};
   using R = ValueRange;
-  f.setting_ranges = {R::any, R::any, R::any, R::any, R::tool_number, R::not_negative,
-                      R::not_negative, R::not_negative};
+  // Rapid moves go to the safe height, and every move is written at its
+  // record's feed: a safe height in the stock or a cutting feed of 0 would
+  // give a program that crashes or stalls.
+  f.setting_ranges = {R::safe_height, R::any,          R::any,       R::any,
+                      R::tool_number, R::not_negative, R::above_zero, R::not_negative};
   f.field_ranges = {{0, 0, R::tool_number, "tool number"}, {0, 1, R::not_negative, "spindle speed"},
-                    {0, 2, R::not_negative, "feed"},        {2, 5, R::not_negative, "feed"},
-                    {3, 3, R::not_negative, "feed"},        {4, 10, R::not_negative, "feed"},
-                    {6, 6, R::not_negative, "feed"}};
+                    {0, 2, R::not_negative, "feed"},        {2, 5, R::above_zero, "feed"},
+                    {3, 3, R::above_zero, "feed"},          {4, 10, R::above_zero, "feed"},
+                    {6, 6, R::above_zero, "feed"}};
   return f;
 }
 

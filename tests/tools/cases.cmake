@@ -209,6 +209,19 @@ moltra_case(gcode_padded_rows STATUS 0 ARGS gcode ${TINY} ${D}/padded_rows.csv F
   STDOUT "^G0 Z5\n$")
 moltra_case(gcode_messages STATUS 0 ARGS gcode ${TINY} ${D}/tiny.csv FAKE ok
   STDOUT "^G0 Z5\n$" STDERR "^message: first message\nmessage: second message\n$")
+moltra_case(gcode_messages_in_english STATUS 0 ARGS gcode ${TINY} ${D}/tiny.csv -o @OUT@/prog.nc FAKE english
+  STDERR "^message: Post dung \\[FEED\\] chua ho tro. \\(in English: The post uses \\[FEED\\], which is not supported.\\)\nmessage: GOTO nhan 7 khong ton tai. \\(in English: GOTO label 7 does not exist.\\)\nmessage: something new\nwrote [^\n]*prog.nc: 1 lines\n$")
+# A program that holds an address letter without a value is not written;
+# the one line of the failure gives the messages that explain it, each with
+# its English meaning.
+moltra_case(gcode_word_without_value STATUS 1 ARGS gcode --post ${D}/unknown_feed_word.post
+  --toolpath ${D}/rapid_and_cut.csv -o @OUT@/prog.nc ABSENT @OUT@/prog.nc
+  STDERR "^moltra: [^\n]*unknown_feed_word.post: line 4 of the program holds the word F without a value: 'G1 X10.000 Y10.000 Z-2.000 F'; the program is not written; message: Post dung \\[FEED\\] chua ho tro. \\(in English: The post uses \\[FEED\\], which is not supported.\\)\n$")
+if(Python3_Interpreter_FOUND)
+  add_test(NAME moltra_messages_in_english COMMAND ${Python3_EXECUTABLE}
+    ${CMAKE_CURRENT_LIST_DIR}/check_messages.py $<TARGET_FILE:moltra> ${PROJECT_SOURCE_DIR})
+  set_tests_properties(moltra_messages_in_english PROPERTIES LABELS moltra TIMEOUT 120)
+endif()
 moltra_case(gcode_unwritable_output STATUS 1 ARGS gcode ${TINY} ${D}/tiny.csv -o @OUT@/no/dir/prog.nc
   FAKE ok STDERR "prog.nc: cannot write: No such file or directory")
 moltra_case(gcode_never_fits STATUS 3 ARGS gcode ${TINY} ${D}/tiny.csv FAKE bufs

@@ -71,9 +71,12 @@ int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types, const d
     *msg_len = 0;
     return never_fits(out_len);
   }
-  if (is_mode("ok")) {
+  if (is_mode("ok") || is_mode("english")) {
     const char* program = "G0 Z5\n";
-    const char* messages = "first message\nsecond message";
+    /* "english": texts the tool knows, filled in, and one it does not. */
+    const char* messages = is_mode("ok") ? "first message\nsecond message"
+                                         : "Post dung [FEED] chua ho tro.\nGOTO nhan 7 khong ton "
+                                           "tai.\nsomething new";
     *out_len = (int32_t)strlen(program);
     *out_lines = 1;
     *msg_len = (int32_t)strlen(messages);

@@ -8,6 +8,8 @@
 #include "commands.h"
 #include "files.h"
 #include "moltracore.h"
+#include "post_messages.h"
+#include "program_words.h"
 #include "toolpath_csv.h"
 
 namespace moltra {
@@ -105,18 +107,30 @@ int run_gcode(const Words& words) {
     fail_usage("gcode: no safe height: give --safe-z or a #settings line in " + *toolpath_path);
 
   Program program = generate(post, toolpath, settings);
-  write_outputs({{out, program.text}});
-  // The library's messages, one per line, as it raised them.
-  if (!program.messages.empty()) {
-    size_t start = 0;
-    while (start <= program.messages.size()) {
-      size_t nl = program.messages.find('\n', start);
-      std::string line = program.messages.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-      std::fprintf(stderr, "message: %s\n", line.c_str());
-      if (nl == std::string::npos) break;
-      start = nl + 1;
-    }
+  std::vector<std::string> messages;
+  for (size_t start = 0; !program.messages.empty() && start <= program.messages.size();) {
+    size_t nl = program.messages.find('\n', start);
+    messages.push_back(program.messages.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
   }
+  // A word without a value stops the controller or is read as 0 (F0 stalls
+  // the cut); such a program is not written. The failure is one line, with
+  // the messages that explain it.
+  if (auto gap = first_word_without_value(program.text)) {
+    std::string more = gap->lines > 1 ? " (and " + std::to_string(gap->lines - 1) + " more " +
+                                            (gap->lines == 2 ? "line" : "lines") + ")"
+                                      : "";
+    std::string why;
+    for (const std::string& m : messages) why += "; " + message_line(m);
+    fail_input(*post_path + ": line " + std::to_string(gap->line) + " of the program" + more +
+               " holds the word " + std::string(1, gap->letter) + " without a value: '" +
+               gap->text + "'; the program is not written" + why);
+  }
+  write_outputs({{out, program.text}});
+  // The library's messages, one per line, as it raised them, each with its
+  // meaning.
+  for (const std::string& m : messages) std::fprintf(stderr, "%s\n", message_line(m).c_str());
   if (out != "-") std::fprintf(stderr, "wrote %s: %d lines\n", out.c_str(), program.lines);
   return exit_ok;
 }

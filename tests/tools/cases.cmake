@@ -222,6 +222,11 @@ if(Python3_Interpreter_FOUND)
     ${CMAKE_CURRENT_LIST_DIR}/check_messages.py $<TARGET_FILE:moltra> ${PROJECT_SOURCE_DIR})
   set_tests_properties(moltra_messages_in_english PROPERTIES LABELS moltra TIMEOUT 120)
 endif()
+# A job the library refuses comes with messages that say why: the one
+# line of the failure gives them.
+moltra_case(gcode_refused_by_library STATUS 1 ARGS gcode ${TINY} ${D}/tiny.csv -o @OUT@/prog.nc FAKE refuse
+  ABSENT @OUT@/prog.nc
+  STDERR "^moltra: [^\n]*tiny.post: the library refused the job: [^;]*-8\\)?; no program is written; message: Post khong phat [^;]*; message: Post khong viet duoc chuyen dong cua ban ghi 1 o \\$20 - khong tao chuong trinh. \\(in English: The post writes nothing for the move of record 1 in \\$20; no program is made.\\)\n$")
 moltra_case(gcode_unwritable_output STATUS 1 ARGS gcode ${TINY} ${D}/tiny.csv -o @OUT@/no/dir/prog.nc
   FAKE ok STDERR "prog.nc: cannot write: No such file or directory")
 moltra_case(gcode_never_fits STATUS 3 ARGS gcode ${TINY} ${D}/tiny.csv FAKE bufs

@@ -23,7 +23,8 @@ MOTION = "$25\nG0 Z[ZS]\n$20\nG0 X[AX] Y[AY]\n$40\nG1 X[AX] Y[AY] Z[AZ] F[F]\n"
 RAPIDS = "Rapid,10,10\nRapid,20,20\n"
 HOLE = "DrillHole,40,40,2,40,40,-10,300,0\n"
 
-# name: (post, toolpath records, exit status, whether the program is written)
+# name: (post, toolpath records, exit status or None for either). A run
+# that fails writes no program and names its messages in its one line.
 CASES = {
     "goto": ("$20\n$GOTO 7\nG0 X[AX] Y[AY]\n$25\nG0 Z[ZS]\n", RAPIDS, 0),
     # The bracket writes nothing, so the feed line holds F without a value.
@@ -32,10 +33,18 @@ CASES = {
     "post_says": ("$10\n$MSG\n  Clamp the sheet  \nat both ends\n$EXIT\n" + MOTION, RAPIDS, 0),
     "header_low_with_xy": ("$10\nG0 X0 Y0 Z-5\n" + MOTION, RAPIDS, 0),
     "header_low_removed": ("$10\nG0 Z-5\n" + MOTION, RAPIDS, 0),
-    "no_retract": ("$20\nG0 X[AX] Y[AY]\n", RAPIDS, 0),
+    "no_retract": ("$20\nG0 X[AX] Y[AY]\n$40\nG1 X[AX] Y[AY] Z[AZ] F[F]\n", RAPIDS, 0),
     "no_drill_cycle": (MOTION, HOLE, 0),
     "cycle_without_value": (MOTION + "$90\nG98 G81 X[AX] Y[AY] Z[ZB] R[ZR] Q[NOPE] F[F]\n"
                             "$91\nX[AX] Y[AY]\n$200\nG80\n", HOLE, 0),
+    # Posts and moves that libraries refuse (older ones wrote a program).
+    "not_text": ("$20\nG0 X[AX] Y[AY]\x01\n" + MOTION, RAPIDS, None),
+    "vectric_post": ("begin HEADER\n\"G21\"\nbegin RAPID_MOVE\n\"G0 [X] [Y] [Z]\"\n", RAPIDS, None),
+    "no_motion_sections": ("$10\n(START)\n$25\nG0 Z[ZS]\n", RAPIDS, None),
+    "cut_off": ("$25\nG0 Z[ZS]\n$20\nG0 X[AX] Y[AY\n", RAPIDS, None),
+    "no_rapid_section": ("$25\nG0 Z[ZS]\n$40\nG1 X[AX] Y[AY] Z[AZ] F[F]\n", RAPIDS, None),
+    "no_arc_section": (MOTION, "Rapid,0,0\nLinear,0,0,-1,500\n"
+                       "Arc,20,0,-1,10,0,0,10,0,0,0,800,1\n", None),
 }
 
 
@@ -77,17 +86,24 @@ def run_case(tmp, name, post, records, status):
     r = subprocess.run([MOLTRA, "gcode", "--post", post_path, "--toolpath", path, "-o", out],
                        capture_output=True, timeout=60)
     err = r.stderr.decode("utf-8")
-    if r.returncode != status:
+    if status is not None and r.returncode != status:
         fail(f"{name}: exit status {r.returncode}, not {status}: {err!r}")
-    if os.path.exists(out) != (status == 0):
-        fail(f"{name}: the program is {'' if os.path.exists(out) else 'not '}written")
+    if os.path.exists(out) != (r.returncode == 0):
+        fail(f"{name}: exit status {r.returncode}, and the program is "
+             f"{'' if os.path.exists(out) else 'not '}written")
     shown = []
     for line in err.splitlines():
-        m = re.match(r"^message: (.*) \(in English: (.*)\)$", line)
-        if m:
-            shown.append((m.group(1), m.group(2)))
+        if line.startswith("moltra: "):
+            parts = line.split("; message: ")[1:]
         elif line.startswith("message: "):
-            fail(f"{name}: a message without its meaning: {line!r}")
+            parts = [line[len("message: "):]]
+        else:
+            continue
+        for part in parts:
+            m = re.match(r"^(.*) \(in English: (.*)\)$", part)
+            if not m:
+                fail(f"{name}: a message without its meaning: {part!r}")
+            shown.append((m.group(1), m.group(2)))
     return shown
 
 

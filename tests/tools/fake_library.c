@@ -86,6 +86,19 @@ int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types, const d
     if (msg_buf != NULL) memcpy(msg_buf, messages, strlen(messages) + 1);
     return *out_len;
   }
+  if (is_mode("refuse")) {
+    /* A refusal whose messages say why: no program; the messages are
+       copied whenever their buffer holds them. */
+    const char* messages =
+        "Post khong phat duoc lenh nhac dao o $25 - da tu chen G0 Z<an toan> de giu an toan. "
+        "Kiem tra lai post.\nPost khong viet duoc chuyen dong cua ban ghi 1 o $20 - khong tao "
+        "chuong trinh.";
+    *out_len = 0;
+    *out_lines = 0;
+    *msg_len = (int32_t)strlen(messages);
+    if (msg_buf != NULL && msg_cap >= *msg_len + 1) memcpy(msg_buf, messages, strlen(messages) + 1);
+    return -8;
+  }
   return MT_EINTERNAL;
 }
 

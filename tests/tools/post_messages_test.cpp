@@ -27,6 +27,17 @@ const Case cases[] = {
      "Kiem tra lai post.",
      "The post emitted no tool-lift command in $25; G0 Z<safe> was inserted automatically to "
      "stay safe. Check the post."},
+    // Several parts filled in, in order; the last one may hold anything.
+    {"Post khong phai van ban (byte ma 7 o vi tri 120) - khong doc duoc.",
+     "The post is not text (byte code 7 at offset 120); it cannot be read."},
+    {"Post khong viet duoc chuyen dong cua ban ghi 3 o $20 - khong tao chuong trinh.",
+     "The post writes nothing for the move of record 3 in $20; no program is made."},
+    {"Chuong trinh co dia chi khong co gia tri o dong 4: G1 X10.000 F - may se bao loi, kiem tra "
+     "post.",
+     "The program has an address without a value on line 4: G1 X10.000 F; the controller will "
+     "report an error, check the post."},
+    {"Post bi cat hoac hong: mot dong o $40 mo [ ma khong dong: G1 X[AX Y: 2",
+     "The post is cut off or damaged: a line of $40 opens a [ that it never closes: G1 X[AX Y: 2."},
     // Only the whole text: a message that merely starts like a known one is not it.
     {"Post khong co chu trinh khoan dung duoc", ""},
     {"GOTO nhan 12 khong ton tai", ""},

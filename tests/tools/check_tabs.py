@@ -7,7 +7,7 @@ For every placed piece, the region swept by the cutter below the tabs' top
 is taken out of the kerf around the part. What is left must be one bridge
 per tab, each reaching from the part across the kerf to the plate, and
 each bridge must be as wide as --tab-width where it is narrowest: the
-distance between the cut on its two sides. Every move down after a tab
+distance between its edges along the cuts on its two sides. Every move down after a tab
 must go at the plunge feed.
 
 usage: check_tabs.py MOLTRA SOURCE_DIR CASE
@@ -21,7 +21,7 @@ import sys
 import tempfile
 
 from shapely.geometry import LineString, Point, Polygon
-from shapely.ops import unary_union
+from shapely.ops import nearest_points, unary_union
 
 MOLTRA, SOURCE = sys.argv[1], sys.argv[2]
 JOB = os.path.join(SOURCE, "examples", "nest", "cut.json")
@@ -102,7 +102,13 @@ def bridges(cut, outline, tabs, diameter):
         sides = parts(removed.intersection(left.buffer(1.0)))
         if len(sides) != 2:
             return None
-        widths.append(sides[0].distance(sides[1]))
+        # Measured straight between the bridge's own edges along the two
+        # cuts, not between the cuts anywhere: beyond a sharp corner the cuts
+        # come closer across the part, where no bridge is. (Around a corner
+        # a way through the bridge itself is longer still.)
+        edges = [left.exterior.intersection(side.buffer(1e-3)) for side in sides]
+        a, b = nearest_points(*edges)
+        widths.append(a.distance(b))
     return widths
 
 

@@ -99,8 +99,9 @@ std::optional<std::pair<double, double>> tab_span(const Walk& walk, double centr
   double low = across / 2;  // a chord is never longer than its arc
   if (low > limit) return std::nullopt;
   if (gap(low) < across) {
-    // Step out until the gap is wide enough, then close in on where it is.
-    double step = across / 64, high = low;
+    // Step out until the gap is wide enough, then close in on where it is;
+    // at most a thousand steps, however small the tab against the path.
+    double step = std::max(across / 64, limit / 1024), high = low;
     while (gap(high) < across) {
       low = high;
       if (high >= limit) return std::nullopt;

@@ -161,18 +161,19 @@ Toolpath parse_toolpath_csv(const std::string& path, const std::string& text,
     for (size_t i = 0; i < format.numbers_per_record; ++i) {
       double value = 0;
       bool given = i + 1 < fields.size() && !fields[i + 1].empty();
-      std::string label = "field " + std::to_string(i + 2) + " (" + format.field_prefix +
-                          std::to_string(i);
+      auto label = [&] {
+        return "field " + std::to_string(i + 2) + " (" + format.field_prefix + std::to_string(i);
+      };
       if (given) {
         auto parsed = read_double(fields[i + 1]);
         if (!parsed)
-          at.fail(label + "): " + number_problem(fields[i + 1]) + ": '" + shown(fields[i + 1]) + "'");
+          at.fail(label() + "): " + number_problem(fields[i + 1]) + ": '" + shown(fields[i + 1]) + "'");
         value = *parsed;
       }
       for (const FieldRange& r : format.field_ranges)
         if (r.code == kind && r.field == i)
           if (const char* problem = range_problem(value, r.range))
-            at.fail(label + ", " + r.meaning + "): " + problem + ", not " +
+            at.fail(label() + ", " + r.meaning + "): " + problem + ", not " +
                     (given ? shown(fields[i + 1]) : std::string("given")));
       toolpath.data.push_back(value);
     }

@@ -78,4 +78,18 @@ function(moltra_case name)
   endif()
 endfunction()
 
+# Unit tests of the tool's own text checks, built from its sources; they
+# need no library.
+find_package(GTest REQUIRED)
+add_executable(test_tools ${CMAKE_CURRENT_LIST_DIR}/program_words_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/post_messages_test.cpp
+  ${PROJECT_SOURCE_DIR}/tools/moltra/program_words.cpp
+  ${PROJECT_SOURCE_DIR}/tools/moltra/post_messages.cpp
+  ${PROJECT_SOURCE_DIR}/tools/moltra/cli_error.cpp)
+target_include_directories(test_tools PRIVATE ${PROJECT_SOURCE_DIR}/tools/moltra
+  ${PROJECT_SOURCE_DIR}/include)
+target_link_libraries(test_tools PRIVATE GTest::gtest_main)
+mt_warnings(test_tools)
+gtest_discover_tests(test_tools DISCOVERY_TIMEOUT 60 PROPERTIES LABELS moltra)
+
 include(${CMAKE_CURRENT_LIST_DIR}/cases.cmake)

@@ -29,9 +29,11 @@ ToolpathFormat vectric_format() {
   f.settings = {"spindle_speed", "tool_number", "safe_z"};
   f.field_prefix = "v";
   using R = ValueRange;
-  f.setting_ranges = {R::not_negative, R::tool_number, R::any};
+  // A safe height in the stock or a cutting feed of 0 would give a program
+  // that crashes or stalls.
+  f.setting_ranges = {R::not_negative, R::tool_number, R::safe_height};
   f.field_ranges = {{0, 0, R::not_negative, "spindle speed"}, {0, 1, R::tool_number, "tool number"},
-                    {2, 3, R::not_negative, "feed"}, {3, 5, R::not_negative, "feed"},
+                    {2, 3, R::above_zero, "feed"}, {3, 5, R::above_zero, "feed"},
                     {4, 0, R::not_negative, "dwell seconds"}};
   f.word_settings = {"units"};
   return f;

@@ -112,6 +112,9 @@ const char* range_problem(double value, ValueRange range) {
       return value >= 0 && value == std::floor(value) && value <= 2147483647.0
                  ? nullptr
                  : "must be a whole number, 0 or more";
+    case ValueRange::above_zero: return value > 0 ? nullptr : "must be above 0";
+    case ValueRange::safe_height:
+      return value > 0 ? nullptr : "must be above the stock top (Z 0)";
   }
   return nullptr;
 }
@@ -167,18 +170,21 @@ Toolpath parse_toolpath_csv(const std::string& path, const std::string& text,
     toolpath.kinds.push_back(kind);
     for (size_t i = 0; i < format.numbers_per_record; ++i) {
       double value = 0;
-      if (i + 1 < fields.size() && !fields[i + 1].empty()) {
+      bool given = i + 1 < fields.size() && !fields[i + 1].empty();
+      auto label = [&] {
+        return "field " + std::to_string(i + 2) + " (" + format.field_prefix + std::to_string(i);
+      };
+      if (given) {
         auto parsed = read_double(fields[i + 1]);
-        std::string label = "field " + std::to_string(i + 2) + " (" + format.field_prefix +
-                            std::to_string(i);
         if (!parsed)
-          at.fail(label + "): " + number_problem(fields[i + 1]) + ": '" + shown(fields[i + 1]) + "'");
+          at.fail(label() + "): " + number_problem(fields[i + 1]) + ": '" + shown(fields[i + 1]) + "'");
         value = *parsed;
-        for (const FieldRange& r : format.field_ranges)
-          if (r.code == kind && r.field == i)
-            if (const char* problem = range_problem(value, r.range))
-              at.fail(label + ", " + r.meaning + "): " + problem + ", not " + shown(fields[i + 1]));
       }
+      for (const FieldRange& r : format.field_ranges)
+        if (r.code == kind && r.field == i)
+          if (const char* problem = range_problem(value, r.range))
+            at.fail(label() + ", " + r.meaning + "): " + problem + ", not " +
+                    (given ? shown(fields[i + 1]) : std::string("given")));
       toolpath.data.push_back(value);
     }
     if (toolpath.kinds.size() >= static_cast<size_t>(INT32_MAX) / (format.numbers_per_record + 1))

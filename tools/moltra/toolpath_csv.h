@@ -26,6 +26,8 @@ enum class ValueRange {
   any,
   not_negative,  // feeds and spindle speeds
   tool_number,   // a whole number, 0 or more
+  above_zero,    // cutting feeds: a move at feed 0 never ends
+  safe_height,   // above the stock top, Z 0: rapid moves are made there
 };
 
 // The range of one number of one record type.
@@ -44,7 +46,8 @@ struct ToolpathFormat {
   size_t numbers_per_record = 0;      // doubles handed to the library per record
   std::vector<const char*> settings;  // names of the settings, in order
   const char* field_prefix = "d";     // numbers are named d0, d1, ... in messages
-  std::vector<FieldRange> field_ranges;      // numbers not listed may be any finite value
+  std::vector<FieldRange> field_ranges;      // numbers not listed may be any finite value;
+                                             // a missing number is 0 and must fit too
   std::vector<ValueRange> setting_ranges;    // one per setting (empty: any)
   std::vector<const char*> word_settings;    // names of settings that take a word
 };

@@ -49,19 +49,6 @@ struct Program {
   int32_t refused = 0;  // a negative result whose messages say why; no program then
 };
 
-// What a refusal of the library means. The library refuses a post that is
-// no post of its language and a move the post cannot write; older
-// libraries did not.
-std::string refusal_text(int32_t code) {
-#ifdef MT_EMOVE
-  if (code == MT_EMOVE) return "the post cannot write a move of the toolpath (" + std::to_string(code) + ")";
-#endif
-#ifdef MT_EPOST
-  if (code == MT_EPOST) return "the text is no usable post of this language (" + std::to_string(code) + ")";
-#endif
-  return library_code_text(code);
-}
-
 Program generate(const std::string& post, const Toolpath& toolpath, const double* settings) {
   auto count = static_cast<int32_t>(toolpath.kinds.size());
   const int32_t* types = count > 0 ? toolpath.kinds.data() : nullptr;
@@ -152,7 +139,7 @@ int run_gcode(const Words& words) {
   std::string why;
   for (const std::string& m : messages) why += "; " + message_line(m);
   if (program.refused)
-    fail_input(*post_path + ": the library refused the job: " + refusal_text(program.refused) +
+    fail_input(*post_path + ": the library refused the job: " + library_code_text(program.refused) +
                "; no program is written" + why);
   // A word without a value stops the controller or is read as 0 (F0 stalls
   // the cut); such a program is not written.

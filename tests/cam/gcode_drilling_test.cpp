@@ -241,3 +241,60 @@ TEST(GcodeDrilling, RouterPostDrillsEveryHoleToItsOwnDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cycle section whose statements write no program line for a hole has
+// not drilled it: the hole is plunged like one whose cycle lacks a value,
+// and the cycle is not used again.
+TEST(GcodeDrilling, CycleThatWritesNoLineFallsBackToPlunging) {
+  const std::string plunge_2 = "G0 X2.000 Y2.000";
+  const std::string plunge_2_down = "G1 X2.000 Y2.000 Z-3.000 F100";
+  struct Case {
+    const char* name;
+    std::string sections;
+    std::vector<std::string> program;
+    std::string messages;
+  } cases[] = {
+      {"condition skips the first hole's line",
+       "$100\n$IF ZB < -10\nG98 G81 X[AX] Y[AY] Z[ZB] R[ZR] F[F]\n$ENDIF\n" +
+           kNextHoleSection,
+       {"G0 Z5.000", "G0 X1.000 Y1.000", "G1 X1.000 Y1.000 Z-3.000 F100", "G0 Z5.000",
+        plunge_2, plunge_2_down, "G0 Z5.000"},
+       messages({kCycleWritesNothing, kNoDrillCycle})},
+      {"condition skips the next hole's line",
+       kDrillSection + "$101\n$IF AX < 2\nX[AX] Y[AY]\n$ENDIF\n",
+       {"G0 Z5.000", "G98 G81 X1.000 Y1.000 Z-3.000 R0.500 F100", "G80", plunge_2,
+        plunge_2_down, "G0 Z5.000"},
+       kCycleWritesNothing},
+      {"only a comment", "$100\n(G81 Z[ZB])\n",
+       {"G0 Z5.000", "G0 X1.000 Y1.000", "G1 X1.000 Y1.000 Z-3.000 F100", "G0 Z5.000",
+        plunge_2, plunge_2_down, "G0 Z5.000"},
+       messages({kCycleWritesNothing, kNoDrillCycle})},
+      {"only a line number",
+       "$100\nN[N]\n$IF 0\nG81 X[AX] Y[AY] Z[ZB]\n$ENDIF\n$710\n0\n",
+       {"G0 Z5.000", "G0 X1.000 Y1.000", "G1 X1.000 Y1.000 Z-3.000 F100", "G0 Z5.000",
+        plunge_2, plunge_2_down, "G0 Z5.000"},
+       messages({kCycleWritesNothing, kNoDrillCycle})},
+  };
+  for (const Case& c : cases) {
+    const Generated g = generate(kBasePost + c.sections, {hole(1, 1), hole(2, 2)});
+    EXPECT_EQ(g.program, program(c.program)) << c.name;
+    EXPECT_EQ(g.messages, c.messages) << c.name;
+  }
+}
+
+// The first cycle of the order writes nothing for the hole; the next one
+// drills it.
+TEST(GcodeDrilling, CycleThatWritesNoLineGivesWayToTheNextCode) {
+  const std::string post =
+      kBasePost + "$100\n$IF ZB < -10\nG98 G81 X[AX] Y[AY] Z[ZB] R[ZR] F[F]\n$ENDIF\n" +
+      kPeckSection;
+  const Generated g = generate(post, {hole(1, 1), hole(2, 2)});
+  EXPECT_EQ(g.program, program({"G0 Z5.000", "G0 X1.000 Y1.000", "G1 X1.000 Y1.000 Z-3.000 F100",
+                                "G0 Z5.000", "G98 G83 X2.000 Y2.000 Z-3.000 R0.500 Q2.000 F100",
+                                "G80"}));
+  EXPECT_EQ(g.messages, kCycleWritesNothing);
+}
+
+}  // namespace

@@ -102,5 +102,7 @@ inline const std::string kNoDrillCycle =
     "Post khong co chu trinh khoan dung duoc - khoan bang dam thang G1.";
 inline const std::string kCycleLacksValue =
     "Chu trinh khoan cua post thieu gia tri dia chi - bo, chuyen sang dam thang G1.";
+inline const std::string kCycleWritesNothing =
+    "Chu trinh khoan cua post khong viet dong nao - bo, chuyen sang dam thang G1.";
 
 }  // namespace gcode_test

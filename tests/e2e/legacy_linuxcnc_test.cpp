@@ -44,15 +44,25 @@ Generated generate(const std::string& post, const Toolpath& path) {
 }
 
 // The moves a controller must make for each record: rapids at safe height,
-// feeds and arcs to their end points, holes to their bottom.
+// feeds and arcs to their end points, holes to their bottom; every cut with
+// the spindle turning clockwise at the speed of the tool in use, that tool
+// in the spindle (the job's tool and speed until the first tool change).
 std::vector<e2e::ExpectedMove> expected_moves(const Toolpath& path, bool cycles) {
   const double safe_z = path.settings[0];
+  int tool = static_cast<int>(path.settings[4]);
+  double speed = path.settings[5];
   std::vector<e2e::ExpectedMove> out;
   for (size_t i = 0; i < path.types.size(); ++i) {
     const double* d = &path.data[12 * i];
     e2e::ExpectedMove e;
     e.label = "record " + std::to_string(i);
+    e.tool = tool;
+    e.speed = speed;
     switch (path.types[i]) {
+      case 0:  // ToolChange
+        tool = static_cast<int>(d[0]);
+        speed = d[1];
+        continue;
       case 1:  // Rapid
         e.kind = e2e::Motion::Traverse;
         e.x = d[0], e.y = d[1], e.z = safe_z;
@@ -273,20 +283,38 @@ struct ExamplePost {
   bool cycles;
   int decimals;
   double tolerance;
+  // A change to the post (its first `from` becomes `to`) and the messages
+  // it then gives, where not the post as it stands.
+  const char* from = nullptr;
+  const char* to = nullptr;
+  const char* messages = nullptr;
 };
+
+// The router post's drilling cycle writes nothing for holes deeper than 10:
+// the deep hole must be plunged, not skipped, and the next hole drilled
+// with the peck cycle.
+constexpr const char* kDrillLine = "N[N] G98 G81 X[AX] Y[AY] Z[ZB] R[ZR] F[F]\n";
+constexpr const char* kShallowDrillLine =
+    "$IF ZB > -10\nN[N] G98 G81 X[AX] Y[AY] Z[ZB] R[ZR] F[F]\n$ENDIF\n";
 
 class LegacyExamplePosts : public ::testing::TestWithParam<ExamplePost> {};
 
 TEST_P(LegacyExamplePosts, ControllerReadsAThreeToolToolpath) {
   ASSERT_FALSE(e2e::rs274_path().empty()) << "rs274 not installed (package linuxcnc-uspace)";
   const ExamplePost& p = GetParam();
-  const std::string post = read_file(std::string(MT_SOURCE_DIR) + "/examples/gcode/" + p.file);
+  std::string post = read_file(std::string(MT_SOURCE_DIR) + "/examples/gcode/" + p.file);
   ASSERT_FALSE(post.empty());
+  if (p.from != nullptr) {
+    const size_t at = post.find(p.from);
+    ASSERT_NE(at, std::string::npos) << p.from;
+    post.replace(at, std::string(p.from).size(), p.to);
+  }
   const Toolpath path = three_tool_toolpath();
   const Generated g = generate(post, path);
-  EXPECT_EQ(g.messages, p.cycles ? ""
-                                 : "Post khong co chu trinh khoan dung duoc - khoan bang dam "
-                                   "thang G1.");
+  EXPECT_EQ(g.messages, p.messages != nullptr ? p.messages
+                        : p.cycles            ? ""
+                                              : "Post khong co chu trinh khoan dung duoc - "
+                                                "khoan bang dam thang G1.");
   const e2e::Rs274Run run = e2e::run_rs274(g.program, std::string("three_tools_") + p.name);
   ASSERT_TRUE(run.found);
   EXPECT_EQ(run.errors, "") << g.program;
@@ -320,7 +348,13 @@ TEST_P(LegacyExamplePosts, ControllerReadsAThreeToolToolpath) {
 INSTANTIATE_TEST_SUITE_P(Examples, LegacyExamplePosts,
                          ::testing::Values(ExamplePost{"router", "router.post", true, 3, 5e-4},
                                            ExamplePost{"compact", "compact.post", false, 2,
-                                                       6e-3}),
+                                                       6e-3},
+                                           ExamplePost{"router_cycle_skipping_deep_holes",
+                                                       "router.post", true, 3, 5e-4,
+                                                       kDrillLine, kShallowDrillLine,
+                                                       "Chu trinh khoan cua post khong viet "
+                                                       "dong nao - bo, chuyen sang dam thang "
+                                                       "G1."}),
                          [](const ::testing::TestParamInfo<ExamplePost>& row) {
                            return std::string(row.param.name);
                          });

@@ -37,6 +37,9 @@ CASES = {
     "no_drill_cycle": (MOTION, HOLE, 0),
     "cycle_without_value": (MOTION + "$90\nG98 G81 X[AX] Y[AY] Z[ZB] R[ZR] Q[NOPE] F[F]\n"
                             "$91\nX[AX] Y[AY]\n$200\nG80\n", HOLE, 0),
+    # The condition keeps the cycle's only line from being written.
+    "cycle_without_line": (MOTION + "$90\n$IF ZB > 0\nG98 G81 X[AX] Y[AY] Z[ZB] R[ZR] F[F]\n"
+                           "$ENDIF\n$91\nX[AX] Y[AY]\n$200\nG80\n", HOLE, 0),
     # Posts and moves that libraries refuse (older ones wrote a program).
     "not_text": ("$20\nG0 X[AX] Y[AY]\x01\n" + MOTION, RAPIDS, None),
     "vectric_post": ("begin HEADER\n\"G21\"\nbegin RAPID_MOVE\n\"G0 [X] [Y] [Z]\"\n", RAPIDS, None),

@@ -56,6 +56,8 @@ constexpr Meaning meanings[] = {
     {"Chu trinh khoan cua post thieu gia tri dia chi - bo, chuyen sang dam thang G1.",
      "The post's drilling cycle lacks an address value; dropped, switching to straight G1 "
      "plunges."},
+    {"Chu trinh khoan cua post khong viet dong nao - bo, chuyen sang dam thang G1.",
+     "The post's drilling cycle wrote no line; dropped, switching to straight G1 plunges."},
 };
 
 bool ends_a_sentence(std::string_view text) {

@@ -25,55 +25,13 @@ using nest_test::make_nest;
 using nest_test::Pieces;
 using nest_test::TestPart;
 
-constexpr double kTurn = 6.283185307179586;
+Path64 as_path(const TestPart& part);
 
-// Outlines as CAD programs export them, on the grid of a job at scale 100.
-Path64 star(int n, double outer, double inner) {
-  Path64 p;
-  for (int k = 0; k < n; ++k) {
-    const double r = k % 2 == 0 ? outer : inner;
-    const double a = kTurn * k / n;
-    p.push_back({std::llround(outer + r * std::cos(a)), std::llround(outer + r * std::sin(a))});
-  }
-  return p;
-}
-
-Path64 disc(int n, double r) {
-  Path64 p;
-  for (int k = 0; k < n; ++k)
-    p.push_back({std::llround(r + r * std::cos(kTurn * k / n)), std::llround(r + r * std::sin(kTurn * k / n))});
-  return p;
-}
-
-// Teeth of five vertices each: up a flank, along the tip, down, along the root.
-Path64 gear(int teeth, double root, double tip) {
-  Path64 p;
-  for (int t = 0; t < teeth; ++t)
-    for (int k = 0; k < 5; ++k) {
-      const double u = k / 5.0;
-      const double r = (k == 1 || k == 2) ? tip : root;
-      const double a = kTurn * (t + u) / teeth;
-      p.push_back({std::llround(tip + r * std::cos(a)), std::llround(tip + r * std::sin(a))});
-    }
-  return p;
-}
-
-// A spine along the bottom and `teeth` teeth of `pitch` with gaps as wide.
+Path64 star(int n, double outer, double inner) { return as_path(nest_test::star_part(n, outer, inner)); }
+Path64 disc(int n, double r) { return as_path(nest_test::disc_part(n, r)); }
+Path64 gear(int teeth, double root, double tip) { return as_path(nest_test::gear_part(teeth, root, tip)); }
 Path64 comb(int teeth, int64_t pitch, int64_t spine, int64_t depth) {
-  const int64_t width = (2 * teeth - 1) * pitch;
-  Path64 p{{0, 0}, {width, 0}};
-  int64_t x = width;
-  for (int t = 0; t < teeth; ++t) {
-    p.push_back({x, spine + depth});
-    p.push_back({x - pitch, spine + depth});
-    x -= pitch;
-    if (t + 1 < teeth) {
-      p.push_back({x, spine});
-      p.push_back({x - pitch, spine});
-      x -= pitch;
-    }
-  }
-  return p;
+  return as_path(nest_test::comb_part(teeth, pitch, spine, depth));
 }
 
 TestPart as_part(const Path64& outline) {
@@ -360,18 +318,7 @@ TEST(CoverOutlines, ManyVertexOutlinesAreNested) {
 TEST(CoverOutlines, SelfCrossingOutlinesBecomeTheirRegion) {
   nest_test::Rng rng{25};
   std::vector<TestPart> parts;
-  for (int i = 0; i < 100; ++i) {
-    TestPart p = nest_test::random_polygon(rng, 1200);
-    // Three swaps of points out of order: the outline crosses itself.
-    const size_t n = p.xy.size() / 2;
-    for (int s = 0; s < 3; ++s) {
-      const size_t j = static_cast<size_t>(rng.range(0, static_cast<int64_t>(n) - 1));
-      const size_t k = static_cast<size_t>(rng.range(0, static_cast<int64_t>(n) - 1));
-      std::swap(p.xy[2 * j], p.xy[2 * k]);
-      std::swap(p.xy[2 * j + 1], p.xy[2 * k + 1]);
-    }
-    parts.push_back(p);
-  }
+  for (int i = 0; i < 100; ++i) parts.push_back(nest_test::self_crossing_polygon(rng, 1200));
   const auto nest = make_nest(parts, 12000, 12000);
   ASSERT_NE(nest, nullptr);
   int crossing = 0;

@@ -363,6 +363,9 @@ bool pair_fits(const Cover& a, const Cover& b) {
   const size_t na = a.ring.size(), nb = b.ring.size();
   if (na < 3 || nb < 3 || na + nb < kOuterFaceMinEdges) return true;
   if (na <= kNfpPairLimit / (2 * nb)) return true;
+  // A ring through a vertex twice takes the full convolution, of up to
+  // twice n x m segments.
+  if (!(a.simple || a.hull) || !(b.simple || b.hull)) return false;
   return reduced_convolution_size(a.ring, negated(b.ring)) <= kNfpPairLimit;
 }
 
@@ -379,7 +382,16 @@ void cover_outlines(NestContext& context) {
     bool spiked = false;
     c.exact = prepare_outline(outline, &spiked);
     if (c.exact.size() < 3) {
+      // Without area the outline is swept along its boundary, n x m; a
+      // long one is covered by its hull, or the segment it lies on.
       c.exact.clear();
+      if (outline.size() < kCoverMinVertices) continue;
+      c.ring = convex_hull(outline);
+      if (c.ring.size() < 3)
+        c.ring = {*std::min_element(outline.begin(), outline.end(), lex_less),
+                  *std::max_element(outline.begin(), outline.end(), lex_less)};
+      c.convex = c.ring.size() >= 3;
+      c.hull = c.changed = true;
       continue;
     }
     c.simple = !spiked && is_simple(c.exact);

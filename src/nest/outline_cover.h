@@ -62,8 +62,10 @@ size_t reduced_convolution_size(const Path64& a, const Path64& c);
 //   covering: the tolerance four times larger each step, up to its convex
 //   hull (at once for a ring through a vertex twice), and two hulls always
 //   fit.
-// Outlines without area, and the simple ones below kCoverMinVertices, stay
-// as they are. Updates each changed part's extent.
+// An outline without area of at least kCoverMinVertices points (swept along
+// its boundary otherwise) becomes its convex hull, or the segment it lies
+// on. Shorter outlines without area, and the simple ones below
+// kCoverMinVertices, stay as they are. Updates each changed part's extent.
 void cover_outlines(NestContext& context);
 
 }  // namespace mt

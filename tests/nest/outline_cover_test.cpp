@@ -356,3 +356,32 @@ TEST(CoverOutlines, LeavesOrdinaryOutlinesAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// An outline without area is swept along its boundary, n x m: a long one is
+// nested as its hull (or the segment it lies on), so pairing it with an
+// outline of thousands of vertices still gives a no-fit polygon.
+TEST(CoverOutlines, LongOutlinesWithoutAreaBecomeTheirHull) {
+  TestPart line{{}, 1999, 0}, zigzag{{}, 1999, 1};
+  for (int64_t k = 0; k < 2000; ++k) line.xy.insert(line.xy.end(), {k, 0});
+  for (int64_t k = 1998; k > 0; --k) line.xy.insert(line.xy.end(), {k, 0});
+  for (int64_t k = 0; k < 2000; ++k) zigzag.xy.insert(zigzag.xy.end(), {k, k % 2});
+  for (int64_t k = 1998; k > 0; --k) zigzag.xy.insert(zigzag.xy.end(), {k, k % 2});
+  const TestPart many = nest_test::star_part(5000, 15000, 9000);
+  const auto nest = make_nest({line, zigzag, many}, 200000, 100000);
+  ASSERT_NE(nest, nullptr);
+  EXPECT_EQ(nest->context.parts[0].outline, (Path64{{0, 0}, {1999, 0}}));
+  const Path64& hull = nest->context.parts[1].outline;
+  EXPECT_TRUE(mt::is_convex(hull));
+  expect_covers(hull, {{{0, 0}, {1999, 1}, {1998, 0}}}, "zigzag");
+  for (const int32_t flat : {0, 1}) {
+    int32_t paths = -7;
+    EXPECT_GT(mt_nest_nfp(nest.get(), flat, 2, nullptr, 0, nullptr, 0, &paths), 0) << flat;
+    EXPECT_GT(mt_nest_nfp(nest.get(), 2, flat, nullptr, 0, nullptr, 0, &paths), 0) << flat;
+  }
+  const nest_test::PackOutput out = nest_test::pack(nest.get(), Pieces({{0}, {1}, {2}, {2}}), MT_PACK_LOWEST);
+  EXPECT_EQ(out.result, 4);
+}
+
+}  // namespace

@@ -560,9 +560,34 @@ MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
  * call whose polygon work would leave +-2^25 returns MT_EINTERNAL instead
  * of a result that could be wrong. An NFP costs about the vertex counts
  * added when one of the two outlines is convex; two outlines that turn back
- * and forth all round (stars, combs) pair up to n x m edges and vertices,
- * and beyond 2^22 such pairs the call returns MT_EINTERNAL rather than
- * exhaust memory.
+ * and forth all round (stars, combs) pair up to n x m edges and vertices.
+ *
+ * Covering outlines: the context nests, in place of some outlines, a
+ * simple outline that contains the outline's region, made once when the
+ * context is created (positions stay those of the caller's outlines, which
+ * are therefore apart whenever the covering ones are; mt_nest_nfp gives the
+ * no-fit polygons of the covering outlines):
+ * - an outline that crosses or touches itself, or turns back in a spike, is
+ *   replaced by the region it winds around (non-zero fill): the outer
+ *   boundary of that region, its holes filled; where pieces of it touch at
+ *   a point, the triangle between their edges there joins them; pieces
+ *   that stay apart are replaced by their convex hull. Crossing points are
+ *   rounded to the integer grid (within 0.71 units).
+ * - a simple outline of 256 or more vertices (after dropping repeated and
+ *   straight ones) is simplified outwards: runs of vertices are replaced by
+ *   chords that pass outside them, so no point of the outline is lost, and
+ *   the covering outline lies at most T units outside it, T = 2 or a
+ *   ten-thousandth of the larger side of the outline's extent when that is
+ *   more (rounded up); it adds at most T times the perimeter to the area.
+ *   Only vertices are dropped, never moved. Outlines below 256 vertices and
+ *   convex ones are nested exactly as given. This bridges the notches that
+ *   rounding to the grid leaves in arcs (a rounded disc becomes convex).
+ * - while two parts would together still pair more than 2^22 edges and
+ *   vertices (which would exhaust memory), the one with more vertices gets
+ *   a coarser covering: T four times larger each step, up to its convex
+ *   hull. Such a part may then be nested with much more room than T.
+ * With spacing (mt_nest_create_spaced) the grown outlines are covered, so
+ * the spacing is kept; parts may then lie up to 2 T further apart.
  *
  * Several threads may call mt_nest_nfp, mt_nest_pack and mt_nest_compact on
  * one context at the same time; mt_nest_destroy must not overlap any other
@@ -574,7 +599,9 @@ typedef struct mt_nest mt_nest;
  * (a count of 0 or less gives an empty outline, which blocks nothing but still
  * keeps the part inside the sheet by its width and height), widths[i] and
  * heights[i]; n parts; every sheet is sheet_width by sheet_height. Ranges of
- * parts may overlap. Outlines are copied as given, not validated; reading
+ * parts may overlap. Outlines are copied, and the copies of outlines that
+ * cross themselves or have many vertices replaced by covering outlines (see
+ * above); the caller's arrays are not read afterwards; reading
  * points[offsets[i] + counts[i] - 1] must be valid for the caller's array.
  * Returns NULL if n < 0, or n > 0 with any of the five arrays NULL, or an
  * offset below 0 for a part with vertices, or a width or height below 0

@@ -216,9 +216,7 @@ PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& 
       if (!inside) continue;
       covered = true;
       const Placement& other = placements[r];
-      clash = !outlines_apart(part.outline, v,
-                              context.parts[static_cast<size_t>(other.part)].outline,
-                              {other.x, other.y});
+      clash = !parts_apart(context, p, v, other.part, {other.x, other.y});
     }
     if (covered && !clash) {
       best = {true, v.x, v.y, scored[k].score};

@@ -35,53 +35,8 @@ constexpr std::string_view kSlotNames[kSlotCount] = {
 // makes the others' remembered texts stale.
 constexpr int32_t kFeedSlots[] = {kSlotF, kSlotFC, kSlotFP};
 
-// Upper bound of what append_number writes, so that a program that would
-// outgrow a 32-bit length is refused before it is built. The text of zero
-// shows the padding and fraction digits the formatter grants the format (it
-// caps what a format may ask for); a value adds at most 309 integer digits,
-// its '-' and a '+'.
-size_t number_size_bound(const VectricVarFormat& format) {
-  return format.prefix.size() + format_fixed(0.0, format.min_int_digits, format.decimals).size() +
-         320;
-}
-
 int32_t slot_for(VectricWriter& w, std::string upper_name) {
-  auto found = w.slot_of.find(upper_name);
-  if (found != w.slot_of.end()) return found->second;
-  VectricSlot slot;
-  auto format = w.post.var_formats.find(upper_name);
-  if (format != w.post.var_formats.end()) {
-    slot.has_format = true;
-    slot.format = format->second;
-    slot.text_bound = number_size_bound(slot.format);
-  }
-  const auto index = static_cast<int32_t>(w.slots.size());
-  w.slots.push_back(std::move(slot));
-  w.slot_of.emplace(std::move(upper_name), index);
-  return index;
-}
-
-VectricTemplate compile_template(VectricWriter& w, std::string_view tmpl) {
-  VectricTemplate out;
-  out.numbered = tmpl.find("[N]") != std::string_view::npos;
-  std::string literal;
-  size_t i = 0;
-  while (i < tmpl.size()) {
-    const size_t open = tmpl.find('[', i);
-    const size_t close = open == std::string_view::npos ? open : tmpl.find(']', open + 1);
-    // With no ']' after this '[', none of the rest is a field.
-    if (close == std::string_view::npos) {
-      literal.append(tmpl.substr(i));
-      break;
-    }
-    literal.append(tmpl.substr(i, open - i));
-    const int32_t slot = slot_for(w, upper_cased(tmpl.substr(open + 1, close - open - 1)));
-    out.pieces.push_back(VectricPiece{std::move(literal), slot});
-    literal.clear();
-    i = close + 1;
-  }
-  if (!literal.empty()) out.pieces.push_back(VectricPiece{std::move(literal), -1});
-  return out;
+  return vectric_slot(w.vars, w.post, std::move(upper_name));
 }
 
 const VectricBlock* compiled_block(VectricWriter& w, std::string upper_name) {
@@ -89,14 +44,7 @@ const VectricBlock* compiled_block(VectricWriter& w, std::string upper_name) {
   if (done != w.compiled.end()) return &done->second;
   auto source = w.post.blocks.find(upper_name);
   if (source == w.post.blocks.end()) return nullptr;
-  VectricBlock block;
-  block.lines.reserve(source->second.size());
-  for (const std::string& tmpl : source->second) {
-    block.lines.push_back(compile_template(w, tmpl));
-    for (const VectricPiece& piece : block.lines.back().pieces) {
-      if (piece.slot >= 0 && piece.slot < kSlotCount) block.own_fields |= 1u << piece.slot;
-    }
-  }
+  VectricBlock block = compile_block(w.vars, w.post, source->second);
   return &w.compiled.emplace(std::move(upper_name), std::move(block)).first->second;
 }
 
@@ -114,11 +62,16 @@ bool is_feed_slot(int32_t index) {
 }
 
 uint32_t feed_bit(int32_t index) {
-  return index == kSlotF ? 1u : index == kSlotFC ? 2u : index == kSlotFP ? 4u : 0u;
+  return index == kSlotF    ? kFeedBitF
+         : index == kSlotFC ? kFeedBitFC
+         : index == kSlotFP ? kFeedBitFP
+                            : 0u;
 }
 
 void forget_feeds(VectricWriter& w) {
-  for (int32_t index : kFeedSlots) w.slots[static_cast<size_t>(index)].has_last_output = false;
+  for (int32_t index : kFeedSlots) {
+    w.vars.slots[static_cast<size_t>(index)].has_last_output = false;
+  }
 }
 
 std::string substituted(const VectricPost& post, std::string text) {
@@ -151,7 +104,7 @@ const std::string& slot_text(VectricSlot& slot, double value) {
 // Appends the field text of a slot to out; base is the length of program
 // text that out will follow.
 void append_field(VectricWriter& w, int32_t index, std::string& out, size_t base) {
-  VectricSlot& slot = w.slots[static_cast<size_t>(index)];
+  VectricSlot& slot = w.vars.slots[static_cast<size_t>(index)];
   if (!slot.has_value) return;
   if (slot.is_text) {
     if (base + out.size() + slot.text_value.size() > kMaxText) {
@@ -180,7 +133,7 @@ void append_field(VectricWriter& w, int32_t index, std::string& out, size_t base
   out += text;
   if (is_feed_slot(index)) {
     for (int32_t other : kFeedSlots) {
-      if (other != index) w.slots[static_cast<size_t>(other)].has_last_output = false;
+      if (other != index) w.vars.slots[static_cast<size_t>(other)].has_last_output = false;
     }
   }
 }
@@ -193,18 +146,22 @@ void append_line(VectricWriter& w, const VectricTemplate& tmpl, std::string& out
 }
 
 VectricFeedRegister feed_register(const VectricWriter& w, int32_t index) {
-  return VectricFeedRegister{true, index, w.slots[static_cast<size_t>(index)].value};
+  return VectricFeedRegister{true, index, w.vars.slots[static_cast<size_t>(index)].value};
 }
 
 void note_line_feeds(VectricWriter& w) {
   const uint32_t bits = w.line_feeds;
   if (bits == 0) return;
-  if ((bits & 6u) == 6u) {
+  // FC and FP on one line: a controller with a plunge feed of its own.
+  constexpr uint32_t split = kFeedBitFC | kFeedBitFP;
+  if ((bits & split) == split) {
     w.cut_feed = feed_register(w, kSlotFC);
     w.plunge_feed = feed_register(w, kSlotFP);
     return;
   }
-  const int32_t index = (bits & 1u) ? kSlotF : (bits & 2u) ? kSlotFC : kSlotFP;
+  const int32_t index = (bits & kFeedBitF) != 0    ? kSlotF
+                        : (bits & kFeedBitFC) != 0 ? kSlotFC
+                                                   : kSlotFP;
   w.cut_feed = w.plunge_feed = feed_register(w, index);
 }
 
@@ -212,7 +169,7 @@ void emit_compiled(VectricWriter& w, const VectricBlock* block) {
   if (block == nullptr) return;
   for (const VectricTemplate& tmpl : block->lines) {
     if (tmpl.numbered) {
-      VectricSlot& n = w.slots[kSlotN];
+      VectricSlot& n = w.vars.slots[kSlotN];
       n.value = static_cast<double>(w.line_number);
       n.has_value = true;
       w.line_number += w.line_step;
@@ -228,7 +185,7 @@ void emit_compiled(VectricWriter& w, const VectricBlock* block) {
 }
 
 void set_slot(VectricWriter& w, int32_t index, double value) {
-  VectricSlot& slot = w.slots[static_cast<size_t>(index)];
+  VectricSlot& slot = w.vars.slots[static_cast<size_t>(index)];
   slot.value = value;
   slot.has_value = true;
   slot.is_text = false;
@@ -280,13 +237,9 @@ void set_variable(VectricWriter& w, std::string_view name, double value) {
   set_slot(w, slot_for(w, upper_cased(name)), value);
 }
 
-void emit_block(VectricWriter& w, std::string_view name) {
-  emit_compiled(w, compiled_block(w, upper_cased(name)));
-}
-
 std::string expand_template_line(VectricWriter& w, std::string_view tmpl) {
   std::string out;
-  append_line(w, compile_template(w, tmpl), out, w.text.size());
+  append_line(w, compile_template(w.vars, w.post, tmpl), out, w.text.size());
   return out;
 }
 
@@ -304,7 +257,7 @@ std::string variable_text(const VectricWriter& w, std::string_view name, double 
 }
 
 bool feed_changed(const VectricWriter& w, double feed) {
-  const VectricSlot& f = w.slots[kSlotF];
+  const VectricSlot& f = w.vars.slots[kSlotF];
   if (!f.has_last_output) return true;
   if (f.has_cached && same_bits(f.cached_value, feed)) return f.cached_text != f.last_output;
   if (f.text_bound > kMaxText) return true;  // never built, never equal
@@ -337,7 +290,7 @@ bool block_writes_feed(const VectricBlock* block) {
 bool register_holds(const VectricWriter& w, const VectricFeedRegister& r, double feed) {
   if (!r.known) return false;
   if (same_number(r.value, feed)) return true;
-  const VectricSlot& slot = w.slots[static_cast<size_t>(r.slot)];
+  const VectricSlot& slot = w.vars.slots[static_cast<size_t>(r.slot)];
   if (!slot.has_format || slot.text_bound > kMaxText) return false;
   std::string held, wanted;
   append_number(slot.format, r.value, held);
@@ -382,7 +335,9 @@ const VectricBlock* pick(const VectricWriter& w, VectricBlockId first, VectricBl
 }
 
 void forget_remembered(VectricWriter& w) {
-  for (int32_t index : w.remembered) w.slots[static_cast<size_t>(index)].has_last_output = false;
+  for (int32_t index : w.remembered) {
+    w.vars.slots[static_cast<size_t>(index)].has_last_output = false;
+  }
   w.remembered.clear();
 }
 
@@ -402,7 +357,7 @@ void move_to(VectricWriter& w, double x, double y, double z) {
 // A job field's value: a number where the post formats the field and the
 // text reads whole as a finite number, otherwise the text itself.
 void set_job_field(VectricWriter& w, const VectricJobField& field) {
-  VectricSlot& slot = w.slots[static_cast<size_t>(slot_for(w, field.name))];
+  VectricSlot& slot = w.vars.slots[static_cast<size_t>(slot_for(w, field.name))];
   size_t used = 0;
   const double number = parse_double(field.value.data(), field.value.size(), &used);
   slot.has_value = true;
@@ -421,7 +376,7 @@ void set_job_field(VectricWriter& w, const VectricJobField& field) {
 void set_tool_fields(VectricWriter& w, double tool) {
   for (const VectricJobField& field : w.job_fields) {
     if (!field.for_tool) continue;
-    w.slots[static_cast<size_t>(slot_for(w, field.name))].has_value = false;
+    w.vars.slots[static_cast<size_t>(slot_for(w, field.name))].has_value = false;
     for (const VectricJobField& plain : w.job_fields) {
       if (!plain.for_tool && plain.name == field.name) set_job_field(w, plain);
     }
@@ -546,7 +501,7 @@ void write_feed(VectricWriter& w, double x, double y, double z, double feed) {
 // The smallest step a field's format writes, in the values the writer
 // holds (its scale undone); 0 for a field without a format.
 double format_step(const VectricWriter& w, int32_t slot) {
-  const VectricSlot& s = w.slots[static_cast<size_t>(slot)];
+  const VectricSlot& s = w.vars.slots[static_cast<size_t>(slot)];
   if (!s.has_format || !(s.format.scale != 0.0)) return 0.0;
   const int32_t decimals = std::clamp(s.format.decimals, 0, 15);
   return std::pow(10.0, -decimals) / std::fabs(s.format.scale);
@@ -566,7 +521,7 @@ double smallest_arc_radius(const VectricWriter& w, bool by_radius) {
 // position the tool is at.
 bool writes_same_point(const VectricWriter& w, const VectricBlock* block, double x, double y) {
   auto same = [&](int32_t slot, double a, double b) {
-    const VectricSlot& s = w.slots[static_cast<size_t>(slot)];
+    const VectricSlot& s = w.vars.slots[static_cast<size_t>(slot)];
     if (!s.has_format) return round_half_even(a) == round_half_even(b);
     std::string ta, tb;
     append_number(s.format, a, ta);
@@ -652,8 +607,8 @@ void write_arc(VectricWriter& w, const double* r) {
       }
       // Controllers want an axis word on every arc, so a full circle writes
       // its end point although its words repeat.
-      w.slots[kSlotX].has_last_output = false;
-      w.slots[kSlotY].has_last_output = false;
+      w.vars.slots[kSlotX].has_last_output = false;
+      w.vars.slots[kSlotY].has_last_output = false;
     }
     write_arc_block(w, block, direction, r[0], r[1], r[2], r[3], r[4], feed);
     return;
@@ -797,7 +752,7 @@ void set_tools_used(VectricWriter& w, const VectricJob& job) {
     const VectricJobField* name = tool_name(w, tool);
     if (name != nullptr && !name->value.empty()) text += ' ' + name->value;
   }
-  VectricSlot& slot = w.slots[static_cast<size_t>(slot_for(w, "TOOLS_USED"))];
+  VectricSlot& slot = w.vars.slots[static_cast<size_t>(slot_for(w, "TOOLS_USED"))];
   slot.has_value = true;
   slot.is_text = true;
   slot.text_value = substituted(w.post, std::move(text));

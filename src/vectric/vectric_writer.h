@@ -12,48 +12,9 @@
 #include "vectric/vectric_job.h"
 #include "vectric/vectric_moves.h"
 #include "vectric/vectric_post.h"
+#include "vectric/vectric_template.h"
 
 namespace mt {
-
-// A variable of one generation: its current value (a number, or a text from
-// the job information), its format (when the post declares one) and, for
-// formats of mode C, the text last written for it.
-struct VectricSlot {
-  bool has_format = false;
-  VectricVarFormat format;
-  size_t text_bound = 0;  // most bytes the format can write for any value
-  bool has_value = false;
-  double value = 0.0;
-  bool is_text = false;  // the value is text_value, written as it stands
-  std::string text_value;
-  bool has_last_output = false;
-  std::string last_output;
-  // The text of the value formatted last, reused while the value keeps the
-  // same bits: coordinates and feeds repeat from move to move.
-  bool has_cached = false;
-  double cached_value = 0.0;
-  std::string cached_text;
-};
-
-// A template line cut into literal text, each piece optionally followed by a
-// variable field (slot index, or -1 for none). Cutting happens once per
-// template so that each move costs only the writing of its fields.
-struct VectricPiece {
-  std::string literal;
-  int32_t slot = -1;
-};
-
-struct VectricTemplate {
-  bool numbered = false;  // the template holds "[N]": it takes a line number
-  std::vector<VectricPiece> pieces;
-};
-
-// A block's template lines, and which of the writer's own variables they
-// name (bit i for slot i), so that a move can ask what a block writes.
-struct VectricBlock {
-  std::vector<VectricTemplate> lines;
-  uint32_t own_fields = 0;
-};
 
 enum class VectricMotion { none, rapid, feed, plunge, cw, ccw };
 
@@ -73,7 +34,7 @@ enum VectricSlotId : int32_t {
   kSlotX, kSlotY, kSlotZ, kSlotF, kSlotI, kSlotJ, kSlotN,
   kSlotFC, kSlotFP, kSlotP, kSlotRadius, kSlotDwell, kSlotTP, kSlotCount
 };
-static_assert(kSlotCount <= 32);  // VectricBlock::own_fields has a bit per slot
+static_assert(kSlotCount <= kVectricFieldBits);  // VectricBlock::own_fields has a bit for each
 
 // Why a generation stopped without a program.
 enum class VectricStatus {
@@ -98,6 +59,13 @@ struct VectricFeedRegister {
   double value = 0.0;
 };
 
+// The feed fields a line has written, a bit each (VectricWriter::line_feeds).
+enum VectricFeedBit : uint32_t {
+  kFeedBitF = 1u << 0,
+  kFeedBitFC = 1u << 1,
+  kFeedBitFP = 1u << 2,
+};
+
 // The state of one generation. Not copyable: `known` points into `compiled`.
 struct VectricWriter {
   VectricWriter() = default;
@@ -108,8 +76,7 @@ struct VectricWriter {
 
   VectricPost post;
   double safe_z = 0.0;
-  std::unordered_map<std::string, int32_t> slot_of;  // upper-cased name -> slot
-  std::vector<VectricSlot> slots;
+  VectricVariables vars;  // the writer's own first, by VectricSlotId
   // Slots whose last_output was set since the last tool change, so that a
   // tool change forgets them without visiting every slot.
   std::vector<int32_t> remembered;
@@ -142,7 +109,9 @@ struct VectricWriter {
   double chord_tolerance = 0.001;
   VectricFeedRegister cut_feed;
   VectricFeedRegister plunge_feed;
-  uint32_t line_feeds = 0;  // feed slots written (or unchanged) in the current line
+  // The feed fields written (or unchanged) in the current line, by
+  // VectricFeedBit.
+  uint32_t line_feeds = 0;
 };
 
 VectricWriter make_vectric_writer(VectricPost post, double safe_z);
@@ -151,10 +120,6 @@ VectricWriter make_vectric_writer(VectricPost post, double safe_z);
 void set_tool_values(VectricWriter& w, double spindle_speed, double tool_number);
 
 void set_variable(VectricWriter& w, std::string_view name, double value);
-
-// Writes every template line of the named block, numbering those that hold
-// "[N]". A missing or empty block writes nothing and uses no line number.
-void emit_block(VectricWriter& w, std::string_view name);
 
 // A template line with its [name] fields filled in.
 std::string expand_template_line(VectricWriter& w, std::string_view tmpl);

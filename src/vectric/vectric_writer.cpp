@@ -317,9 +317,9 @@ void prepare_feed(VectricWriter& w, const VectricBlock* block, bool plunge, doub
 // After it: a feed the controller does not hold is one the post could not
 // write.
 void check_feed(VectricWriter& w, const VectricBlock* block, bool plunge, double feed) {
-  if (!w.writes_feeds || !block_moves(block) || w.status != VectricStatus::ok) return;
+  if (!w.writes_feeds || !block_moves(block) || w.status != VectricStatus::kOk) return;
   if (!register_holds(w, plunge ? w.plunge_feed : w.cut_feed, feed)) {
-    w.status = VectricStatus::unwritable_feed;
+    w.status = VectricStatus::kUnwritableFeed;
   }
 }
 
@@ -397,8 +397,8 @@ void set_segment_feeds(VectricWriter& w, const VectricJob& job, int32_t from) {
   for (int32_t i = from; i < job.count && !(cut && plunge); ++i) {
     const double* r = record_at(job, i);
     const auto kind = static_cast<VectricMoveKind>(job.kinds[i]);
-    if (kind == VectricMoveKind::tool_change) break;
-    if (kind == VectricMoveKind::feed) {
+    if (kind == VectricMoveKind::kToolChange) break;
+    if (kind == VectricMoveKind::kFeed) {
       const bool down = known && r[0] == x && r[1] == y && r[2] < z;
       if (down && !plunge) {
         set_slot(w, kSlotFP, r[3]);
@@ -407,12 +407,12 @@ void set_segment_feeds(VectricWriter& w, const VectricJob& job, int32_t from) {
         set_slot(w, kSlotFC, r[3]);
         cut = true;
       }
-    } else if (kind == VectricMoveKind::arc && !cut) {
+    } else if (kind == VectricMoveKind::kArc && !cut) {
       set_slot(w, kSlotFC, r[5]);
       cut = true;
     }
-    if (kind == VectricMoveKind::rapid || kind == VectricMoveKind::feed ||
-        kind == VectricMoveKind::arc) {
+    if (kind == VectricMoveKind::kRapid || kind == VectricMoveKind::kFeed ||
+        kind == VectricMoveKind::kArc) {
       x = r[0];
       y = r[1];
       z = r[2];
@@ -445,21 +445,21 @@ void jet_off(VectricWriter& w) {
 void write_rapid(VectricWriter& w, const double* r) {
   start_spindle(w);
   jet_off(w);
-  const bool cutting = w.last_motion == VectricMotion::feed ||
-                       w.last_motion == VectricMotion::plunge ||
-                       w.last_motion == VectricMotion::cw || w.last_motion == VectricMotion::ccw;
+  const bool cutting = w.last_motion == VectricMotion::kFeed ||
+                       w.last_motion == VectricMotion::kPlunge ||
+                       w.last_motion == VectricMotion::kCw || w.last_motion == VectricMotion::kCcw;
   const bool retract = cutting && w.position_known && r[0] == w.x && r[1] == w.y && r[2] > w.z;
   const VectricBlock* block =
       retract && defined(w, kBlockRetract) ? w.known[kBlockRetract] : w.known[kBlockRapid];
   // Without a block the rapid would be lost and the next cut would start
   // from where the tool last was.
   if (!has_lines(block)) {
-    w.status = VectricStatus::unwritable_move;
+    w.status = VectricStatus::kUnwritableMove;
     return;
   }
   set_point(w, r[0], r[1], r[2]);
   emit_compiled(w, block);
-  w.last_motion = VectricMotion::rapid;
+  w.last_motion = VectricMotion::kRapid;
   forget_feeds(w);
   move_to(w, r[0], r[1], r[2]);
 }
@@ -477,18 +477,18 @@ void write_feed(VectricWriter& w, double x, double y, double z, double feed) {
   const VectricBlock* block = nullptr;
   if (down && plunge_blocks) {
     set_slot(w, kSlotFP, feed);
-    const bool first = feed_changed(w, feed) || w.last_motion != VectricMotion::plunge;
+    const bool first = feed_changed(w, feed) || w.last_motion != VectricMotion::kPlunge;
     block = pick(w, kBlockFirstPlunge, kBlockPlunge, first);
-    w.last_motion = VectricMotion::plunge;
+    w.last_motion = VectricMotion::kPlunge;
   } else {
     if (down) set_slot(w, kSlotFP, feed);
     set_slot(w, kSlotFC, feed);
-    const bool first = feed_changed(w, feed) || w.last_motion != VectricMotion::feed;
+    const bool first = feed_changed(w, feed) || w.last_motion != VectricMotion::kFeed;
     block = pick(w, kBlockFirstFeed, kBlockFeed, first);
-    w.last_motion = VectricMotion::feed;
+    w.last_motion = VectricMotion::kFeed;
   }
   if (block == nullptr) {
-    w.status = VectricStatus::unwritable_move;
+    w.status = VectricStatus::kUnwritableMove;
     return;
   }
   prepare_feed(w, block, down, feed);
@@ -513,7 +513,7 @@ double format_step(const VectricWriter& w, int32_t slot) {
 double smallest_arc_radius(const VectricWriter& w, bool by_radius) {
   const double step = by_radius ? format_step(w, kSlotRadius)
                                 : std::max(format_step(w, kSlotI), format_step(w, kSlotJ));
-  const double controller = w.post.units == VectricUnit::inch ? 0.0005 : 0.005;
+  const double controller = w.post.units == VectricUnit::kInch ? 0.0005 : 0.005;
   return std::max(5.0 * step, controller);
 }
 
@@ -558,7 +558,7 @@ void write_arc(VectricWriter& w, const double* r) {
   jet_on(w);
   const double feed = r[5];
   const bool clockwise = r[6] != 0.0;
-  const VectricMotion direction = clockwise ? VectricMotion::cw : VectricMotion::ccw;
+  const VectricMotion direction = clockwise ? VectricMotion::kCw : VectricMotion::kCcw;
   const bool first = feed_changed(w, feed) || w.last_motion != direction;
   const VectricBlock* block = clockwise ? pick(w, kBlockFirstCw, kBlockCw, first)
                                         : pick(w, kBlockFirstCcw, kBlockCcw, first);
@@ -584,7 +584,7 @@ void write_arc(VectricWriter& w, const double* r) {
   if (block == nullptr) {
     for (const ArcPoint& p : arc_points(arc, chord_count(arc, w.chord_tolerance))) {
       write_feed(w, p.x, p.y, p.z, feed);
-      if (w.too_long || w.status != VectricStatus::ok) return;
+      if (w.too_long || w.status != VectricStatus::kOk) return;
     }
     return;
   }
@@ -623,7 +623,7 @@ void write_arc(VectricWriter& w, const double* r) {
     }
     write_arc_block(w, piece, direction, p.x, p.y, p.z, arc.cx - w.x, arc.cy - w.y, feed);
     piece_first = false;
-    if (w.too_long || w.status != VectricStatus::ok) return;
+    if (w.too_long || w.status != VectricStatus::kOk) return;
   }
 }
 
@@ -650,13 +650,13 @@ bool write_tool_change(VectricWriter& w, const double* r, bool extended, const V
   if (w.has_cut) {
     if (!same_tool) {
       if (!has_lines(block)) {
-        w.status = VectricStatus::unwritable_tool_change;
+        w.status = VectricStatus::kUnwritableToolChange;
         return false;
       }
     } else {
       if (segment != nullptr) block = segment;
       if (!has_lines(block) && !speed_kept && !defined(w, kBlockSpindleOn)) {
-        w.status = VectricStatus::unwritable_tool_change;
+        w.status = VectricStatus::kUnwritableToolChange;
         return false;
       }
     }
@@ -671,7 +671,7 @@ bool write_tool_change(VectricWriter& w, const double* r, bool extended, const V
                            (!speed_kept || (!same_tool && changes));
   if (needs_speed && !block_has_slot(block, kSlotS) && !block_has_slot(then, kSlotS) &&
       !block_has_slot(w.known[kBlockSpindleOn], kSlotS)) {
-    w.status = VectricStatus::unwritable_tool_change;
+    w.status = VectricStatus::kUnwritableToolChange;
     return false;
   }
   const bool keep_jet = w.jet_on && same_tool && power > 0.0;
@@ -684,7 +684,7 @@ bool write_tool_change(VectricWriter& w, const double* r, bool extended, const V
   if (power > 0.0) set_slot(w, kSlotP, power);
   if (job != nullptr) set_segment_feeds(w, *job, next);
   forget_remembered(w);
-  w.last_motion = VectricMotion::none;
+  w.last_motion = VectricMotion::kNone;
   // The change block may set feeds of its own (probing, say); where it writes
   // nothing the controller keeps the feeds it holds.
   if (changes) w.cut_feed = w.plunge_feed = VectricFeedRegister{};
@@ -706,7 +706,7 @@ bool write_tool_change(VectricWriter& w, const double* r, bool extended, const V
 // (seconds or milliseconds, P or S), so none is made up.
 void write_dwell(VectricWriter& w, const double* r) {
   if (!defined(w, kBlockDwell)) {
-    w.status = VectricStatus::unwritable_dwell;
+    w.status = VectricStatus::kUnwritableDwell;
     return;
   }
   start_spindle(w);
@@ -762,23 +762,23 @@ void set_tools_used(VectricWriter& w, const VectricJob& job) {
 
 bool write_vectric_move(VectricWriter& w, VectricMoveKind kind, const double* r, bool extended) {
   switch (kind) {
-    case VectricMoveKind::tool_change:
+    case VectricMoveKind::kToolChange:
       return write_tool_change(w, r, extended, nullptr, 0);
-    case VectricMoveKind::rapid:
+    case VectricMoveKind::kRapid:
       write_rapid(w, r);
       return true;
-    case VectricMoveKind::feed:
+    case VectricMoveKind::kFeed:
       write_feed(w, r[0], r[1], r[2], r[3]);
       return true;
-    case VectricMoveKind::arc:
+    case VectricMoveKind::kArc:
       write_arc(w, r);
       return true;
-    case VectricMoveKind::dwell:
+    case VectricMoveKind::kDwell:
       if (!extended) break;
       write_dwell(w, r);
       return true;
   }
-  w.status = VectricStatus::unknown_kind;
+  w.status = VectricStatus::kUnknownKind;
   return false;
 }
 
@@ -804,15 +804,15 @@ bool toolpath_units(const std::vector<VectricJobField>& fields, VectricUnit& uni
   }
   if (given == nullptr) return true;
   units = read_vectric_unit(given->value);
-  return units != VectricUnit::unknown;
+  return units != VectricUnit::kUnknown;
 }
 
 // What one toolpath unit is in the post's unit; 1 when either is unknown.
 double unit_factor(VectricUnit toolpath, VectricUnit post) {
-  if (toolpath == VectricUnit::unknown || post == VectricUnit::unknown || toolpath == post) {
+  if (toolpath == VectricUnit::kUnknown || post == VectricUnit::kUnknown || toolpath == post) {
     return 1.0;
   }
-  return toolpath == VectricUnit::mm ? 1.0 / 25.4 : 25.4;
+  return toolpath == VectricUnit::kMm ? 1.0 / 25.4 : 25.4;
 }
 
 // The move records with their lengths and feeds multiplied by factor.
@@ -822,11 +822,11 @@ std::vector<double> converted_moves(const VectricJob& job, double factor) {
     double* r = moves.data() + kVectricRecordDoubles * static_cast<size_t>(i);
     size_t scaled = 0;  // leading elements that are lengths or feeds
     switch (static_cast<VectricMoveKind>(job.kinds[i])) {
-      case VectricMoveKind::rapid: scaled = 3; break;
-      case VectricMoveKind::feed: scaled = 4; break;
-      case VectricMoveKind::arc: scaled = 6; break;
-      case VectricMoveKind::tool_change:
-      case VectricMoveKind::dwell: break;
+      case VectricMoveKind::kRapid: scaled = 3; break;
+      case VectricMoveKind::kFeed: scaled = 4; break;
+      case VectricMoveKind::kArc: scaled = 6; break;
+      case VectricMoveKind::kToolChange:
+      case VectricMoveKind::kDwell: break;
     }
     for (size_t k = 0; k < scaled; ++k) r[k] *= factor;
   }
@@ -846,8 +846,8 @@ VectricProgram write_program(VectricPost post, const VectricJob& job,
   if (!has_lines(w.known[kBlockToolChange])) {
     for (int32_t i = 0; i < job.count; ++i) {
       const auto kind = static_cast<VectricMoveKind>(job.kinds[i]);
-      if (kind == VectricMoveKind::feed || kind == VectricMoveKind::arc) break;
-      if (kind == VectricMoveKind::tool_change) {
+      if (kind == VectricMoveKind::kFeed || kind == VectricMoveKind::kArc) break;
+      if (kind == VectricMoveKind::kToolChange) {
         first_speed = record_at(job, i)[0];
         first_tool = record_at(job, i)[1];
       }
@@ -867,7 +867,7 @@ VectricProgram write_program(VectricPost post, const VectricJob& job,
   // records that come before the first move.
   int32_t first_move = 0;
   while (first_move < job.count &&
-         job.kinds[first_move] == static_cast<int32_t>(VectricMoveKind::tool_change)) {
+         job.kinds[first_move] == static_cast<int32_t>(VectricMoveKind::kToolChange)) {
     ++first_move;
   }
   set_segment_feeds(w, job, first_move);
@@ -877,10 +877,10 @@ VectricProgram write_program(VectricPost post, const VectricJob& job,
   forget_feeds(w);
   for (int32_t i = 0; i < job.count && !w.too_long; ++i) {
     const auto kind = static_cast<VectricMoveKind>(job.kinds[i]);
-    const bool written = kind == VectricMoveKind::tool_change
+    const bool written = kind == VectricMoveKind::kToolChange
                              ? write_tool_change(w, record_at(job, i), job.extended, &job, i + 1)
                              : write_vectric_move(w, kind, record_at(job, i), job.extended);
-    if (!written || w.status != VectricStatus::ok) {
+    if (!written || w.status != VectricStatus::kOk) {
       program.status = w.status;
       return program;
     }
@@ -888,7 +888,7 @@ VectricProgram write_program(VectricPost post, const VectricJob& job,
   if (!w.too_long) jet_off(w);
   if (!w.too_long) emit_compiled(w, w.known[kBlockFooter]);
   if (w.too_long) {
-    program.status = VectricStatus::too_long;
+    program.status = VectricStatus::kTooLong;
     return program;
   }
   program.text = std::move(w.text);
@@ -904,37 +904,37 @@ VectricProgram generate_vectric_program(const VectricJob& job) {
   const int32_t last_kind = job.extended ? kLastExtendedKind : kLastPlainKind;
   for (int32_t i = 0; i < job.count; ++i) {
     if (job.kinds[i] < 0 || job.kinds[i] > last_kind) {
-      program.status = VectricStatus::unknown_kind;
+      program.status = VectricStatus::kUnknownKind;
       return program;
     }
   }
   VectricPost post = parse_vectric_post(job.post_text);
   if (!post.base_name.empty()) {
     if (!job.base_text) {
-      program.status = VectricStatus::missing_base;
+      program.status = VectricStatus::kMissingBase;
       return program;
     }
     VectricPost base = parse_vectric_post(*job.base_text);
     // A base that names a base of its own cannot be completed from here.
     if (!base.base_name.empty()) {
-      program.status = VectricStatus::missing_base;
+      program.status = VectricStatus::kMissingBase;
       return program;
     }
     post = merge_base_post(std::move(base), post);
   }
   if (post.unterminated_line != 0 || !has_motion_blocks(post)) {
-    program.status = VectricStatus::not_a_post;
+    program.status = VectricStatus::kNotAPost;
     return program;
   }
   if (!post.rotary_wrap.empty()) {
-    program.status = VectricStatus::rotary;
+    program.status = VectricStatus::kRotary;
     return program;
   }
   std::vector<VectricJobField> job_fields;
   if (job.extended) job_fields = parse_job_fields(job.job_info);
-  VectricUnit units = VectricUnit::unknown;
+  VectricUnit units = VectricUnit::kUnknown;
   if (!toolpath_units(job_fields, units)) {
-    program.status = VectricStatus::bad_units;
+    program.status = VectricStatus::kBadUnits;
     return program;
   }
   // Lengths and feeds in the post's unit, when the toolpath's is known.

@@ -16,7 +16,7 @@
 
 namespace mt {
 
-enum class VectricMotion { none, rapid, feed, plunge, cw, ccw };
+enum class VectricMotion { kNone, kRapid, kFeed, kPlunge, kCw, kCcw };
 
 // The blocks the writer chooses by move; indexes of VectricWriter::known.
 enum VectricBlockId : int {
@@ -28,7 +28,7 @@ enum VectricBlockId : int {
 };
 
 // Slots of the variables the writer sets itself; indexes of
-// VectricWriter::slots.
+// VectricWriter::vars.slots.
 enum VectricSlotId : int32_t {
   kSlotS, kSlotT, kSlotH, kSlotSafeZ, kSlotZH, kSlotXH, kSlotYH,
   kSlotX, kSlotY, kSlotZ, kSlotF, kSlotI, kSlotJ, kSlotN,
@@ -38,17 +38,17 @@ static_assert(kSlotCount <= kVectricFieldBits);  // VectricBlock::own_fields has
 
 // Why a generation stopped without a program.
 enum class VectricStatus {
-  ok,
-  unknown_kind,           // a record of a kind the call does not accept
-  unwritable_tool_change, // another tool after the first cut, and no block to change it
-  unwritable_feed,        // a feed the post has no field to write at that move
-  unwritable_move,        // a rapid or feed move the post has no block for
-  unwritable_dwell,       // a dwell, and the post has no DWELL_MOVE
-  not_a_post,             // no motion blocks, or a quoted line left open
-  rotary,                 // the post wraps an axis round a rotary one
-  bad_units,              // the job information names a unit that is not mm or inches
-  missing_base,           // the post names a base post and none was given
-  too_long,               // the text would outgrow a 32-bit length
+  kOk,
+  kUnknownKind,           // a record of a kind the call does not accept
+  kUnwritableToolChange,  // another tool after the first cut, and no block to change it
+  kUnwritableFeed,        // a feed the post has no field to write at that move
+  kUnwritableMove,        // a rapid or feed move the post has no block for
+  kUnwritableDwell,       // a dwell, and the post has no DWELL_MOVE
+  kNotAPost,              // no motion blocks, or a quoted line left open
+  kRotary,                // the post wraps an axis round a rotary one
+  kBadUnits,              // the job information names a unit that is not mm or inches
+  kMissingBase,           // the post names a base post and none was given
+  kTooLong,               // the text would outgrow a 32-bit length
 };
 
 // A feed the controller holds: set by the feed field written last (F, FC or
@@ -86,9 +86,9 @@ struct VectricWriter {
   int32_t line_count = 0;
   int64_t line_number = 0;
   int64_t line_step = 10;
-  VectricMotion last_motion = VectricMotion::none;
+  VectricMotion last_motion = VectricMotion::kNone;
   bool too_long = false;  // the program would not fit a 32-bit length
-  VectricStatus status = VectricStatus::ok;
+  VectricStatus status = VectricStatus::kOk;
 
   // The machine as the program leaves it.
   bool position_known = false;
@@ -155,7 +155,7 @@ struct VectricJob {
 };
 
 struct VectricProgram {
-  VectricStatus status = VectricStatus::ok;
+  VectricStatus status = VectricStatus::kOk;
   std::string text;
   int32_t line_count = 0;
 };

@@ -119,10 +119,10 @@ VectricUnit read_vectric_unit(std::string_view text) {
   const std::string word = upper_cased(trim(text));
   if (word == "MM" || word == "MILLIMETRE" || word == "MILLIMETRES" || word == "MILLIMETER" ||
       word == "MILLIMETERS") {
-    return VectricUnit::mm;
+    return VectricUnit::kMm;
   }
-  if (word == "IN" || word == "INCH" || word == "INCHES") return VectricUnit::inch;
-  return VectricUnit::unknown;
+  if (word == "IN" || word == "INCH" || word == "INCHES") return VectricUnit::kInch;
+  return VectricUnit::kUnknown;
 }
 
 std::vector<std::pair<char, char>> decode_substitutions(std::string_view value) {

@@ -42,9 +42,9 @@ enum VectricSettingBit : uint32_t {
 };
 
 // A length unit, as a post's UNITS or a toolpath's unit names it.
-enum class VectricUnit { unknown, mm, inch };
+enum class VectricUnit { kUnknown, kMm, kInch };
 
-// "MM" or "INCHES" (any case, and the usual spellings of both); unknown
+// "MM" or "INCHES" (any case, and the usual spellings of both); kUnknown
 // for anything else.
 VectricUnit read_vectric_unit(std::string_view text);
 
@@ -59,7 +59,7 @@ struct VectricPost {
   // POST_BASE: the file name of the post this one builds on; empty when none.
   std::string base_name;
   // UNITS: the unit the post writes lengths and feeds in.
-  VectricUnit units = VectricUnit::unknown;
+  VectricUnit units = VectricUnit::kUnknown;
   // ROTARY_WRAP_X / ROTARY_WRAP_Y: the post writes a wrapped axis as a
   // rotary one; the value as given ("-A"), empty when it states neither.
   std::string rotary_wrap;

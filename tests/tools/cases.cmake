@@ -247,7 +247,8 @@ moltra_case(vectric_example_stdout STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/exam
 moltra_case(vectric_options_override STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv
   --spindle 12000 --tool 3 --safe-z 8 STDOUT "N20 T3 M6\r\nN30 G0 Z8.000\r\nN40 S12000 M3\r\n")
 set(SHARED_GRBL ${MOLTRA_SHARED_DATA}/vectric-posts/superama-grbl__Grbl_CNC_mm.pp)
-if(EXISTS ${SHARED_GRBL})
+moltra_shared_exists(${SHARED_GRBL} have_grbl)
+if(have_grbl)
   # The example changes tools; this post has no block for that.
   moltra_case(vectric_examples_profile STATUS 1 ARGS vectric --post ${SHARED_GRBL}
     --toolpath examples/vectric/toolpath.csv -o @OUT@/profile.nc ABSENT @OUT@/profile.nc
@@ -349,7 +350,8 @@ moltra_check_nest(nest_benchmark_small_check nest_benchmark_small ${OUT_ROOT}/ne
   ${OUT_ROOT}/nest_benchmark_small/nest.svg --pieces 7 --placed 7 --sheets 1)
 foreach(instance shapes0 fu)
   set(file ${MOLTRA_SHARED_DATA}/esicup/json/${instance}.json)
-  if(EXISTS ${file})
+  moltra_shared_exists(${file} have_instance)
+  if(have_instance)
     moltra_case(nest_benchmark_${instance} STATUS 0 ARGS nest ${file} --out @OUT@/nest.json
       --svg @OUT@/nest.svg STDOUT "length used" SETUP nest_benchmark_${instance})
     moltra_check_nest(nest_benchmark_${instance}_check nest_benchmark_${instance}
@@ -360,6 +362,9 @@ endforeach()
 # in the default mode and in modes that leave room, it never adds length or
 # sheets.
 file(GLOB esicup_instances ${MOLTRA_SHARED_DATA}/esicup/json/*.json)
+if(NOT esicup_instances)
+  moltra_shared_exists(${MOLTRA_SHARED_DATA}/esicup/json/shapes0.json have_instance)
+endif()
 if(Python3_Interpreter_FOUND AND esicup_instances)
   add_test(NAME moltra_strip_compaction COMMAND ${Python3_EXECUTABLE}
     ${CMAKE_CURRENT_LIST_DIR}/check_compaction.py $<TARGET_FILE:moltra>
@@ -440,7 +445,8 @@ moltra_case(nest_strip_beyond_range STATUS 1 ARGS nest ${D}/benchmark_many_small
   STDERR "benchmark_many_small.json: the strip its pieces need, 40 long: 40000000 engine units at scale 1000000, beyond the engine's range of 33554432 \\(2\\^25\\) units: give --scale 800000 or less\n$")
 foreach(instance albano swim)
   set(file ${MOLTRA_SHARED_DATA}/esicup/json/${instance}.json)
-  if(EXISTS ${file})
+  moltra_shared_exists(${file} have_instance)
+  if(have_instance)
     moltra_case(nest_benchmark_${instance}_scale_1000 STATUS 0 ARGS nest ${file} --scale 1000
       --out @OUT@/nest.json --svg @OUT@/nest.svg STDOUT "sheets: 1\n" SETUP nest_benchmark_${instance}_scale_1000)
     moltra_check_nest(nest_benchmark_${instance}_scale_1000_check nest_benchmark_${instance}_scale_1000

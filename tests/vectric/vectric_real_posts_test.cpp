@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "moltracore.h"
+#include "support/shared_data.h"
 #include "vectric_test_support.h"
 
 namespace {
@@ -172,11 +173,11 @@ void check_program(const std::string& name, const vectric_test::Output& out,
   EXPECT_EQ(endings, static_cast<size_t>(out.lines)) << name;
 }
 
-fs::path shared_posts() { return fs::path(MT_SHARED_DATA_DIR) / "vectric-posts"; }
+fs::path shared_posts() { return test_support::shared_data() / "vectric-posts"; }
 
 TEST(VectricRealPosts, EverySharedPostWritesAProgram) {
   const fs::path folder = shared_posts();
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  MT_NEED_SHARED_FOLDER(folder);
   std::map<std::string, const Expectation*> expected;
   for (const Expectation& e : kExpectations) expected[e.file] = &e;
 
@@ -232,7 +233,7 @@ TEST(VectricRealPosts, SharedPostsSurviveTruncation) {
   // A definition cut anywhere (mid-line, mid-block, mid-field) is read, or
   // refused as no post when the cut leaves a quote open or no motion block.
   const fs::path folder = shared_posts();
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  MT_NEED_SHARED_FOLDER(folder);
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() != ".pp") continue;
     const std::string post = read_file(entry.path());

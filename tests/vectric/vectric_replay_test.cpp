@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "moltracore.h"
+#include "support/shared_data.h"
 #include "vectric_replay.h"
 #include "vectric_test_support.h"
 
@@ -404,11 +405,11 @@ class Replay {
   size_t next_ = 0;
 };
 
-fs::path shared_posts() { return fs::path(MT_SHARED_DATA_DIR) / "vectric-posts"; }
+fs::path shared_posts() { return test_support::shared_data() / "vectric-posts"; }
 
 TEST(VectricReplay, EverySharedPostCutsTheToolpathOrRefusesIt) {
   const fs::path folder = shared_posts();
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  MT_NEED_SHARED_FOLDER(folder);
   std::map<std::string, bool> listed;
   for (const PostCase& pc : kPosts) listed[pc.file] = false;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
@@ -462,7 +463,7 @@ namespace {
 // the very program it writes without it (and writes it, where it can).
 TEST(VectricReplay, ARecordOfTheHeadersToolChangesNothing) {
   const fs::path folder = shared_posts();
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  MT_NEED_SHARED_FOLDER(folder);
   for (const PostCase& pc : kPosts) {
     SCOPED_TRACE(pc.file);
     const std::string post = read_file(folder / pc.file);

@@ -229,6 +229,58 @@ TEST(VectricWriter, MovesWithoutABlockAreRefused) {
   }
 }
 
+// RETRACT_MOVE is for a rapid straight up out of a cut; any other rapid,
+// one that goes nowhere included, takes RAPID_MOVE.
+TEST(VectricWriter, OnlyARapidStraightUpOutOfACutRetracts) {
+  struct Case {
+    const char* name;
+    std::string retract;  // the post's RETRACT_MOVE block
+    Toolpath path;
+    std::vector<std::string> lines;
+  };
+  const std::string up = "begin RETRACT_MOVE\n\"UP [Z]\"\n";
+  const Case cases[] = {
+      {"straight up after a feed", up, Toolpath().feed(1, 0, -1, 100).rapid(1, 0, 5),
+       {"G1 X1.0 Y0.0 Z-1.0", "UP Z5.0"}},
+      {"straight up after a plunge", up,
+       Toolpath().rapid(1, 0, 5).feed(1, 0, -1, 100).rapid(1, 0, 5),
+       {"G0 X1.0 Y0.0 Z5.0", "PL Z-1.0", "UP Z5.0"}},
+      {"straight up after an arc", up,
+       Toolpath().feed(1, 0, -1, 100).arc(2, 0, -1, 0.5, 0, 100, 1).rapid(2, 0, 5),
+       {"G1 X1.0 Y0.0 Z-1.0", "G2 X2.0 Y0.0 I0.5 J0.0", "UP Z5.0"}},
+      {"a little way up", up, Toolpath().feed(1, 0, -1, 100).rapid(1, 0, -0.99),
+       {"G1 X1.0 Y0.0 Z-1.0", "UP Z-1.0"}},
+      {"a rapid of no length", up, Toolpath().feed(1, 0, -1, 100).rapid(1, 0, -1),
+       {"G1 X1.0 Y0.0 Z-1.0", "G0 X1.0 Y0.0 Z-1.0"}},
+      {"down", up, Toolpath().feed(1, 0, -1, 100).rapid(1, 0, -2),
+       {"G1 X1.0 Y0.0 Z-1.0", "G0 X1.0 Y0.0 Z-2.0"}},
+      {"up and across", up, Toolpath().feed(1, 0, -1, 100).rapid(1, 0.5, 5),
+       {"G1 X1.0 Y0.0 Z-1.0", "G0 X1.0 Y0.5 Z5.0"}},
+      {"straight up after a rapid", up, Toolpath().rapid(1, 0, -1).rapid(1, 0, 5),
+       {"G0 X1.0 Y0.0 Z-1.0", "G0 X1.0 Y0.0 Z5.0"}},
+      {"straight up, the second time", up,
+       Toolpath().feed(1, 0, -1, 100).rapid(1, 0, 5).rapid(1, 0, 6),
+       {"G1 X1.0 Y0.0 Z-1.0", "UP Z5.0", "G0 X1.0 Y0.0 Z6.0"}},
+      {"no RETRACT_MOVE", "", Toolpath().feed(1, 0, -1, 100).rapid(1, 0, 5),
+       {"G1 X1.0 Y0.0 Z-1.0", "G0 X1.0 Y0.0 Z5.0"}},
+      {"an empty RETRACT_MOVE", "begin RETRACT_MOVE\n",
+       Toolpath().feed(1, 0, -1, 100).rapid(1, 0, 5),
+       {"G1 X1.0 Y0.0 Z-1.0", "G0 X1.0 Y0.0 Z5.0"}},
+  };
+  const std::string post =
+      "VAR X = [X|A|X|1.1]\nVAR Y = [Y|A|Y|1.1]\nVAR Z = [Z|A|Z|1.1]\n"
+      "VAR I = [I|A|I|1.1]\nVAR J = [J|A|J|1.1]\n"
+      "begin RAPID_MOVE\n\"G0 [X] [Y] [Z]\"\n"
+      "begin FEED_MOVE\n\"G1 [X] [Y] [Z]\"\n"
+      "begin PLUNGE_MOVE\n\"PL [Z]\"\n"
+      "begin CW_ARC_MOVE\n\"G2 [X] [Y] [I] [J]\"\n";
+  for (const Case& c : cases) {
+    const auto out = generate(post + c.retract, c.path);
+    ASSERT_GE(out.result, 0) << c.name;
+    EXPECT_EQ(lines_of(out.text), c.lines) << c.name;
+  }
+}
+
 TEST(VectricWriter, NumbersLines) {
   struct Case {
     const char* name;

@@ -84,6 +84,23 @@ class Declarations(unittest.TestCase):
         self.assertEqual(declared, header_exports())
 
 
+    def test_csharp_passes_texts_as_utf8_bytes_and_the_context_as_a_safe_handle(self):
+        # The runtime's own string marshalling (LPStr) is the ANSI code page
+        # on .NET Framework on Windows: texts go as UTF-8 byte arrays.
+        code = read("bindings/dotnet/MoltraCore.cs")
+        externs = re.findall(r"static extern (\S+) (mt_[a-z0-9_]+)\(([^)]*)\)", code)
+        self.assertGreater(len(externs), 20)
+        for result, name, params in externs:
+            with self.subTest(name=name):
+                self.assertNotRegex(params, r"\bstring\b|LPStr")
+                if name != "mt_nest_destroy":  # called by the handle's release only
+                    self.assertNotIn("IntPtr nest", params)
+                if name.startswith("mt_nest_create"):
+                    self.assertEqual(result, "NestHandle")
+        self.assertIn("class NestHandle : SafeHandle", code)
+        self.assertRegex(code, r"class Nest : IDisposable")
+
+
 class Frame(unittest.TestCase):
     def test_version_is_the_headers(self):
         header = read("include/moltracore.h")

@@ -950,7 +950,9 @@ class Nest:
     spacing keeps that distance between placed outlines, margin that
     distance between the parts' boxes and the sheet edges
     (mt_nest_create_spaced); positions stay those of the original outlines
-    on the whole sheet."""
+    on the whole sheet. A sheet needs a positive width and height and an
+    outline at least three points (an empty outline with the part's width
+    and height given is a box-only part); ValueError names what is not."""
 
     def __init__(self, parts: Sequence[Union[Part, Sequence[Point]]], sheet_width: int,
                  sheet_height: int, spacing: int = 0, margin: int = 0):
@@ -1286,7 +1288,10 @@ def nest(shapes: Sequence[Union[Shape, Sequence[Tuple[float, float]]]], sheet_wi
     With a budget (seconds, max_evaluations) or a progress function the
     layout is searched for with Nest.optimise (mode is then not used),
     otherwise packed once in `mode`. compact_passes > 0 compacts the layout
-    afterwards. spacing and margin are those of Nest."""
+    afterwards. spacing and margin are those of Nest. An outline of fewer
+    than three points, or a sheet size that is not positive, raises
+    ValueError naming the shape or the argument; scale() turns mm or inches
+    into the integer units."""
     shapes = [s if isinstance(s, Shape) else Shape(s) for s in shapes]
     parts, part_info, alternatives = [], [], []
     for si, shape in enumerate(shapes):

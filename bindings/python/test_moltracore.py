@@ -588,6 +588,19 @@ class SelfTest(unittest.TestCase):
 class Documentation(unittest.TestCase):
     """The examples of the README and of docs/post-language.md run."""
 
+    def test_readme_pip_install_is_the_tested_one(self):
+        readme = read("README.md")
+        bindings = readme[readme.index("## Bindings"):]
+        command = re.search(r"MOLTRACORE_BUNDLE_LIBRARY=\S+ \\\n\s*venv/bin/pip install (.*)\n",
+                            bindings).group(1).split()
+        self.assertEqual(command[-1], "bindings/python")
+        tested = read("bindings/python/check_venv.cmake")
+        for flag in command[:-1]:
+            with self.subTest(flag=flag):
+                self.assertIn(flag, tested)
+        self.assertIn("venv --system-site-packages", bindings)
+        self.assertIn("-m venv --system-site-packages", tested)
+
     def test_readme_python_example(self):
         readme = read("README.md")
         bindings = readme[readme.index("## Bindings"):]

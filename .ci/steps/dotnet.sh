@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The C# bindings: installs Mono (scripts/packages/dotnet.txt through
-# scripts/setup.sh), then compiles bindings/dotnet and runs its sample (a nest
-# and a Vectric program) against the library of the build folder, building
-# the library first when the folder has none.
+# scripts/setup.sh), then compiles bindings/dotnet and runs its sample (a
+# nest and a Vectric program) and its tests (Tests.cs: the checked layer,
+# texts as UTF-8 with a Portuguese post) against the library of the build
+# folder, building the library first when the folder has none.
 # Usage: .ci/steps/dotnet.sh [BUILD_DIR]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."

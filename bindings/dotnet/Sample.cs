@@ -1,6 +1,6 @@
 // Sample.cs - nests rectangles with a turned alternative each (packed, then
-// optimised with a progress delegate) and writes a Vectric program through
-// the P/Invoke declarations of MoltraCore.cs.
+// optimised with a progress function) and writes a Vectric program through
+// the checked layer of MoltraCore.cs (Nest, Mt).
 // Checks what it gets and exits 1 on any difference.
 //
 // Build and run (Linux, Debian's mono-mcs and mono-runtime):
@@ -26,81 +26,52 @@ static class Sample
     static void Nest()
     {
         // Two parts: a 100 x 50 rectangle and the same turned a quarter.
-        long[] points = { 0, 0, 100, 0, 100, 50, 0, 50, 0, 0, 50, 0, 50, 100, 0, 100 };
-        int[] offsets = { 0, 4 };
-        int[] counts = { 4, 4 };
+        long[][] outlines = {
+            new long[] { 0, 0, 100, 0, 100, 50, 0, 50 },
+            new long[] { 0, 0, 50, 0, 50, 100, 0, 100 },
+        };
         long[] widths = { 100, 50 };
         long[] heights = { 50, 100 };
         const long sheetWidth = 250, sheetHeight = 120;
-        IntPtr nest = Native.mt_nest_create(points, offsets, counts, widths, heights, 2,
-                                            sheetWidth, sheetHeight);
-        if (nest == IntPtr.Zero) throw new MoltraException("mt_nest_create", ResultCode.Internal);
-        try
+        // The context is freed when the using block ends, whatever happens.
+        using (var nest = new Nest(outlines, sheetWidth, sheetHeight))
         {
             // Five pieces, each may use either part.
             const int n = 5;
-            int[] candidates = new int[2 * n];
-            int[] starts = new int[n];
-            int[] alternatives = new int[n];
-            for (int i = 0; i < n; ++i)
-            {
-                candidates[2 * i] = 0;
-                candidates[2 * i + 1] = 1;
-                starts[i] = 2 * i;
-                alternatives[i] = 2;
-            }
-            int[] part = new int[n], sheet = new int[n];
-            long[] x = new long[n], y = new long[n];
-            int placed, sheets;
-            int rc = Native.mt_nest_pack(nest, candidates, starts, alternatives, n, 0, part, sheet,
-                                         x, y, out placed, out sheets);
-            if (rc < 0) throw new MoltraException("mt_nest_pack", rc);
-            Check(rc == n && placed == n, "every piece placed");
+            var pieces = new int[n][];
+            for (int i = 0; i < n; ++i) pieces[i] = new[] { 0, 1 };
+            PackResult packed = nest.Pack(pieces);
+            Check(packed.Placements.Length == n && packed.Unplaced.Length == 0, "every piece placed");
             // Two upright and one turned piece fill the 250 wide row exactly,
             // two more go above them.
-            Check(sheets == 1, "one sheet, got " + sheets);
+            Check(packed.Sheets == 1, "one sheet, got " + packed.Sheets);
 
-            // The optimiser, with an evaluation budget and a progress delegate
-            // (kept in a variable so that it lives through the call).
+            // The optimiser, with an evaluation budget and a progress function.
             int reports = 0;
-            Native.NestProgress progress = (IntPtr user, long evaluations, double seconds,
-                                            int bestSheets, long length, int count, IntPtr bestPart,
-                                            IntPtr bestSheet, IntPtr bestX, IntPtr bestY) => {
-                ++reports;
-                return 0;
-            };
-            int[] optPart = new int[n], optSheet = new int[n];
-            long[] optX = new long[n], optY = new long[n];
-            int optPlaced, optSheets;
-            rc = Native.mt_nest_optimise(nest, candidates, starts, alternatives, n, 0, 100, 1, 0,
-                                         progress, IntPtr.Zero, optPart, optSheet, optX, optY,
-                                         out optPlaced, out optSheets);
-            if (rc < 0) throw new MoltraException("mt_nest_optimise", rc);
-            GC.KeepAlive(progress);
-            Console.WriteLine("optimised: {0} pieces on {1} sheets, {2} progress reports", optPlaced,
-                              optSheets, reports);
-            Check(optPlaced == n && optSheets <= sheets, "the optimiser places all, on no more sheets");
-            Check(reports > 0, "the progress delegate was called");
-            for (int i = 0; i < n; ++i)
+            PackResult optimised = nest.Optimise(pieces, maxEvaluations: 100, seed: 1,
+                                                 progress: p => { ++reports; return false; });
+            Console.WriteLine("optimised: {0} pieces on {1} sheets, {2} progress reports",
+                              optimised.Placements.Length, optimised.Sheets, reports);
+            Check(optimised.Placements.Length == n && optimised.Sheets <= packed.Sheets,
+                  "the optimiser places all, on no more sheets");
+            Check(reports > 0, "the progress function was called");
+            Placement[] at = packed.Placements;
+            for (int i = 0; i < at.Length; ++i)
             {
-                long w = widths[part[i]], h = heights[part[i]];
-                Console.WriteLine("piece {0}: part {1} on sheet {2} at ({3}, {4})", i, part[i],
-                                  sheet[i], x[i], y[i]);
-                Check(x[i] >= 0 && y[i] >= 0 && x[i] + w <= sheetWidth && y[i] + h <= sheetHeight,
-                      "piece " + i + " inside its sheet");
+                long w = widths[at[i].Part], h = heights[at[i].Part];
+                Console.WriteLine("piece {0}: part {1} on sheet {2} at ({3}, {4})", at[i].Piece,
+                                  at[i].Part, at[i].Sheet, at[i].X, at[i].Y);
+                Check(at[i].X >= 0 && at[i].Y >= 0 && at[i].X + w <= sheetWidth &&
+                      at[i].Y + h <= sheetHeight, "piece " + i + " inside its sheet");
                 for (int j = 0; j < i; ++j)
                 {
-                    if (sheet[j] != sheet[i]) continue;
-                    long wj = widths[part[j]], hj = heights[part[j]];
-                    bool apart = x[i] + w <= x[j] || x[j] + wj <= x[i] || y[i] + h <= y[j] ||
-                                 y[j] + hj <= y[i];
+                    if (at[j].Sheet != at[i].Sheet) continue;
+                    long wj = widths[at[j].Part], hj = heights[at[j].Part];
+                    bool apart = at[i].X + w <= at[j].X || at[j].X + wj <= at[i].X ||
+                                 at[i].Y + h <= at[j].Y || at[j].Y + hj <= at[i].Y;
                     Check(apart, "pieces " + j + " and " + i + " do not overlap");
                 }
             }
-        }
-        finally
-        {
-            Native.mt_nest_destroy(nest);
         }
     }
 
@@ -129,11 +100,16 @@ static class Sample
         Check(program == expected, "the Vectric program is the expected one");
         Check(lines == 14, "14 lines, got " + lines);
 
-        // A move of an unknown kind is an error with its own code.
-        int length;
-        int rc = Native.mt_gcode_vectric(pp, new int[] { 7 }, new double[8], 1, 0, 1, 5, null, 0,
-                                         out length, out lines);
-        Check(rc == ResultCode.UnknownKind, "an unknown kind gives MT_EKIND, got " + rc);
+        // A move of an unknown kind is an error with its own exception.
+        try
+        {
+            Mt.VectricGcode(pp, new int[] { 7 }, new double[8], 0, 1, 5, out lines);
+            Check(false, "an unknown kind throws");
+        }
+        catch (UnknownKindException e)
+        {
+            Check(e.Code == ResultCode.UnknownKind, "an unknown kind gives MT_EKIND, got " + e.Code);
+        }
     }
 
     static int Main(string[] args)
@@ -143,7 +119,7 @@ static class Sample
             Console.Error.WriteLine("usage: sample.exe path/to/example.pp");
             return 2;
         }
-        int version = Native.mt_version();
+        int version = Mt.Version();
         Console.WriteLine("MoltraCore {0}.{1}.{2}", version / 10000, version / 100 % 100,
                           version % 100);
         Check(version == Native.VersionNumber, "library version " + version + " matches the declarations");

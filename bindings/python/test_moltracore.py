@@ -84,6 +84,23 @@ class Declarations(unittest.TestCase):
         self.assertEqual(declared, header_exports())
 
 
+    def test_csharp_passes_texts_as_utf8_bytes_and_the_context_as_a_safe_handle(self):
+        # The runtime's own string marshalling (LPStr) is the ANSI code page
+        # on .NET Framework on Windows: texts go as UTF-8 byte arrays.
+        code = read("bindings/dotnet/MoltraCore.cs")
+        externs = re.findall(r"static extern (\S+) (mt_[a-z0-9_]+)\(([^)]*)\)", code)
+        self.assertGreater(len(externs), 20)
+        for result, name, params in externs:
+            with self.subTest(name=name):
+                self.assertNotRegex(params, r"\bstring\b|LPStr")
+                if name != "mt_nest_destroy":  # called by the handle's release only
+                    self.assertNotIn("IntPtr nest", params)
+                if name.startswith("mt_nest_create"):
+                    self.assertEqual(result, "NestHandle")
+        self.assertIn("class NestHandle : SafeHandle", code)
+        self.assertRegex(code, r"class Nest : IDisposable")
+
+
 class Frame(unittest.TestCase):
     def test_version_is_the_headers(self):
         header = read("include/moltracore.h")
@@ -409,6 +426,140 @@ class Nesting(unittest.TestCase):
         self.assertEqual(turned, ((0, 0), (7, 7)))
 
 
+class RefusedInputs(unittest.TestCase):
+    """Inputs the library would take without saying what is wrong are
+    refused with the argument or the record named."""
+
+    POST = ("$10\n%\n$20\nN[N] G0 X[AX] Y[AY] Z[AZ]\n$40\nN[N] G1 X[AX] Y[AY] Z[AZ] F[F]\n"
+            "$17\n%\n$500\nG0 G1\n$502\nX Y Z F\n")
+
+    def test_a_non_finite_value_names_its_move(self):
+        pp = read("examples/vectric/example.pp")
+        rapid = mt.Move(mt.MoveKind.RAPID, (0, 0, 5))
+        for moves, kw, function, named in [
+            ([rapid, mt.Move(mt.MoveKind.FEED, (0, 0, -1, 500)),
+              mt.Move(mt.MoveKind.FEED, (10, math.nan, -1, 500))], {},
+             "mt_gcode_vectric", "move 2 (FEED) value 1 (Y) is nan"),
+            ([rapid, mt.Move(mt.MoveKind.ARC, (20, 10, -1, 5, 0, math.inf, 1))], {},
+             "mt_gcode_vectric", "move 1 (ARC) value 5 (F) is inf"),
+            ([mt.Move(mt.MoveKind.RAPID, (0, -math.inf, 5))], {"job_info": {"DATE": "today"}},
+             "mt_gcode_vectric_job", "move 0 (RAPID) value 1 (Y) is -inf"),
+            ([mt.Move(mt.MoveKind.TOOL_CHANGE, (18000, 1, math.nan)), rapid],
+             {"job_info": "DATE=today"}, "mt_gcode_vectric_job",
+             "move 0 (TOOL_CHANGE) value 2 (power) is nan"),
+        ]:
+            with self.subTest(named=named):
+                with self.assertRaises(mt.BadArguments) as caught:
+                    mt.vectric_gcode(pp, moves, 18000, 1, 5, **kw)
+                text = str(caught.exception)
+                self.assertTrue(text.startswith(f"{function} failed with MT_EBADARGS (-1): "), text)
+                self.assertIn(named, text)
+        with self.assertRaisesRegex(mt.BadArguments, r"safe_z is nan"):
+            mt.vectric_gcode(pp, [rapid], 18000, 1, math.nan)
+
+    def test_values_a_move_does_not_use_may_be_anything(self):
+        # The arc's direction and the fields past a kind's own are not read.
+        pp = read("examples/vectric/example.pp")
+        program = mt.vectric_gcode(pp, [mt.Move(mt.MoveKind.RAPID, (0, 0, 5, math.nan)),
+                                        mt.Move(mt.MoveKind.FEED, (0, 0, -1, 500)),
+                                        mt.Move(mt.MoveKind.ARC, (20, 0, -1, 10, 0, 500, math.nan))],
+                                   18000, 1, 5)
+        self.assertIn("G2 X20.000", program.text)
+        legacy = mt.gcode(self.POST, [(1, (0, 0, math.nan)), (3, (0, 0, -1, 800))],
+                          mt.JobSettings(safe_z=5))
+        self.assertIn("G1", legacy.text)
+
+    def test_a_non_finite_value_names_its_record_or_setting(self):
+        for records, settings, named in [
+            ([(1, (0, 0)), (3, (0, 0, math.nan, 800))], mt.JobSettings(safe_z=5),
+             "record 1 (LINEAR) value 2 (Z) is nan"),
+            ([(4, (1, 1, 0, 0, 0, 0, 0, 0, 0, 0, math.inf))], mt.JobSettings(safe_z=5),
+             "record 0 (ARC) value 10 (feed) is inf"),
+            ([(1, (0, 0))], mt.JobSettings(safe_z=5, feed_rate=math.nan),
+             "setting 6 (feed_rate) is nan"),
+        ]:
+            with self.subTest(named=named):
+                with self.assertRaises(mt.BadArguments) as caught:
+                    mt.gcode(self.POST, records, settings)
+                self.assertIn(named, str(caught.exception))
+
+    def test_a_sheet_without_size_is_refused(self):
+        square = rectangle(10, 10)
+        for width, height, named in [(-100, 100, "sheet_width is -100"),
+                                     (100, 0, "sheet_height is 0"),
+                                     (0, -5, "sheet_width is 0")]:
+            with self.subTest(width=width, height=height):
+                with self.assertRaisesRegex(ValueError, named):
+                    mt.nest([square], width, height)
+                with self.assertRaisesRegex(ValueError, named):
+                    mt.Nest([square], width, height)
+
+    def test_an_outline_of_fewer_than_three_points_is_refused(self):
+        for outline in ([], [(0, 0)], [(0, 0), (10, 0)]):
+            with self.subTest(points=len(outline)):
+                with self.assertRaisesRegex(ValueError,
+                                            rf"shape 1 \(strip\): its outline has {len(outline)} "):
+                    mt.nest([mt.Shape(rectangle(5, 5)), mt.Shape(outline, name="strip")], 100, 100)
+                with self.assertRaisesRegex(ValueError, rf"^part 0: its outline has {len(outline)} "):
+                    mt.Nest([outline], 100, 100)
+        # An empty outline with its width and height given is a box-only part.
+        with mt.Nest([mt.Part((), 30, 20)], 100, 100) as nest:
+            self.assertEqual(nest.pack([0, 0]).unplaced, ())
+        with self.assertRaises(ValueError):
+            mt.Nest([mt.Part(((0, 0), (5, 5)), 30, 20)], 100, 100)
+
+
+class Scale(unittest.TestCase):
+    def test_lengths_become_engine_units(self):
+        for value, unit, per_mm, units in [
+            (2440, "mm", 100, 244000),
+            (12.5, "mm", 10, 125),
+            (1, "inch", 100, 2540),
+            (1, "in", 1, 25),       # 25.4 rounded
+            (-0.5, "inch", 10, -127),
+            (1.2, "m", 1, 1200),
+            (2.5, "cm", 2, 50),
+        ]:
+            with self.subTest(value=value, unit=unit, per_mm=per_mm):
+                self.assertEqual(mt.scale(value, unit, per_mm=per_mm), units)
+                self.assertIsInstance(mt.scale(value, unit, per_mm=per_mm), int)
+        self.assertEqual(mt.scale((1, 2), "inch", per_mm=10), (254, 508))
+        self.assertEqual(mt.scale([(0, 0), (12, 0), (12, 6.5)], "inch", per_mm=10),
+                         [(0, 0), (3048, 0), (3048, 1651)])
+        self.assertEqual(mt.unscale(2540, "inch"), 1.0)
+        self.assertEqual(mt.unscale([(0, 125)], "mm", per_mm=10), [(0.0, 12.5)])
+
+    def test_values_beyond_the_engine_range_say_how_to_fix_it(self):
+        with self.assertRaises(ValueError) as caught:
+            mt.scale([(0, 0), (2440, 0)], "mm", per_mm=100000)
+        text = str(caught.exception)
+        self.assertIn("point 1 x 2440 mm is 244000000 engine units", text)
+        self.assertIn("33554432", text)
+        limit = float(re.search(r"per_mm=([0-9.]+) or less", text).group(1))
+        self.assertEqual(mt.scale(2440, "mm", per_mm=limit), round(2440 * limit))
+        self.assertLessEqual(mt.scale(2440, "mm", per_mm=limit), mt.MAX_COORDINATE)
+        self.assertEqual(mt.scale(mt.MAX_COORDINATE, "mm", per_mm=1), mt.MAX_COORDINATE)
+        for args, error in [((1, "ft"), ValueError), ((math.nan,), ValueError),
+                            ((1, "mm", 0), ValueError), (("1",), TypeError)]:
+            with self.subTest(args=args):
+                with self.assertRaises(error):
+                    mt.scale(*args)
+
+
+class Package(unittest.TestCase):
+    """What pip installs: the typed package of the same version."""
+
+    def test_the_package_is_typed_and_of_the_headers_version(self):
+        here = os.path.dirname(os.path.abspath(__file__))
+        self.assertTrue(os.path.isfile(os.path.join(here, "moltracore", "py.typed")))
+        with open(os.path.join(here, "pyproject.toml"), encoding="utf-8") as f:
+            project = f.read()
+        want = re.search(r'#define MT_VERSION_STRING "([^"]+)"',
+                         read("include/moltracore.h")).group(1)
+        self.assertIn(f'version = "{want}"', project)
+        self.assertIn('"py.typed"', project)
+
+
 class FindSpot(unittest.TestCase):
     def test_on_a_box_and_none(self):
         box = mt.Box(0, 0, 0, 20, 20, 20, 100, 0)
@@ -436,6 +587,19 @@ class SelfTest(unittest.TestCase):
 
 class Documentation(unittest.TestCase):
     """The examples of the README and of docs/post-language.md run."""
+
+    def test_readme_pip_install_is_the_tested_one(self):
+        readme = read("README.md")
+        bindings = readme[readme.index("## Bindings"):]
+        command = re.search(r"MOLTRACORE_BUNDLE_LIBRARY=\S+ \\\n\s*venv/bin/pip install (.*)\n",
+                            bindings).group(1).split()
+        self.assertEqual(command[-1], "bindings/python")
+        tested = read("bindings/python/check_venv.cmake")
+        for flag in command[:-1]:
+            with self.subTest(flag=flag):
+                self.assertIn(flag, tested)
+        self.assertIn("venv --system-site-packages", bindings)
+        self.assertIn("-m venv --system-site-packages", tested)
 
     def test_readme_python_example(self):
         readme = read("README.md")

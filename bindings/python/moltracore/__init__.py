@@ -4,12 +4,16 @@ A thin layer over the library's C exports (ctypes, no compiled part): the
 functions take and return Python values (lists of points, dictionaries of
 variables, dataclasses), texts come back as str without any buffer handling,
 and a failed call raises MoltraError carrying the library's result code.
+Arguments that the library would refuse without saying which one (a NaN in
+a move, a sheet of no size, an outline of fewer than three points) are
+refused here first, with the argument or record named.
 
-The shared library is found, in this order, at the path given to load(), at
-the path in the environment variable MOLTRACORE_LIBRARY, where the
-_moltracore_library.py that cmake --install puts beside this module says (the
-library of the same prefix), and by the system's own search
-(LD_LIBRARY_PATH, the ldconfig cache; PATH on Windows).
+The shared library is found, in this order: at the path given to load();
+at the path in the environment variable MOLTRACORE_LIBRARY; where the
+_moltracore_library.py beside this module says (a library bundled by
+`pip install` with MOLTRACORE_BUNDLE_LIBRARY set, or the library of the
+same prefix for a copy put there by cmake --install); and by the system's
+own search (LD_LIBRARY_PATH, the ldconfig cache; PATH on Windows).
 
     import moltracore as mt
     layout = mt.nest([[(0, 0), (100, 0), (100, 50), (0, 50)]] * 3,
@@ -43,6 +47,7 @@ __all__ = [
     "gcode", "MoveKind", "Move", "vectric_gcode", "Part", "Placement",
     "PackResult", "OptimiseProgress", "MAX_THREADS", "Nest", "offset_outline", "Shape", "NestPlacement", "Layout", "rotate_outline",
     "nest", "Box", "Spot", "find_spot", "SelfTestResult", "selftest",
+    "MAX_COORDINATE", "MM_PER_INCH", "UNITS", "scale", "unscale",
 ]
 
 # Result codes of the C interface (moltracore.h).
@@ -639,10 +644,56 @@ def _records(records: Iterable[RecordLike], width: int, what: str):
         kind, values = (r.type, r.values) if isinstance(r, (Record, Move)) else r
         values = [float(v) for v in values]
         if len(values) > width:
-            raise ValueError(f"a {what} holds at most {width} values, got {len(values)}")
+            raise ValueError(f"{what} {len(kinds)} holds at most {width} values, "
+                             f"got {len(values)}")
         kinds.append(int(kind))
         data.extend(values + [0.0] * (width - len(values)))
     return kinds, data
+
+
+def _kind_name(kinds_enum, kind: int) -> str:
+    try:
+        return kinds_enum(kind).name
+    except ValueError:
+        return f"kind {kind}"
+
+
+def _check_finite(function: str, what: str, kinds: Sequence[int], data: Sequence[float],
+                  width: int, fields, kinds_enum,
+                  scalars: Sequence[Tuple[str, float]]) -> None:
+    """Refuses, naming it, the first value that the library would refuse
+    with MT_EBADARGS for not being a finite number: a scalar argument, or a
+    field that a record of its kind uses (fields(kind) names them in order;
+    the fields after them are not read). A NaN or an infinity has no text in
+    a program."""
+    for name, value in scalars:
+        if not math.isfinite(value):
+            raise BadArguments(function, EBADARGS,
+                               f"{name} is {value!r}; it must be a finite number")
+    for i, kind in enumerate(kinds):
+        for k, name in enumerate(fields(kind)):
+            value = data[i * width + k]
+            if not math.isfinite(value):
+                raise BadArguments(
+                    function, EBADARGS,
+                    f"{what} {i} ({_kind_name(kinds_enum, kind)}) value {k} ({name}) is "
+                    f"{value!r}; every value the {what} uses must be a finite number")
+
+
+# The fields that mt_cam_gcode_legacy reads of each record type; the arc's
+# direction (its 12th value) is not among them, any value chooses one.
+_RECORD_FIELDS = {
+    0: ("tool", "spindle speed", "feed"),
+    1: ("X", "Y"),
+    2: ("start X", "start Y", "end X", "end Y", "end Z", "feed"),
+    3: ("X", "Y", "Z", "feed"),
+    4: ("end X", "end Y", "end Z", "I", "J", "R", "centre X", "centre Y", "AI", "AJ", "feed"),
+    5: ("X", "Y"),
+    6: ("X", "Y", "R plane Z", "plunge X", "plunge Y", "bottom Z", "feed", "cycle preference"),
+}
+
+_SETTING_NAMES = ("safe_z", "zm", "zb", "zp", "tool_number", "spindle_speed", "feed_rate",
+                  "g83_feed")
 
 
 def gcode(post_text: Union[str, bytes], records: Iterable[RecordLike],
@@ -655,6 +706,10 @@ def gcode(post_text: Union[str, bytes], records: Iterable[RecordLike],
     s = settings.as_list() if isinstance(settings, JobSettings) else [float(v) for v in settings]
     if len(s) < 8:
         _raise("mt_cam_gcode_legacy", EBADARGS, "eight settings are needed")
+    _check_finite("mt_cam_gcode_legacy", "record", kinds, data, 12,
+                  lambda kind: _RECORD_FIELDS.get(kind, ()), RecordType,
+                  [(f"setting {k} ({_SETTING_NAMES[k]})" if k < 8 else f"setting {k}", v)
+                   for k, v in enumerate(s[:8])])
     fn = _fn("mt_cam_gcode_legacy")
     types_a, data_a, set_a = _array(_c_int32, kinds), _array(_c_double, data), _array(_c_double, s)
     cap, msg_cap = 4096, 1024
@@ -704,6 +759,17 @@ class Move:
             raise ValueError("a move record holds at most 8 values")
 
 
+def _move_fields(kind: int, extended: bool) -> Tuple[str, ...]:
+    """The fields of a Vectric move that the writer reads; the arc's
+    direction is not among them (any value chooses one)."""
+    if kind == MoveKind.TOOL_CHANGE:
+        return ("spindle speed", "tool", "power") if extended else ("spindle speed", "tool")
+    if kind == MoveKind.DWELL:
+        return ("seconds",) if extended else ()
+    return {MoveKind.RAPID: ("X", "Y", "Z"), MoveKind.FEED: ("X", "Y", "Z", "F"),
+            MoveKind.ARC: ("X", "Y", "Z", "I", "J", "F")}.get(kind, ())
+
+
 def _job_info(job_info) -> Optional[bytes]:
     if job_info is None:
         return None
@@ -732,10 +798,15 @@ def vectric_gcode(pp_text: Union[str, bytes],
     ToolChangeNotWritable, BasePostMissing or FeedNotWritable when the post
     cannot write the toolpath."""
     post = _bytes(pp_text, "pp_text")
-    kinds, data = _records(moves, 8, "move record")
+    kinds, data = _records(moves, 8, "move")
     kinds_a, data_a = _array(_c_int32, kinds), _array(_c_double, data)
     lines = _c_int32(-1)
-    if base_text is None and job_info is None and MoveKind.DWELL not in kinds:
+    extended = not (base_text is None and job_info is None and MoveKind.DWELL not in kinds)
+    _check_finite("mt_gcode_vectric_job" if extended else "mt_gcode_vectric", "move", kinds,
+                  data, 8, lambda kind: _move_fields(kind, extended), MoveKind,
+                  [("spindle_speed", float(spindle_speed)), ("tool_number", float(tool_number)),
+                   ("safe_z", float(safe_z))])
+    if not extended:
         fn = _fn("mt_gcode_vectric")
         name = "mt_gcode_vectric"
 
@@ -859,6 +930,19 @@ def _int(value, what: str) -> int:
     return value
 
 
+def _check_outline(outline: Sequence[Point], what: str, box: bool = False,
+                   hint: str = "") -> None:
+    """Refuses an outline that encloses nothing: fewer than three points.
+    The library would place it by its box alone. An empty outline is a
+    box-only part when the caller gives its width and height (box)."""
+    if box and len(outline) == 0:
+        return
+    if len(outline) < 3:
+        count = len(outline)
+        raise ValueError(f"{what}: its outline has {count} point{'' if count == 1 else 's'}; "
+                         f"an outline needs at least 3{hint}")
+
+
 class Nest:
     """A nest context (mt_nest_create ... mt_nest_destroy): parts and one
     sheet size, with the cache of no-fit polygons. Use it in a with block,
@@ -866,7 +950,9 @@ class Nest:
     spacing keeps that distance between placed outlines, margin that
     distance between the parts' boxes and the sheet edges
     (mt_nest_create_spaced); positions stay those of the original outlines
-    on the whole sheet."""
+    on the whole sheet. A sheet needs a positive width and height and an
+    outline at least three points (an empty outline with the part's width
+    and height given is a box-only part); ValueError names what is not."""
 
     def __init__(self, parts: Sequence[Union[Part, Sequence[Point]]], sheet_width: int,
                  sheet_height: int, spacing: int = 0, margin: int = 0):
@@ -874,6 +960,9 @@ class Nest:
                            for p in parts)
         points, offsets, counts, widths, heights = [], [], [], [], []
         for i, part in enumerate(self.parts):
+            _check_outline(part.outline, f"part {i}",
+                           box=part.width is not None and part.height is not None,
+                           hint=" (an empty outline with a width and height is a box)")
             offsets.append(len(points) // 2)
             counts.append(len(part.outline))
             for x, y in part.outline:
@@ -883,6 +972,11 @@ class Nest:
             heights.append(h)
         self.sheet_width = _int(sheet_width, "sheet_width")
         self.sheet_height = _int(sheet_height, "sheet_height")
+        for name, size in (("sheet_width", self.sheet_width), ("sheet_height", self.sheet_height)):
+            if size <= 0:
+                # The library takes any size and places nothing on such a
+                # sheet; a caller means something else.
+                raise ValueError(f"{name} is {size}; a sheet needs a positive width and height")
         self.spacing = _int(spacing, "spacing")
         self.margin = _int(margin, "margin")
         if self.spacing < 0 or self.margin < 0:
@@ -1033,6 +1127,94 @@ class Nest:
                      for i, p in enumerate(placements))
 
 
+# The engine's range: outline points, sheet sizes and everything the
+# polygon work makes of them stay within +-2^25 units.
+MAX_COORDINATE = 2 ** 25
+
+MM_PER_INCH = 25.4
+
+# Millimetres per unit, by the names scale() and unscale() take.
+UNITS = {"mm": 1.0, "cm": 10.0, "m": 1000.0, "inch": MM_PER_INCH, "in": MM_PER_INCH}
+
+
+def _mm_per(unit: str) -> float:
+    try:
+        return UNITS[unit]
+    except (KeyError, TypeError):
+        raise ValueError(f"unit {unit!r} is none of {', '.join(UNITS)}") from None
+
+
+def _per_mm(per_mm: float) -> float:
+    per_mm = float(per_mm)
+    if not (math.isfinite(per_mm) and per_mm > 0):
+        raise ValueError(f"per_mm is {per_mm!r}; it must be a positive number")
+    return per_mm
+
+
+def _round_down(x: float, digits: int = 4) -> str:
+    """x rounded down to `digits` significant digits, as short text."""
+    q = 10.0 ** (digits - 1 - math.floor(math.log10(x)))
+    return f"{math.floor(x * q) / q:g}"
+
+
+def scale(value, unit: str = "mm", per_mm: float = 100.0):
+    """Lengths in mm or inches (unit: "mm", "cm", "m", "inch" or "in") as
+    engine units: integers, per_mm of them to the millimetre (default 100,
+    hundredths of a millimetre), rounded to the nearest. value is a number,
+    a point (x, y) or an outline (a sequence of points); the result has the
+    same shape, with tuples for points and lists for outlines.
+
+        mt.scale(2440, "mm")            # 244000
+        mt.scale([(0, 0), (12, 0), (12, 6.5)], "inch", per_mm=10)
+                                        # [(0, 0), (3048, 0), (3048, 1651)]
+
+    Raises ValueError for a value that is no finite number or whose units
+    leave the engine's range (+-MAX_COORDINATE); the message says which value
+    and how small a per_mm would keep it in range."""
+    factor = _mm_per(unit) * _per_mm(per_mm)
+
+    def one(v, where: str) -> int:
+        if isinstance(v, bool) or not isinstance(v, (int, float)):
+            raise TypeError(f"{where} must be a number, got {v!r}")
+        if not math.isfinite(v):
+            raise ValueError(f"{where} is {v!r}; it must be a finite number")
+        units = round(v * factor)
+        if abs(units) > MAX_COORDINATE:
+            raise ValueError(f"{where} {v} {unit} is {units} engine units at {per_mm:g} per mm, "
+                             f"beyond the engine's range of {MAX_COORDINATE} (2^25) units: "
+                             f"give per_mm={_round_down(MAX_COORDINATE / abs(v * factor) * per_mm)}"
+                             " or less")
+        return units
+
+    if isinstance(value, (int, float)) and not isinstance(value, bool):
+        return one(value, "value")
+    if isinstance(value, (str, bytes)):
+        raise TypeError(f"value must be a number, a point or an outline, got {value!r}")
+    items = list(value)
+    if len(items) == 2 and all(isinstance(v, (int, float)) and not isinstance(v, bool)
+                               for v in items):
+        return (one(items[0], "x"), one(items[1], "y"))
+    result = []
+    for i, point in enumerate(items):
+        coords = list(point)
+        if len(coords) != 2:
+            raise ValueError(f"point {i} has {len(coords)} coordinates, not 2")
+        result.append((one(coords[0], f"point {i} x"), one(coords[1], f"point {i} y")))
+    return result
+
+
+def unscale(value, unit: str = "mm", per_mm: float = 100.0):
+    """The inverse of scale(): engine units (a number, a point or an outline)
+    as lengths in unit, as floats."""
+    factor = _mm_per(unit) * _per_mm(per_mm)
+    if isinstance(value, (int, float)) and not isinstance(value, bool):
+        return value / factor
+    items = list(value)
+    if len(items) == 2 and all(isinstance(v, (int, float)) for v in items):
+        return (items[0] / factor, items[1] / factor)
+    return [(x / factor, y / factor) for x, y in items]
+
+
 def _cos_sin(degrees: float) -> Tuple[float, float]:
     turns = degrees % 360.0
     exact = {0.0: (1, 0), 90.0: (0, 1), 180.0: (-1, 0), 270.0: (0, -1)}
@@ -1106,12 +1288,17 @@ def nest(shapes: Sequence[Union[Shape, Sequence[Tuple[float, float]]]], sheet_wi
     With a budget (seconds, max_evaluations) or a progress function the
     layout is searched for with Nest.optimise (mode is then not used),
     otherwise packed once in `mode`. compact_passes > 0 compacts the layout
-    afterwards. spacing and margin are those of Nest."""
+    afterwards. spacing and margin are those of Nest. An outline of fewer
+    than three points, or a sheet size that is not positive, raises
+    ValueError naming the shape or the argument; scale() turns mm or inches
+    into the integer units."""
     shapes = [s if isinstance(s, Shape) else Shape(s) for s in shapes]
     parts, part_info, alternatives = [], [], []
     for si, shape in enumerate(shapes):
-        if _int(shape.quantity, f"shape {si} quantity") < 0:
-            raise ValueError(f"shape {si}: negative quantity")
+        label = f"shape {si}" + (f" ({shape.name})" if shape.name else "")
+        if _int(shape.quantity, f"{label} quantity") < 0:
+            raise ValueError(f"{label}: negative quantity")
+        _check_outline(shape.outline, label)
         alts = []
         seen = set()
         for degrees in (shape.rotations if shape.rotations is not None else rotations):
@@ -1123,7 +1310,7 @@ def nest(shapes: Sequence[Union[Shape, Sequence[Tuple[float, float]]]], sheet_wi
             parts.append(Part(outline))
             part_info.append((float(degrees) % 360.0, outline, shift))
         if not alts:
-            raise ValueError(f"shape {si}: no rotations given")
+            raise ValueError(f"{label}: no rotations given")
         alternatives.append(alts)
     pieces, owners = [], []
     for si, shape in enumerate(shapes):

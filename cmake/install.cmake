@@ -24,3 +24,7 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/moltracore.pc.in
   ${PROJECT_BINARY_DIR}/moltracore.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/moltracore.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The documents: the tool's formats, the post language, the messages.
+file(GLOB MT_DOCS ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${MT_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})

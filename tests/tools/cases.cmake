@@ -80,6 +80,10 @@ moltra_case(option_ambiguous STATUS 2 ARGS nest examples/nest/job.json --tab 3
 # A misspelt option is named with the one most likely meant.
 moltra_case(option_misspelt STATUS 2 ARGS nest examples/nest/job.json --sheet-widht 100
   STDERR "^moltra: nest: unknown option --sheet-widht \\(did you mean --sheet-width\\?\\)\n$")
+moltra_case(option_letters_swapped STATUS 2 ARGS gcode --post ${D}/tiny.post --otu x.nc
+  STDERR "^moltra: gcode: unknown option --otu \\(did you mean --out\\?\\)\n$")
+moltra_case(option_empty_output STATUS 2 ARGS findspot examples/findspot/job.json --out=
+  STDERR "^moltra: an output file name is empty\n$")
 moltra_case(option_one_dash STATUS 2 ARGS findspot examples/findspot/job.json -mode 1
   STDERR "^moltra: findspot: unknown option -mode \\(did you mean --mode\\?\\)\n$")
 moltra_case(option_unknown_short STATUS 2 ARGS gcode ${D}/tiny.post -x 1

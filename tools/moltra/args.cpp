@@ -72,7 +72,11 @@ std::string unknown_option(const std::string& command, const std::string& name,
                            const RuleTable& table) {
   // A near miss of a long name, or a long name written with one dash.
   std::string spelt = name.rfind("--", 0) == 0 ? name : "-" + name;
-  std::string near = nearest_name(spelt, table.long_names(), spelt.size() > 5 ? 3 : 2);
+  std::vector<std::string> known = table.long_names();
+  known.emplace_back("--help");
+  // Two edits (a swapped pair of letters) are a near miss of a name of three
+  // letters or more.
+  std::string near = nearest_name(spelt, known, spelt.size() > 4 ? 3 : 2);
   return command + ": unknown option " + name + (near.empty() ? "" : " (did you mean " + near + "?)");
 }
 

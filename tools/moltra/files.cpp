@@ -179,6 +179,7 @@ void note_input(std::FILE* f, const std::string& shown) {
 }  // namespace
 
 void refuse_output_onto_input(const std::string& path) {
+  if (path.empty()) fail_usage("an output file name is empty");
   if (path == "-") return;
   struct stat st = {};
   // stat follows links: a link to an input is that input.

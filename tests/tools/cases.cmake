@@ -88,6 +88,8 @@ moltra_case(option_one_dash STATUS 2 ARGS findspot examples/findspot/job.json -m
   STDERR "^moltra: findspot: unknown option -mode \\(did you mean --mode\\?\\)\n$")
 moltra_case(option_unknown_short STATUS 2 ARGS gcode ${D}/tiny.post -x 1
   STDERR "^moltra: gcode: unknown option -x\n$")
+# A word like a negative number is no option.
+moltra_case(positional_like_number STATUS 1 ARGS post-info -.5 STDERR "^moltra: -.5: cannot read: ")
 # A short option takes its value attached too.
 moltra_case(option_value_attached STATUS 0 ARGS gcode --post ${D}/tiny.post --toolpath ${D}/tiny.csv
   -o@OUT@/tiny.nc STDERR "wrote [^\n]*/tiny.nc: [0-9]+ lines\n$")

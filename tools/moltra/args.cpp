@@ -96,16 +96,19 @@ const OptionRule& resolve_long(const std::string& command, const std::string& na
 }
 
 // The words with every long option under its full name and every value a
-// word of its own or attached as CLI11 reads it; the checks that CLI11 would
-// word differently are made here.
+// word of its own or attached as CLI11 reads it, then "--" and the
+// positional words in their order (so that CLI11 takes none of them, "-.5"
+// say, for an option); the checks that CLI11 would word differently are
+// made here.
 std::vector<std::string> resolve_names(const std::string& command,
                                        const std::vector<std::string>& words,
                                        const RuleTable& table) {
-  std::vector<std::string> out;
+  std::vector<std::string> out, positional;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (word == "--") {
-      out.insert(out.end(), words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
+      positional.insert(positional.end(), words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        words.end());
       break;
     }
     if (is_long(word)) {
@@ -138,8 +141,10 @@ std::vector<std::string> resolve_names(const std::string& command,
       }
       continue;
     }
-    out.push_back(word);
+    positional.push_back(word);
   }
+  out.emplace_back("--");
+  out.insert(out.end(), positional.begin(), positional.end());
   return out;
 }
 

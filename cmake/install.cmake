@@ -17,10 +17,21 @@ install(FILES ${PROJECT_BINARY_DIR}/moltracoreConfig.cmake
   ${PROJECT_BINARY_DIR}/moltracoreConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/moltracore)
 
-# The .pc file finds its prefix from where it lies, so an installed tree
-# can be moved.
-file(RELATIVE_PATH MT_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/moltracore.pc.in
-  ${PROJECT_BINARY_DIR}/moltracore.pc @ONLY)
+# The .pc file names the prefix it is installed to. It is written when it
+# is installed, so that `cmake --install --prefix` counts, and its libdir
+# and includedir are plain paths (pkg-config leaves "pkgconfig/../.." as it
+# is). With DESTDIR it names the final prefix, as a package needs.
+install(CODE "
+  set(MT_PC_TEMPLATE \"${PROJECT_SOURCE_DIR}/cmake/moltracore.pc.in\")
+  set(MT_PC_OUT \"${PROJECT_BINARY_DIR}/moltracore.pc\")
+  set(MT_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(MT_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(MT_VERSION \"${PROJECT_VERSION}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/write_pc.cmake\")
+")
 install(FILES ${PROJECT_BINARY_DIR}/moltracore.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The documents: the tool's formats, the post language, the messages.
+file(GLOB MT_DOCS ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${MT_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})

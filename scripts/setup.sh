@@ -3,20 +3,17 @@
 # installs them; otherwise it prints the command to run.
 #
 # Usage: scripts/setup.sh [PART...] [PACKAGE...]
-# A PART names one optional part by its list scripts/packages/PART.txt
-# (fuzz: the fuzzing compiler; windows: the Windows cross build and Wine;
-# e2e: the G-code interpreter of the end-to-end checks; python: the Python
-# binding's tests; cli: the tool's picture checks in a browser); its packages are
+# The packages of scripts/packages/base.txt are always installed. A PART
+# names one optional part by its list scripts/packages/PART.txt (fuzz: the
+# fuzzing compiler; windows: the Windows cross build and Wine; e2e: the
+# G-code interpreter of the end-to-end checks; python: the Python binding's
+# tests; cli: the tool's picture checks in a browser); its packages are
 # installed only when it is asked for. Any other argument is a package name.
 set -euo pipefail
 lists=$(dirname "$0")/packages
-packages=(
-  build-essential cmake ninja-build pkg-config
-  libpolyclipping-dev nlohmann-json3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  locales-all
-)
-for arg in "$@"; do
+packages=()
+# The packages every build needs (base.txt), then those asked for.
+for arg in base "$@"; do
   list=$lists/$arg.txt
   if [ -f "$list" ]; then
     while read -r p _; do

@@ -66,6 +66,68 @@ moltra_case(option_without_value STATUS 2 ARGS nest examples/nest/job.json --mod
   STDERR "option --mode needs a value")
 moltra_case(option_not_numeric STATUS 2 ARGS nest examples/nest/job.json --mode fast
   STDERR "--mode: not a whole number: 'fast'")
+# A long option may be shortened to a prefix that no other option has; an
+# exact name wins over longer ones (--tool beside --toolpath).
+moltra_case(option_abbreviated STATUS 2 ARGS nest examples/nest/job.json --ord=sideways
+  STDERR "^moltra: nest: --order must be 'area' or 'input', not 'sideways'\n$")
+moltra_case(option_abbreviated_value_apart STATUS 0 ARGS gcode --po ${D}/tiny.post --toolp ${D}/tiny.csv
+  --tool 2 STDOUT "^\\(START\\)\n")
+moltra_case(option_abbreviated_repeated STATUS 2 ARGS vectric --post examples/vectric/example.pp
+  --toolpath examples/vectric/toolpath.csv --jo TOOLNAME=6mm --jo DATE
+  STDERR "^moltra: vectric: --job takes NAME=VALUE on one line, not 'DATE'\n$")
+moltra_case(option_ambiguous STATUS 2 ARGS nest examples/nest/job.json --tab 3
+  STDERR "^moltra: nest: option --tab is ambiguous: --tabs, --tab-width, --tab-height\n$")
+# A misspelt option is named with the one most likely meant.
+moltra_case(option_misspelt STATUS 2 ARGS nest examples/nest/job.json --sheet-widht 100
+  STDERR "^moltra: nest: unknown option --sheet-widht \\(did you mean --sheet-width\\?\\)\n$")
+moltra_case(option_letters_swapped STATUS 2 ARGS gcode --post ${D}/tiny.post --otu x.nc
+  STDERR "^moltra: gcode: unknown option --otu \\(did you mean --out\\?\\)\n$")
+moltra_case(option_empty_output STATUS 2 ARGS findspot examples/findspot/job.json --out=
+  STDERR "^moltra: an output file name is empty\n$")
+moltra_case(option_one_dash STATUS 2 ARGS findspot examples/findspot/job.json -mode 1
+  STDERR "^moltra: findspot: unknown option -mode \\(did you mean --mode\\?\\)\n$")
+moltra_case(option_unknown_short STATUS 2 ARGS gcode ${D}/tiny.post -x 1
+  STDERR "^moltra: gcode: unknown option -x\n$")
+# A word like a negative number is no option.
+moltra_case(positional_like_number STATUS 1 ARGS post-info -.5 STDERR "^moltra: -.5: cannot read: ")
+# A short option takes its value attached too.
+moltra_case(option_value_attached STATUS 0 ARGS gcode --post ${D}/tiny.post --toolpath ${D}/tiny.csv
+  -o@OUT@/tiny.nc STDERR "wrote [^\n]*/tiny.nc: [0-9]+ lines\n$")
+moltra_case(option_value_attached_missing STATUS 2 ARGS gcode --post ${D}/tiny.post --toolpath ${D}/tiny.csv -o
+  STDERR "^moltra: gcode: option -o needs a value\n$")
+
+# An output that is one of the inputs, by its own name, through a link, by
+# another path or as standard input, is refused and the input is kept.
+set(COPIES ${OUT_ROOT}/input_copies)
+add_test(NAME moltra_input_copies COMMAND ${CMAKE_COMMAND} -DDIR=${COPIES}
+  -DSOURCE=${PROJECT_SOURCE_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/make_input_copies.cmake)
+set_tests_properties(moltra_input_copies PROPERTIES LABELS moltra FIXTURES_SETUP moltra_input_copies)
+set(EXAMPLE_JOB ../../../examples/nest/job.json)  # relative to the golden folder
+set(EXAMPLE_POST ../../../examples/gcode/router.post)
+set(REFUSED "; give the output another name \\(nothing is written\\)\n$")
+foreach(case
+    "out_onto_job~nest,${COPIES}/job.json,--out,${COPIES}/job.json~${COPIES}/job.json: this output is also an input of this run~${EXAMPLE_JOB}~${COPIES}/job.json"
+    "svg_onto_job_by_link~nest,${COPIES}/job.json,--svg,${COPIES}/job-link.json~${COPIES}/job-link.json: this output is the input ${COPIES}/job.json \\(the same file\\)~${EXAMPLE_JOB}~${COPIES}/job.json"
+    "toolpath_onto_job_by_other_path~nest,${COPIES}/job.json,--toolpath,${COPIES}/sub/../job.json,--tool-diameter,6,--depth,1,--safe-z,5,--feed,900,--spindle,9000~${COPIES}/sub/../job.json: this output is the input ${COPIES}/job.json \\(the same file\\)~${EXAMPLE_JOB}~${COPIES}/job.json"
+    "out_onto_stdin_job~nest,-,--out,${COPIES}/job.json~${COPIES}/job.json: this output is the file read as standard input~${EXAMPLE_JOB}~${COPIES}/job.json"
+    "gcode_onto_post~gcode,--post,${COPIES}/router.post,--toolpath,${COPIES}/router.csv,-o${COPIES}/router.post~${COPIES}/router.post: this output is also an input of this run~${EXAMPLE_POST}~${COPIES}/router.post"
+    "gcode_onto_post_by_hard_link~gcode,--post,${COPIES}/router.post,--toolpath,${COPIES}/router.csv,--out,${COPIES}/router-hard.post~${COPIES}/router-hard.post: this output is the input ${COPIES}/router.post \\(the same file\\)~${EXAMPLE_POST}~${COPIES}/router.post"
+    "vectric_onto_toolpath~vectric,--post,tests/vectric/data/ouplan__Ouplan_NC_ARCS.pp,--toolpath,${COPIES}/toolpath.csv,--safe-z,5,-o,${COPIES}/toolpath.csv~${COPIES}/toolpath.csv: this output is also an input of this run~../../../examples/vectric/toolpath.csv~${COPIES}/toolpath.csv"
+    "findspot_onto_job~findspot,${COPIES}/findspot.json,--out,${COPIES}/findspot.json~${COPIES}/findspot.json: this output is also an input of this run~../../../examples/findspot/job.json~${COPIES}/findspot.json")
+  string(REPLACE "~" ";" parts "${case}")
+  list(GET parts 0 name)
+  list(GET parts 1 arguments)
+  list(GET parts 2 message)
+  list(GET parts 3 kept)
+  list(GET parts 4 input)
+  string(REPLACE "," ";" arguments "${arguments}")
+  set(stdin "")
+  if(name STREQUAL "out_onto_stdin_job")
+    set(stdin STDIN ${COPIES}/job.json)
+  endif()
+  moltra_case(output_${name} STATUS 2 ARGS ${arguments} ${stdin} STDERR "^moltra: ${message}${REFUSED}"
+    GOLDEN ${kept} GOLDEN_OF ${input} REQUIRES moltra_input_copies)
+endforeach()
 
 # ------------------------------------------------------------------- eval
 moltra_case(eval_precedence STATUS 0 ARGS eval 2+3*4 STDOUT "^14\n$")

@@ -400,6 +400,9 @@ int run_nest(const Words& words) {
 
   const std::string& path = args.positional[0];
   NestJob job = read_nest_job(path, overrides);
+  // Refused before the search, not after it.
+  for (const char* output : {"--out", "--svg", "--toolpath"})
+    if (auto named = args.text(output)) refuse_output_onto_input(*named);
   for (const char* mm : {"mm", "millimetre", "millimetres", "millimeter", "millimeters"})
     if (equal_ignoring_case(job.units, mm)) profile.units = "mm";
   for (const char* inch : {"in", "inch", "inches"})

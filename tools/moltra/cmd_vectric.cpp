@@ -81,26 +81,11 @@ std::string base_post_name(std::string_view post) {
   return name;
 }
 
-// Takes every --job NAME=VALUE (or --job=NAME=VALUE) out of the words, as
-// job information lines; the option may be given any number of times.
-std::string take_job_options(std::vector<std::string>& words) {
+// The job information lines of every --job NAME=VALUE, in the order given
+// (the option may be given any number of times).
+std::string job_lines(const std::vector<std::string>& values) {
   std::string lines;
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < words.size(); ++i) {
-    std::string value;
-    if (words[i] == "--") {
-      rest.insert(rest.end(), words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
-      break;
-    }
-    if (words[i] == "--job") {
-      if (i + 1 >= words.size()) fail_usage("vectric: --job needs a value NAME=VALUE");
-      value = words[++i];
-    } else if (words[i].rfind("--job=", 0) == 0) {
-      value = words[i].substr(6);
-    } else {
-      rest.push_back(words[i]);
-      continue;
-    }
+  for (const std::string& value : values) {
     const size_t eq = value.find('=');
     if (eq == std::string::npos || trimmed(std::string_view(value).substr(0, eq)).empty() ||
         value.find_first_of(std::string("\n\0", 2)) != std::string::npos) {
@@ -108,7 +93,6 @@ std::string take_job_options(std::vector<std::string>& words) {
     }
     lines += value + "\n";
   }
-  words = rest;
   return lines;
 }
 
@@ -157,13 +141,12 @@ std::string read_post(const std::string& path) {
 
 }  // namespace
 
-int run_vectric(const Words& given) {
-  Words words = given;
-  const std::string job_info = take_job_options(words);
+int run_vectric(const Words& words) {
   std::vector<OptionRule> rules = {{"--post", true}, {"--toolpath", true}, {"-o", true},
-                                   {"--out", true}, {"--units", true}};
+                                   {"--out", true}, {"--units", true}, {"--job", true, true}};
   for (const char* option : setting_options) rules.push_back({option, true});
   Args args = parse_args("vectric", words, rules);
+  const std::string job_info = job_lines(args.all("--job"));
   expect_positional(args, 0, 0, vectric_usage);
   auto post_path = args.text("--post");
   auto toolpath_path = args.text("--toolpath");

@@ -161,7 +161,39 @@ int write_direct(const fs::path& target, const std::string& text) {
 
 bool stdin_taken = false;
 
+// The regular files read in this run, by device and inode, so that no
+// output replaces one of them whatever name or link leads to it.
+struct InputFile {
+  std::string shown;  // as the user gave it, or "standard input"
+  dev_t device;
+  ino_t inode;
+};
+std::vector<InputFile> inputs_read;
+
+void note_input(std::FILE* f, const std::string& shown) {
+  struct stat st = {};
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode))
+    inputs_read.push_back({shown, st.st_dev, st.st_ino});
+}
+
 }  // namespace
+
+void refuse_output_onto_input(const std::string& path) {
+  if (path.empty()) fail_usage("an output file name is empty");
+  if (path == "-") return;
+  struct stat st = {};
+  // stat follows links: a link to an input is that input.
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  for (const InputFile& input : inputs_read) {
+    if (input.device != st.st_dev || input.inode != st.st_ino) continue;
+    std::string what = input.shown == path ? "is also an input of this run"
+                       : input.shown == "standard input"
+                           ? "is the file read as standard input"
+                           : "is the input " + input.shown + " (the same file)";
+    fail_usage(path + ": this output " + what +
+               "; give the output another name (nothing is written)");
+  }
+}
 
 std::string read_text_file(const std::string& path) {
   std::FILE* f = nullptr;
@@ -177,6 +209,7 @@ std::string read_text_file(const std::string& path) {
     f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) fail_input(path + ": cannot read: " + reason(errno));
   }
+  note_input(f, is_stdin ? "standard input" : path);
   std::string text;
   char chunk[65536];
   size_t got = 0;
@@ -211,6 +244,8 @@ void write_outputs(const std::vector<OutputFile>& files) {
   TemporaryGuard guard(files.size());
   std::vector<Plan> plans(files.size());
   mode_t new_file_mode = creation_mode();
+  // Nothing is written when any output would replace an input.
+  for (const OutputFile& file : files) refuse_output_onto_input(file.path);
   for (size_t i = 0; i < files.size(); ++i) {
     const OutputFile& file = files[i];
     Plan& plan = plans[i];

@@ -24,11 +24,19 @@ struct OutputFile {
 //   as above, so the link stays a link;
 // - anything else that exists (a FIFO, a device) is opened and written
 //   directly; it is never replaced.
+// An output that is one of the inputs read (see refuse_output_onto_input)
+// fails the whole write before anything is written.
 // On any failure before the renames the temporary files are removed, no
 // regular file is touched, and a CliError names the output. An interrupt
 // (SIGINT, SIGTERM, SIGHUP) while outputs are written removes the
 // temporary files before the tool ends.
 void write_outputs(const std::vector<OutputFile>& files);
+
+// A usage error when `path` (followed through links, or another name of
+// the same file) is a regular file this run has read as an input;
+// write_outputs checks every output so, and a command may check early,
+// before long work.
+void refuse_output_onto_input(const std::string& path);
 
 // Writes to standard output; a CliError when the write fails.
 void write_stdout(const std::string& text);

@@ -2,6 +2,8 @@
 #include "help.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace moltra {
 
@@ -41,13 +43,14 @@ const char* const general_help =
     "  --version\n"
     "      the version of the tool\n"
     "\n"
-    "Options may be written --name value or --name=value; '--' ends the options.\n"
+    "Options may be written --name value or --name=value, -o VALUE or -oVALUE; a\n"
+    "long name may be shortened while no other option starts the same way\n"
+    "(--sheet-w for --sheet-width). '--' ends the options.\n"
     "An input file named '-' is read from standard input, an output named '-'\n"
     "goes to standard output.\n"
     "\n"
     "Exit status: 0 done, 1 bad input or unwritable output, 2 bad command line,\n"
-    "3 the library reported a failure, 4 (nest) some pieces were not placed.\n"
-    "Formats: docs/cli.md.\n";
+    "3 the library reported a failure, 4 (nest) some pieces were not placed.\n";
 
 const CommandHelp command_helps[] = {
     {"nest",
@@ -165,7 +168,26 @@ const CommandHelp command_helps[] = {
 
 }  // namespace
 
-const char* general_help_text() { return general_help; }
+std::string docs_folder() {
+  namespace fs = std::filesystem;
+#if defined(__linux__)
+  // An installed tool finds the documents installed with it, wherever its
+  // prefix was put.
+  std::error_code ec;
+  fs::path tool = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path beside = (tool.parent_path() / MOLTRA_DOCS_FROM_BIN).lexically_normal();
+    if (fs::is_regular_file(beside / "cli.md", ec)) return beside.string();
+  }
+#endif
+  return MOLTRA_DOC_DIR;
+}
+
+std::string general_help_text() {
+  return std::string(general_help) + "\n" + "Formats of jobs, toolpaths and results: " +
+         docs_folder() + "/cli.md\n" +
+         "Manual pages: moltra(1), and moltra-nest(1) and so on for each command.\n";
+}
 
 const char* command_help_text(const std::string& command) {
   for (const CommandHelp& h : command_helps)

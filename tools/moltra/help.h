@@ -6,7 +6,13 @@
 
 namespace moltra {
 
-const char* general_help_text();
+// The general help, which names the installed documents (docs_folder).
+std::string general_help_text();
+
+// The folder of the installed documents (cli.md and the others): the one
+// beside the running tool when it is there, else the one this build
+// installs to.
+std::string docs_folder();
 
 // The help of one command with all its options; nullptr for no such command.
 const char* command_help_text(const std::string& command);

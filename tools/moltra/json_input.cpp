@@ -5,6 +5,7 @@
 
 #include "cli_error.h"
 #include "files.h"
+#include "near_names.h"
 
 namespace moltra {
 
@@ -126,40 +127,14 @@ void JsonReader::accept(const Json& object, const std::string& where,
   for (const char* key : keys) note_key(object, where, key);
 }
 
-namespace {
-
-// Edit distance of two short keys, to point at the key that was meant.
-size_t distance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = up;
-    }
-  }
-  return row[b.size()];
-}
-
-}  // namespace
-
 void JsonReader::reject_unknown_keys() const {
   for (const SeenObject& s : seen) {
     for (auto it = s.object->begin(); it != s.object->end(); ++it) {
       const std::string& key = it.key();
       if (std::find(s.keys.begin(), s.keys.end(), key) != s.keys.end()) continue;
-      std::string hint;
-      size_t best = 3;  // only near misses are suggested
-      for (const std::string& known : s.keys) {
-        size_t d = distance(key, known);
-        if (d < best) {
-          best = d;
-          hint = " (did you mean \"" + known + "\"?)";
-        }
-      }
+      // Only near misses are suggested.
+      std::string near = nearest_name(key, s.keys, 3);
+      std::string hint = near.empty() ? "" : " (did you mean \"" + near + "\"?)";
       fail(s.where.empty() ? "top level" : s.where,
            "unknown key " + Json(key).dump() + hint);
     }

@@ -4,6 +4,7 @@
 #include "nest/nfp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -30,6 +31,144 @@ Paths64 solid_paths(Paths64 united) {
   for (Path64& path : united)
     if (area_sign(path) >= 0) result.push_back(std::move(path));
   return result;
+}
+
+// Where a ring meets itself other than at the common vertex of two
+// neighbouring edges: two edges crossing, each strictly inside the other
+// (split at the grid point nearest the crossing), or a vertex on another
+// edge or on another vertex (split there, exactly).
+struct Meeting {
+  enum Kind { none, crossing, touch } kind = none;
+  // crossing: the edges i < j, parting at the grid point `at`. touch: one
+  // loop is the vertices [i, j), the other those of [0, k) and [l, n).
+  size_t i = 0, j = 0, k = 0, l = 0;
+  Point64 at;
+};
+
+Meeting find_meeting(const Path64& ring) {
+  const size_t n = ring.size();
+  struct Span {
+    int64_t lo_x, hi_x;
+    size_t index;
+  };
+  std::vector<Span> spans(n);
+  for (size_t k = 0; k < n; ++k) {
+    const Point64 a = ring[k], b = ring[(k + 1) % n];
+    spans[k] = {std::min(a.x, b.x), std::max(a.x, b.x), k};
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& u, const Span& v) { return u.lo_x < v.lo_x; });
+  const auto sign = [](int64_t v) { return (v > 0) - (v < 0); };
+  // Vertex v on the closed edge e (not one of its own ends).
+  const auto on_edge = [&](size_t v, size_t e) {
+    const Point64 a = ring[e], b = ring[(e + 1) % n], c = ring[v];
+    return cross(edge(a, b), edge(a, c)) == 0 && c.x >= std::min(a.x, b.x) &&
+           c.x <= std::max(a.x, b.x) && c.y >= std::min(a.y, b.y) && c.y <= std::max(a.y, b.y);
+  };
+  for (size_t s = 0; s < n; ++s) {
+    const size_t e = spans[s].index;
+    const size_t e1 = (e + 1) % n;
+    const Point64 a = ring[e], b = ring[e1];
+    for (size_t t = s + 1; t < n && spans[t].lo_x <= spans[s].hi_x; ++t) {
+      const size_t f = spans[t].index;
+      const size_t f1 = (f + 1) % n;
+      if (f1 == e || e1 == f) continue;
+      const Point64 c = ring[f], d = ring[f1];
+      // A vertex of one on the other edge: the ring parts at that vertex.
+      // On an edge's inside, the loop runs from the vertex to the edge's
+      // nearer end, which stands in for the touching point.
+      for (const auto& [v, other] :
+           {std::pair{f, e}, std::pair{f1, e}, std::pair{e, f}, std::pair{e1, f}}) {
+        if (!on_edge(v, other)) continue;
+        const size_t o1 = (other + 1) % n;
+        for (const size_t w : {other, o1})
+          if (ring[v] == ring[w]) {
+            const size_t lo = std::min(v, w), hi = std::max(v, w);
+            return Meeting{Meeting::touch, lo, hi, lo + 1, hi + 1, ring[v]};
+          }
+        // v inside edge (other, o1): one loop runs from v round to the
+        // edge, which closes it, the other from the edge's far end round to v.
+        if (v < other) return Meeting{Meeting::touch, v, other + 1, v + 1, other + 1, ring[v]};
+        return Meeting{Meeting::touch, o1, v + 1, other + 1, v, ring[v]};
+      }
+      const int o1 = sign(cross(edge(a, b), edge(a, c)));
+      const int o2 = sign(cross(edge(a, b), edge(a, d)));
+      const int o3 = sign(cross(edge(c, d), edge(c, a)));
+      const int o4 = sign(cross(edge(c, d), edge(c, b)));
+      if (o1 * o2 < 0 && o3 * o4 < 0) {
+        const size_t i = std::min(e, f), j = std::max(e, f);
+        const Point64 p = ring[i], q = ring[(i + 1) % n], r = ring[j], u = ring[(j + 1) % n];
+        const double t_at = static_cast<double>(cross(edge(p, r), edge(r, u))) /
+                            static_cast<double>(cross(edge(p, q), edge(r, u)));
+        const Point64 x{p.x + std::llround(t_at * static_cast<double>(q.x - p.x)),
+                        p.y + std::llround(t_at * static_cast<double>(q.y - p.y))};
+        return Meeting{Meeting::crossing, i, j, 0, 0, x};
+      }
+    }
+  }
+  return {};
+}
+
+// Splits a ring where it meets itself into loops that do not, appending
+// them to out; returns false when one of them runs clockwise.
+bool split_loops(const Path64& ring, Paths64& out, int depth) {
+  if (ring.size() < 3) return true;
+  const Meeting m = depth > 0 && !is_simple(ring) ? find_meeting(ring) : Meeting{};
+  if (m.kind == Meeting::none) {
+    if (area_sign(ring) != 0) out.push_back(ring);
+    return area_sign(ring) >= 0;
+  }
+  const auto at = [&](size_t k) { return ring.begin() + static_cast<std::ptrdiff_t>(k); };
+  Path64 loop, rest;
+  if (m.kind == Meeting::crossing) {
+    // x, the vertices after edge i up to edge j, back to x.
+    loop.push_back(m.at);
+    loop.insert(loop.end(), at(m.i + 1), at(m.j + 1));
+    rest.assign(at(0), at(m.i + 1));
+    rest.push_back(m.at);
+    rest.insert(rest.end(), at(m.j + 1), ring.end());
+  } else {
+    loop.assign(at(m.i), at(m.j));
+    rest.assign(at(0), at(m.k));
+    rest.insert(rest.end(), at(m.l), ring.end());
+  }
+  const bool loop_ok = split_loops(loop, out, depth - 1);
+  const bool rest_ok = split_loops(rest, out, depth - 1);
+  return loop_ok && rest_ok;
+}
+
+// How many times one path is split at most; a union's path meets itself
+// where it touches or where it rounds a crossing of its edges.
+constexpr int kMostSplits = 64;
+
+// The NFP with no point wound negatively: a path that meets itself is
+// split into its loops, and when one of them runs clockwise (a fold of
+// the rounding, which in the non-zero union of the obstacles would cancel
+// another NFP's cover) all of them are kept as separate rings, turned
+// counter-clockwise, so that every point the path covered stays covered.
+// Paths whose loops all run counter-clockwise stay as they are.
+Paths64 without_folds(Paths64 paths) {
+  const auto plain = [](const Path64& path) { return area_sign(path) >= 0 && is_simple(path); };
+  if (std::all_of(paths.begin(), paths.end(), plain)) return paths;
+  Paths64 out;
+  out.reserve(paths.size());
+  Paths64 loops;
+  for (Path64& path : paths) {
+    if (plain(path)) {
+      out.push_back(std::move(path));
+      continue;
+    }
+    loops.clear();
+    if (split_loops(path, loops, kMostSplits)) {
+      out.push_back(std::move(path));
+      continue;
+    }
+    for (Path64& loop : loops) {
+      if (area_sign(loop) < 0) std::reverse(loop.begin(), loop.end());
+      out.push_back(std::move(loop));
+    }
+  }
+  return out;
 }
 
 // -p: turned half round, so it stays counter-clockwise.
@@ -79,9 +218,10 @@ Paths64 united_cycles(Paths64 cycles, const Path64& a, const PreparedOutline& pa
 
 }  // namespace
 
-Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64& b,
-                        const PreparedOutline& pb) {
-  if (a.empty() || b.empty()) return {};
+namespace {
+
+Paths64 nfp_by_method(const Path64& a, const PreparedOutline& pa, const Path64& b,
+                      const PreparedOutline& pb) {
   check_nfp_range(pa, pb);
   // Outlines without area are swept along their boundaries, and so are
   // self-overlapping ones: the convolution's fill is the sum only for
@@ -114,6 +254,14 @@ Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64
     if (!sum.empty()) return sum;
   }
   return united_cycles(std::move(cycles), a, pa, b, pb);
+}
+
+}  // namespace
+
+Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64& b,
+                        const PreparedOutline& pb) {
+  if (a.empty() || b.empty()) return {};
+  return without_folds(nfp_by_method(a, pa, b, pb));
 }
 
 Paths64 convolution_nfp(const Path64& a, const PreparedOutline& pa, const Path64& b,

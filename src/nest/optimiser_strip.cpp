@@ -20,6 +20,7 @@
 #include "nest/geometry.h"
 #include "nest/nfp.h"
 #include "nest/optimiser_overlap.h"
+#include "nest/packing.h"
 #include "nest/random.h"
 
 namespace mt {
@@ -721,9 +722,12 @@ bool strip_layout_valid(NestContext& context, const PackResult& layout, int64_t 
           layout.y[i] + pi.extent.bottom >= layout.y[j] + pj.extent.top ||
           layout.y[j] + pj.extent.bottom >= layout.y[i] + pi.extent.top)
         continue;
-      if (penetration(get_nfp(context, layout.part[i], layout.part[j]), layout.x[j] - layout.x[i],
-                      layout.y[j] - layout.y[i]) > tolerance)
-        return false;
+      // The search counts overlap up to the tolerance as none; the layout
+      // it hands out passes the packer's exact test as well, which no
+      // overlap along an edge parallel to an axis passes.
+      const double depth = penetration(get_nfp(context, layout.part[i], layout.part[j]),
+                                       layout.x[j] - layout.x[i], layout.y[j] - layout.y[i]);
+      if (depth > tolerance || depth >= kPlacementRounding) return false;
     }
   }
   return true;

@@ -9,9 +9,25 @@
 #include "nest/exact_fit.h"
 #include "nest/full_sheet.h"
 #include "nest/nfp.h"
+#include "nest/optimiser_overlap.h"
 #include "nest/shelf_packing.h"
 
 namespace mt {
+
+bool placement_clear(NestContext& context, const std::vector<Placement>& placements, int32_t p,
+                     int64_t x, int64_t y) {
+  const PartExtent& mine = context.parts[static_cast<size_t>(p)].extent;
+  const auto at = [](int64_t a, int64_t b) { return Int128(a) + Int128(b); };
+  for (const Placement& q : placements) {
+    const PartExtent& other = context.parts[static_cast<size_t>(q.part)].extent;
+    if (at(x, mine.left) >= at(q.x, other.right) || at(q.x, other.left) >= at(x, mine.right) ||
+        at(y, mine.bottom) >= at(q.y, other.top) || at(q.y, other.bottom) >= at(y, mine.top))
+      continue;
+    if (penetration(get_nfp(context, q.part, p), x - q.x, y - q.y) >= kPlacementRounding)
+      return false;
+  }
+  return true;
+}
 
 double placement_score(const NestContext& context, const LayoutBounds& bounds, int32_t p, int64_t x,
                        int64_t y, int32_t mode) {
@@ -95,9 +111,12 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   const Point64 corner = rect[0][2];  // (sheet width - w, sheet height - h)
   const LayoutBounds bounds = layout_bounds(context, placements);
   PlaceResult best;
+  // A position becomes the best only once it passes the exact test, so
+  // that no fault of an NFP lets a part onto another.
+  const auto clear = [&](const Point64& v) { return placement_clear(context, placements, p, v.x, v.y); };
   const auto consider = [&](const Point64& v) {
     const double score = placement_score(context, bounds, p, v.x, v.y, mode);
-    if (!best.found || score < best.score) best = {true, v.x, v.y, score};
+    if ((!best.found || score < best.score) && clear(v)) best = {true, v.x, v.y, score};
   };
   if (placements.empty()) {
     for (const Point64& v : rect[0]) consider(v);
@@ -170,7 +189,8 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   for (size_t k = 0; k < scored.size(); ++k) {
     const Point64& v = scored[k].v;
     if (k > 0 && scored[k - 1].v == v) continue;  // tried just before
-    if (strictly_inside_a_path(blocked, v, hint) || in_closed_region(region, v)) continue;
+    if (strictly_inside_a_path(blocked, v, hint) || in_closed_region(region, v) || !clear(v))
+      continue;
     best = {true, v.x, v.y, scored[k].score};
     break;
   }
@@ -208,7 +228,7 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
                               context.parts[static_cast<size_t>(other.part)].outline,
                               {other.x, other.y});
     }
-    if (covered && !clash) {
+    if (covered && !clash && clear(v)) {
       best = {true, v.x, v.y, scored[k].score};
       break;
     }

@@ -725,9 +725,9 @@ bool strip_layout_valid(NestContext& context, const PackResult& layout, int64_t 
       // The search counts overlap up to the tolerance as none; the layout
       // it hands out passes the packer's exact test as well, which no
       // overlap along an edge parallel to an axis passes.
-      const double depth = penetration(get_nfp(context, layout.part[i], layout.part[j]),
-                                       layout.x[j] - layout.x[i], layout.y[j] - layout.y[i]);
-      if (depth > tolerance || depth >= kPlacementRounding) return false;
+      const Paths64& nfp = get_nfp(context, layout.part[i], layout.part[j]);
+      const int64_t tx = layout.x[j] - layout.x[i], ty = layout.y[j] - layout.y[i];
+      if (penetration(nfp, tx, ty) > tolerance || !depth_within_rounding(nfp, tx, ty)) return false;
     }
   }
   return true;

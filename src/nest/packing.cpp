@@ -14,6 +14,12 @@
 
 namespace mt {
 
+bool depth_within_rounding(const Paths64& nfp, int64_t tx, int64_t ty) {
+  bool axis_parallel = false;
+  const double depth = penetration(nfp, tx, ty, &axis_parallel);
+  return depth < kPlacementRounding && !(axis_parallel && depth > 0);
+}
+
 bool placement_clear(NestContext& context, const std::vector<Placement>& placements, int32_t p,
                      int64_t x, int64_t y) {
   const PartExtent& mine = context.parts[static_cast<size_t>(p)].extent;
@@ -23,8 +29,7 @@ bool placement_clear(NestContext& context, const std::vector<Placement>& placeme
     if (at(x, mine.left) >= at(q.x, other.right) || at(q.x, other.left) >= at(x, mine.right) ||
         at(y, mine.bottom) >= at(q.y, other.top) || at(q.y, other.bottom) >= at(y, mine.top))
       continue;
-    if (penetration(get_nfp(context, q.part, p), x - q.x, y - q.y) >= kPlacementRounding)
-      return false;
+    if (!depth_within_rounding(get_nfp(context, q.part, p), x - q.x, y - q.y)) return false;
   }
   return true;
 }
@@ -228,7 +233,7 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
                               context.parts[static_cast<size_t>(other.part)].outline,
                               {other.x, other.y});
     }
-    if (covered && !clash && clear(v)) {
+    if (covered && !clash) {
       best = {true, v.x, v.y, scored[k].score};
       break;
     }

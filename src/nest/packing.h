@@ -33,15 +33,19 @@ struct PlaceResult {
 PlaceResult try_place(NestContext& context, const std::vector<Placement>& placements, int32_t p,
                       int32_t mode);
 
-// Overlap of two placed parts that counts as none: where slanted edges
-// meet, positions are crossings of NFP edges rounded to the grid, up to
-// about 0.7 units inside an NFP. A position inside across an edge parallel
-// to an axis lies a whole unit in, so it never passes.
-inline constexpr double kPlacementRounding = 1.0;
+// Depth inside an NFP that counts as none: where slanted edges meet,
+// positions are crossings of NFP edges rounded to the grid, and the NFPs'
+// own crossings are rounded too, together up to about 1.5 units. A position
+// inside across an edge parallel to an axis lies a whole unit in, and
+// never passes.
+inline constexpr double kPlacementRounding = 2.0;
 
 // True when part p at (x, y) lies less than kPlacementRounding inside the
-// NFP of every placement whose extent comes near its own: the exact test
-// every position passes before a layout takes it.
+// NFP of every placement whose extent comes near its own, and not at all
+// across an NFP edge parallel to an axis: the exact test every position
+// passes before a layout takes it.
+bool depth_within_rounding(const Paths64& nfp, int64_t tx, int64_t ty);
+
 bool placement_clear(NestContext& context, const std::vector<Placement>& placements, int32_t p,
                      int64_t x, int64_t y);
 

@@ -31,7 +31,7 @@ TEST(ShelfPack, ChooseRowPartTieRules) {
   // 50 by 10 (2 across) and 25 by 20 (4 across) carry the same height per
   // piece; mode 4 then takes the lower one whatever the order, mode 5 too.
   const auto nest = make_nest({rect_part(50, 10), rect_part(25, 20), rect_part(50, 10),
-                               rect_part(0, 5), rect_part(101, 5)},
+                               rect_part(0, 5), rect_part(101, 5), rect_part(100, 5)},
                               100, 100);
   const mt::NestContext& context = nest->context;
   struct Case {
@@ -50,6 +50,7 @@ TEST(ShelfPack, ChooseRowPartTieRules) {
       {"exactly the height left", {1}, 20, false, 1},
       {"zero width never opens", {3}, 100, false, -1},
       {"wider than the sheet", {4}, 100, true, -1},
+      {"exactly the sheet width", {5}, 100, true, 5},
   };
   for (const Case& c : cases) {
     const auto got =
@@ -92,6 +93,16 @@ TEST(ShelfPack, EqualSlackPrefersTheLowerRowThenTheSmallerCursor) {
     const PackOutput out = pack(nest.get(), Pieces(Alternatives{{0}, {1}, {2}}), 5);
     EXPECT_EQ(out.sheets, 2);
     EXPECT_EQ(placed_spots(out), (std::vector<Spot>{{0, 0, 0, 0}, {1, 1, 0, 0}, {2, 1, 40, 0}}));
+  }
+}
+
+TEST(ShelfPack, PieceThatExactlyFillsTheRowStaysInIt) {
+  // 60 + 40 is the sheet width: the second piece ends the first row instead
+  // of opening one above it, in both shelf modes.
+  const auto nest = make_nest({rect_part(60, 20), rect_part(40, 20)}, 100, 50);
+  for (const int32_t mode : {4, 5}) {
+    const PackOutput out = pack(nest.get(), Pieces(Alternatives{{0}, {1}}), mode);
+    EXPECT_EQ(placed_spots(out), (std::vector<Spot>{{0, 0, 0, 0}, {1, 0, 60, 0}})) << "mode " << mode;
   }
 }
 

@@ -303,6 +303,89 @@ foreach(mode 1 4)
 endforeach()
 moltra_case(nest_negative_spacing STATUS 1 ARGS nest ${D}/negative_spacing.json
   STDERR "negative_spacing.json: spacing: must not be negative")
+# Without a scale, lengths with decimals get the scale that keeps them exact
+# and a note says which: 100.4 by 50.4 panels are placed and cut at their
+# size, not rounded to 100 by 50 (then their outlines overlapped).
+moltra_case(nest_scale_for_decimals STATUS 0 ARGS nest ${D}/fractional_panels.json --out @OUT@/nest.json
+  --svg @OUT@/nest.svg STDOUT "pieces placed: 40 of 40\n"
+  STDERR "^moltra: nest: note: the job's lengths have decimals: scale 10 \\(engine units per job unit\\) keeps them exact \\(--scale sets another\\)\n$"
+  SETUP nest_scale_for_decimals)
+moltra_check_nest(nest_scale_for_decimals_check nest_scale_for_decimals
+  ${OUT_ROOT}/nest_scale_for_decimals/nest.json ${OUT_ROOT}/nest_scale_for_decimals/nest.svg
+  --placed 40 --scale 10 --job ${MOLTRA_TEST_DATA}/fractional_panels.json --true-outlines)
+moltra_case(nest_scale_for_decimals_toolpath STATUS 0 ARGS nest ${D}/fractional_panels.json
+  --toolpath @OUT@/cut.csv --tool-diameter 6 --depth 5 --safe-z 5 --feed 1000 --spindle 10000
+  STDERR "^moltra: nest: note: [^\n]*scale 10 [^\n]*\nmoltra: nest: warning: [0-9]+ pairs of parts lie closer than the tool diameter 6")
+# A scale given wins, and no note is written.
+moltra_case(nest_scale_given_wins STATUS 0 ARGS nest ${D}/fractional_panels.json --scale 1 --out @OUT@/nest.json
+  --svg @OUT@/nest.svg STDERR "^$" SETUP nest_scale_given_wins)
+moltra_check_nest(nest_scale_given_wins_check nest_scale_given_wins
+  ${OUT_ROOT}/nest_scale_given_wins/nest.json ${OUT_ROOT}/nest_scale_given_wins/nest.svg --placed 40 --scale 1)
+# Lengths no power of ten makes whole get the finest scale within the range.
+moltra_case(nest_scale_rounded STATUS 0 ARGS nest ${D}/thirds_job.json --out @OUT@/nest.json --svg @OUT@/nest.svg
+  STDERR "^moltra: nest: note: scale 10000 \\(engine units per job unit\\), the finest within the engine's range: lengths are rounded to 0.0001 \\(--scale sets another\\)\n$"
+  SETUP nest_scale_rounded)
+moltra_check_nest(nest_scale_rounded_check nest_scale_rounded
+  ${OUT_ROOT}/nest_scale_rounded/nest.json ${OUT_ROOT}/nest_scale_rounded/nest.svg --placed 6 --scale 10000)
+# A job of whole lengths keeps scale 1, without a note.
+moltra_case(nest_whole_job_scale STATUS 0 ARGS nest ${D}/two_sheets.json --out @OUT@/nest.json --svg @OUT@/nest.svg
+  STDERR "^$" SETUP nest_whole_job_scale)
+moltra_check_nest(nest_whole_job_scale_check nest_whole_job_scale
+  ${OUT_ROOT}/nest_whole_job_scale/nest.json ${OUT_ROOT}/nest_whole_job_scale/nest.svg --scale 1)
+
+# A job whose quantities are all 0 is an empty result.
+moltra_case(nest_zero_quantities STATUS 0 ARGS nest ${D}/zero_quantities.json --out @OUT@/nest.json
+  --svg @OUT@/nest.svg STDOUT "^nest: [^\n]*\npieces placed: 0 of 0\nsheets: 0\ntime: " STDERR "^$"
+  SETUP nest_zero_quantities)
+moltra_check_nest(nest_zero_quantities_check nest_zero_quantities
+  ${OUT_ROOT}/nest_zero_quantities/nest.json ${OUT_ROOT}/nest_zero_quantities/nest.svg
+  --pieces 0 --placed 0 --sheets 0)
+moltra_case(nest_zero_quantities_optimised STATUS 0 ARGS nest ${D}/zero_quantities.json --time 0.2
+  STDOUT "pieces placed: 0 of 0\nsheets: 0\n")
+
+# Sizes beyond the engine's range of 2^25 units are refused before any
+# engine call, naming the value, the bound and the scale that fits.
+moltra_case(nest_sheet_beyond_range STATUS 1 ARGS nest ${D}/huge_sheet.json
+  STDERR "huge_sheet.json: sheet width 70000000: 70000000 engine units at scale 1, beyond the engine's range of 33554432 \\(2\\^25\\) units: give --scale 0.4 or less\n$")
+moltra_case(nest_part_beyond_range STATUS 1 ARGS nest ${D}/huge_part.json
+  STDERR "huge_part.json: part \"beam\" is 40000000 wide: 40000000 engine units at scale 1, beyond the engine's range of 33554432 \\(2\\^25\\) units: give --scale 0.8 or less\n$")
+moltra_case(nest_sheet_at_fitting_scale STATUS 0 ARGS nest ${D}/huge_sheet.json --scale 0.4
+  STDOUT "pieces placed: 2 of 2\nsheets: 1\n")
+# A strip is as long as its pieces need, not all of them side by side: at
+# a fine scale it stays within the range.
+moltra_case(nest_strip_fine_scale STATUS 0 ARGS nest ${D}/benchmark_many_small.json --scale 1000000
+  --out @OUT@/nest.json --svg @OUT@/nest.svg STDOUT "pieces placed: 46 of 46\nsheets: 1\n" SETUP nest_strip_fine_scale)
+moltra_check_nest(nest_strip_fine_scale_check nest_strip_fine_scale
+  ${OUT_ROOT}/nest_strip_fine_scale/nest.json ${OUT_ROOT}/nest_strip_fine_scale/nest.svg --placed 46 --sheets 1)
+moltra_case(nest_strip_fine_scale_lowest STATUS 0 ARGS nest ${D}/benchmark_many_small.json --scale 1000000
+  --mode 0 STDOUT "pieces placed: 46 of 46\nsheets: 1\n")
+moltra_case(nest_strip_height_beyond_range STATUS 1 ARGS nest ${D}/benchmark_many_small.json --scale 5000000
+  STDERR "benchmark_many_small.json: strip height 10: 50000000 engine units at scale 5000000, beyond the engine's range of 33554432 \\(2\\^25\\) units: give --scale 3000000 or less\n$")
+# 40 unit squares on a strip 1 high need 40 units of length.
+moltra_case(nest_strip_beyond_range STATUS 1 ARGS nest ${D}/benchmark_many_small.json --scale 1000000
+  --sheet-height 1
+  STDERR "benchmark_many_small.json: the strip its pieces need, 40 long: 40000000 engine units at scale 1000000, beyond the engine's range of 33554432 \\(2\\^25\\) units: give --scale 800000 or less\n$")
+foreach(instance albano swim)
+  set(file ${MOLTRA_SHARED_DATA}/esicup/json/${instance}.json)
+  if(EXISTS ${file})
+    moltra_case(nest_benchmark_${instance}_scale_1000 STATUS 0 ARGS nest ${file} --scale 1000
+      --out @OUT@/nest.json --svg @OUT@/nest.svg STDOUT "sheets: 1\n" SETUP nest_benchmark_${instance}_scale_1000)
+    moltra_check_nest(nest_benchmark_${instance}_scale_1000_check nest_benchmark_${instance}_scale_1000
+      ${OUT_ROOT}/nest_benchmark_${instance}_scale_1000/nest.json
+      ${OUT_ROOT}/nest_benchmark_${instance}_scale_1000/nest.svg --sheets 1 --scale 1000)
+  endif()
+endforeach()
+
+# --threads 0 takes one thread per CPU the process may use (its affinity).
+find_program(MOLTRA_TASKSET taskset)
+if(MOLTRA_TASKSET)
+  add_test(NAME moltra_nest_threads_per_allowed_cpu COMMAND ${MOLTRA_TASKSET} -c 0 $<TARGET_FILE:moltra>
+    nest ${MOLTRA_TEST_DATA}/small_job.json --time 0.2 --threads 0)
+  set_tests_properties(moltra_nest_threads_per_allowed_cpu PROPERTIES LABELS moltra
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PASS_REGULAR_EXPRESSION "\nthreads: 1\n")
+endif()
+moltra_case(nest_threads_shown STATUS 0 ARGS nest ${D}/small_job.json --time 0.2 --threads 2
+  STDOUT "\ntime: [0-9.]+ s\nthreads: 2\n")
 moltra_case(nest_optimised STATUS 0 ARGS nest ${D}/benchmark_small.json --time 0.3 --seed 3
   --threads 2 --out @OUT@/nest.json --svg @OUT@/nest.svg
   STDOUT "pieces placed: 7 of 7\nsheets: 1\nsheet 1: 7 pieces, utilisation [0-9.]+%, length used [0-9.]+\n"
@@ -460,6 +543,10 @@ moltra_case(nest_toolpath_spacing_enough STATUS 0 ARGS nest ${D}/spaced_job.json
 moltra_case(nest_toolpath_spacing_too_small STATUS 0 ARGS nest ${D}/spaced_job.json --toolpath @OUT@/cut.csv
   --tool-diameter 8 --depth 5 --safe-z 5 --feed 1000 --spindle 10000
   STDERR "^moltra: nest: warning: [0-9]+ pairs? of parts lie closer than the tool diameter 8")
+# The profiles are computed on a finer grid only as far as the engine's
+# range allows: a 40 m sheet at scale 1 still gets its toolpath.
+moltra_case(nest_toolpath_long_sheet STATUS 0 ARGS nest ${D}/long_sheet.json --toolpath @OUT@/cut.csv ${PROFILE}
+  STDOUT "pieces placed: 10 of 10\n.*wrote [^\n]*/cut.csv\n")
 moltra_case(nest_toolpath_apart STATUS 0 ARGS nest ${D}/two_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}
   STDERR "^$")
 moltra_case(nest_toolpath_many_sheets STATUS 0 ARGS nest ${D}/twenty_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}

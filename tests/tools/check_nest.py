@@ -4,11 +4,13 @@ every placed part lies on its sheet, no two parts on a sheet overlap, and the
 SVG picture is well-formed XML with one group per sheet holding its parts.
 
 usage: check_nest.py RESULT.json PICTURE.svg [--pieces N] [--placed N] [--sheets N]
-                     [--job JOB.json] [--spacing D] [--margin M]
+                     [--scale S] [--job JOB.json [--true-outlines]] [--spacing D] [--margin M]
 
 With --job (a job of the tool's own format), every placement's transform
 must take the part's outline from the job onto the placed outline, and the
-part's id and the job's unit must be passed through. With --spacing and
+part's id and the job's unit must be passed through; with --true-outlines
+the job's own outlines, so placed, must not overlap either (no allowance for
+rounding: the scale must keep them exact). With --spacing and
 --margin, no two placed outlines may come closer than D and none closer than
 M to a sheet edge (less the engine's rounding of two units).
 """
@@ -110,6 +112,23 @@ def check_against_job(result, job):
                 fail(f"placement {n}: transform puts a corner at {m}, off the placed outline")
 
 
+def check_true_outlines(result, job):
+    """The job's outlines, moved by the placements' transforms, do not
+    overlap: what is cut is the job's part, not its rounding."""
+    parts = {p.get("name", f"part{i + 1}"): p for i, p in enumerate(job["parts"])}
+    per_sheet = {}
+    for n, p in enumerate(result["placements"]):
+        (a, b, tx), (c, d, ty) = p["transform"]
+        mapped = [(a * x + b * y + tx, c * x + d * y + ty) for x, y in job_outline(parts[p["part"]])]
+        per_sheet.setdefault(p["sheet"], []).append((n, mapped))
+    for s, items in per_sheet.items():
+        for i in range(len(items)):
+            for j in range(i + 1, len(items)):
+                if overlap(items[i][1], items[j][1], 1e-6):
+                    fail(f"sheet {s}: the job's outlines of placements {items[i][0]} and "
+                         f"{items[j][0]} overlap")
+
+
 def main():
     args = sys.argv[1:]
     if len(args) < 2:
@@ -118,9 +137,16 @@ def main():
     expect = {}
     clearance = {"spacing": 0.0, "margin": 0.0}
     job = None
+    true_outlines = False
     rest = args[2:]
     while rest:
-        if rest[0] == "--job":
+        if rest[0] == "--true-outlines":
+            true_outlines = True
+            rest = rest[1:]
+            continue
+        if rest[0] == "--scale":
+            expect["scale"] = float(rest[1])
+        elif rest[0] == "--job":
             with open(rest[1], encoding="utf-8") as f:
                 job = json.load(f)
         elif rest[0] in ("--spacing", "--margin"):
@@ -132,7 +158,7 @@ def main():
     with open(json_path, encoding="utf-8") as f:
         result = json.load(f)
     placements = result["placements"]
-    for key in ("pieces", "placed", "sheets"):
+    for key in ("pieces", "placed", "sheets", "scale"):
         if key in expect and result[key] != expect[key]:
             fail(f"{key} is {result[key]}, expected {expect[key]}")
     if result["placed"] != len(placements):
@@ -168,6 +194,8 @@ def main():
     check_clearance(result, per_sheet, clearance["spacing"], clearance["margin"])
     if job is not None:
         check_against_job(result, job)
+        if true_outlines:
+            check_true_outlines(result, job)
 
     try:
         root = ET.parse(svg_path).getroot()

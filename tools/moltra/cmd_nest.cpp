@@ -1,14 +1,27 @@
 // moltra nest JOB.json: nests the parts of a job on sheets through the nest
 // context exports, and writes the placements, a summary and a picture.
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <tuple>
 
+#if defined(__linux__)
+#include <sched.h>
+#elif defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 
 #include "args.h"
 #include "cli_error.h"
@@ -43,7 +56,7 @@ struct Piece {
 struct EngineParts {
   std::vector<PartVariant> variants;
   std::vector<int32_t> candidates, part_start, part_count;
-  double side_by_side = 0;  // every piece in its widest variant, in a row
+  std::vector<PieceSizes> sizes;  // per job part, its variants' sizes and copies
 };
 
 // Where the engine put each piece (part -1: not placed).
@@ -104,6 +117,24 @@ extern "C" int32_t on_progress(void* user, int64_t evaluations, double, int32_t 
   return interrupted ? 1 : 0;
 }
 
+// The CPUs this process may run on (its affinity, as taskset or a job
+// scheduler sets it), else the machine's hardware threads; at least 1.
+int64_t usable_cpus() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+#elif defined(_WIN32)
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0 && process != 0)
+    return std::popcount(static_cast<unsigned long long>(process));
+#endif
+  return std::max<int64_t>(1, std::thread::hardware_concurrency());
+}
+
 struct NestDestroy {
   void operator()(mt_nest* nest) const { mt_nest_destroy(nest); }
 };
@@ -114,14 +145,14 @@ EngineParts engine_parts(const NestJob& job) {
     std::vector<PartVariant> own = make_variants(job, p);
     ep.part_start.push_back(static_cast<int32_t>(ep.candidates.size()));
     ep.part_count.push_back(static_cast<int32_t>(own.size()));
-    int64_t max_width = 0;
+    PieceSizes sizes;
+    sizes.copies = job.parts[static_cast<size_t>(p)].quantity;
     for (PartVariant& v : own) {
-      max_width = std::max(max_width, v.width);
+      sizes.variants.emplace_back(static_cast<double>(v.width), static_cast<double>(v.height));
       ep.candidates.push_back(static_cast<int32_t>(ep.variants.size()));
       ep.variants.push_back(std::move(v));
     }
-    ep.side_by_side += static_cast<double>(max_width) *
-                       static_cast<double>(job.parts[static_cast<size_t>(p)].quantity);
+    ep.sizes.push_back(std::move(sizes));
     if (ep.variants.size() > 1000000) fail_input(job.file + ": too many part variants");
   }
   return ep;
@@ -199,6 +230,10 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
                   int64_t sheet_h, int32_t mode, int32_t passes, const SearchSettings& search,
                   const Gaps& gaps, bool strip) {
 
+  Layout layout;
+  // A job without pieces has an empty layout on no sheet; the engine has
+  // nothing to do.
+  if (pieces.empty()) return layout;
   auto started = std::chrono::steady_clock::now();
   // The search draws its own progress line.
   Progress progress("nest", search.seconds <= 0);
@@ -211,7 +246,6 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
     starts[i] = ep.part_start[static_cast<size_t>(pieces[i].part)];
     alt_counts[i] = ep.part_count[static_cast<size_t>(pieces[i].part)];
   }
-  Layout layout;
   layout.part.assign(n, -1);
   layout.sheet.assign(n, 0);
   layout.x.assign(n, 0);
@@ -381,42 +415,78 @@ int run_nest(const Words& words) {
   int64_t threads = args.integer("--threads").value_or(1);
   if (threads < 0 || threads > MT_NEST_MAX_THREADS)
     fail_usage("nest: --threads must be 0 to " + std::to_string(MT_NEST_MAX_THREADS) +
-               " (0: one per core), not " + std::to_string(threads));
-  if (threads == 0) threads = std::max<int64_t>(1, std::thread::hardware_concurrency());
+               " (0: one per CPU), not " + std::to_string(threads));
+  if (threads == 0) threads = std::min<int64_t>(usable_cpus(), MT_NEST_MAX_THREADS);
   search.threads = static_cast<int32_t>(threads);
 
-  EngineParts ep = engine_parts(job);
-  int64_t sheet_h = sheet_extent(*job.sheet_height, job.scale, "sheet height", path);
-  // A strip without a given length is made long enough for every piece side
-  // by side, and its used length is what the summary reports.
-  bool by_length = job.strip && !job.sheet_width;
-  int64_t sheet_w = 0;
-  if (job.sheet_width) {
-    sheet_w = sheet_extent(*job.sheet_width, job.scale, "sheet width", path);
-  } else {
-    if (ep.side_by_side > max_engine_coordinate)
-      fail_input(path + ": strip too long at this scale; give --sheet-width");
-    sheet_w = std::max<int64_t>(1, static_cast<int64_t>(ep.side_by_side));
+  // Without a scale in the job or on the command line the tool picks one
+  // that keeps the job's lengths whole, and says so when it is not the
+  // plain default.
+  std::string scale_note;
+  if (!job.scale_given) {
+    ChosenScale chosen = default_scale(job, job.least_scale);
+    job.scale = chosen.scale;
+    std::string used = "scale " + shortest_text(chosen.scale) + " (engine units per job unit)";
+    if (!chosen.whole)
+      scale_note = "moltra: nest: note: " + used +
+                   ", the finest within the engine's range: lengths are rounded to " +
+                   fixed_text(1 / chosen.scale,
+                              std::max(0, static_cast<int>(std::ceil(std::log10(chosen.scale) - 1e-9)))) +
+                   " (--scale sets another)";
+    else if (chosen.scale != job.least_scale)
+      scale_note = "moltra: nest: note: the job's lengths have decimals: " + used +
+                   " keeps them exact (--scale sets another)";
   }
-  std::vector<Piece> pieces = make_pieces(job, ep, order == "area");
-  std::vector<double> variant_areas;
-  for (const PartVariant& v : ep.variants) variant_areas.push_back(v.area);
-  search.sheet_width = sheet_w;
-  search.sheet_height = sheet_h;
-  search.areas = &variant_areas;
-  search.scale = job.scale;
-  search.strip = by_length;
   Gaps gaps;
   for (const auto& [name, value, engine] :
        {std::tuple{"spacing", job.spacing, &gaps.spacing}, std::tuple{"margin", job.margin, &gaps.margin}}) {
     // Rounded up, so that the clearance is never less than asked.
     double scaled = std::ceil(value * job.scale - 1e-9);
-    if (!(scaled < static_cast<double>(max_engine_coordinate)))
-      fail_input(path + ": " + name + ": too large at this scale");
+    check_engine_range(scaled, std::string(name) + " " + length_text(value), path, job.scale);
     *engine = static_cast<int64_t>(std::max(scaled, 0.0));
   }
-  Layout layout = run_engine(ep, pieces, sheet_w, sheet_h, static_cast<int32_t>(mode),
-                             static_cast<int32_t>(passes), search, gaps, job.strip);
+  const double allowance = spacing_allowance(static_cast<double>(gaps.spacing));
+  // Sizes are checked against the engine's range sheet first, then parts.
+  std::optional<int64_t> given_w;
+  if (job.sheet_width)
+    given_w = sheet_extent(*job.sheet_width, job.scale, "sheet width", path,
+                           static_cast<double>(gaps.spacing));
+  int64_t sheet_h = sheet_extent(*job.sheet_height, job.scale, job.strip ? "strip height" : "sheet height", path,
+                                 static_cast<double>(gaps.spacing));
+  EngineParts ep = engine_parts(job);
+  // A strip without a given length is made as long as the pieces' boxes
+  // stacked in columns need, and its used length is what the summary
+  // reports.
+  bool by_length = job.strip && !job.sheet_width;
+  int64_t sheet_w = 0;
+  if (given_w) {
+    sheet_w = *given_w;
+  } else {
+    double bound = std::ceil(strip_length_bound(ep.sizes, static_cast<double>(sheet_h), allowance,
+                                                static_cast<double>(gaps.margin)));
+    check_engine_range(bound + allowance,
+                       "the strip its pieces need, " + length_text(bound / job.scale) + " long",
+                       path, job.scale);
+    sheet_w = std::max<int64_t>(1, static_cast<int64_t>(bound));
+  }
+  std::vector<Piece> pieces = make_pieces(job, ep, order == "area");
+  std::vector<double> variant_areas;
+  for (const PartVariant& v : ep.variants) variant_areas.push_back(v.area);
+  search.sheet_height = sheet_h;
+  search.areas = &variant_areas;
+  search.scale = job.scale;
+  search.strip = by_length;
+  Layout layout;
+  for (;;) {
+    search.sheet_width = sheet_w;
+    layout = run_engine(ep, pieces, sheet_w, sheet_h, static_cast<int32_t>(mode),
+                        static_cast<int32_t>(passes), search, gaps, job.strip);
+    // The columns hold every piece, but a greedy layout may need more: then
+    // it opens a second strip, and a longer one is tried, up to the range.
+    const auto longest = static_cast<int64_t>(max_engine_coordinate - allowance);
+    if (!by_length || layout.sheets <= 1 || sheet_w >= longest) break;
+    sheet_w = std::min(longest, 2 * sheet_w);
+  }
   SheetTotals totals = sheet_totals(ep, layout);
 
   double scale = job.scale;
@@ -530,16 +600,19 @@ int run_nest(const Words& words) {
                  " sheets: give --toolpath a file name for one toolpath per sheet");
     if (!(profile.tool_diameter / 2 * scale <= max_engine_coordinate))
       fail_usage("nest: --tool-diameter is too large at scale " + shortest_text(scale));
-    // The offset is computed on a grid finer than the engine's (at least a
-    // thousandth of a job unit) so that coarse scales still give smooth
-    // profiles; the placed outlines are exact on it.
+    // Placed parts lie on their sheets, and their profiles run the tool's
+    // radius outside them: all of it must lie within the engine's range.
+    const double reach =
+        static_cast<double>(std::max(sheet_w, sheet_h)) + profile.tool_diameter * scale + 2;
+    check_engine_range(reach, "the sheet and the tool diameter " +
+                                  length_text(profile.tool_diameter) + " together", path, scale);
+    // The offset is computed on a grid finer than the engine's (a
+    // thousandth of a job unit where the range allows) so that coarse
+    // scales still give smooth profiles; the placed outlines are exact on it.
     int64_t finer = 1;
     if (scale < 1000) {
       finer = static_cast<int64_t>(std::ceil(1000 / scale));
-      // Placed parts lie on their sheets; the library offsets below 2^52.
-      double reach = (static_cast<double>(std::max(sheet_w, sheet_h)) + profile.tool_diameter * scale) *
-                     static_cast<double>(finer);
-      if (!(reach < 1e15)) finer = 1;
+      finer = std::clamp<int64_t>(static_cast<int64_t>(max_engine_coordinate / reach), 1, finer);
     }
     double fine_scale = scale * static_cast<double>(finer);
     auto delta = static_cast<int64_t>(std::llround(profile.tool_diameter / 2 * fine_scale));
@@ -604,8 +677,13 @@ int run_nest(const Words& words) {
                      static_cast<long long>(job.parts[p].quantity), reasons[p].c_str());
   }
   std::fprintf(report, "time: %s s\n", fixed_text(layout.seconds, 3).c_str());
+  if (search.seconds > 0) std::fprintf(report, "threads: %d\n", search.threads);
   for (const OutputFile& f : outputs)
     if (f.path != "-") std::fprintf(report, "wrote %s\n", f.path.c_str());
+  if (!scale_note.empty()) {
+    std::fflush(report);
+    std::fprintf(stderr, "%s\n", scale_note.c_str());
+  }
   if (!toolpath_warning.empty()) {
     std::fflush(report);
     std::fprintf(stderr, "%s\n", toolpath_warning.c_str());

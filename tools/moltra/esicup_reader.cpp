@@ -9,7 +9,10 @@ bool is_benchmark_instance(const Json& root) {
 NestJob read_benchmark_instance(const Json& root, const JsonReader& reader) {
   NestJob job;
   job.file = reader.file;
+  // A fixed scale, so that figures of these instances stay comparable
+  // from run to run; --scale sets another.
   job.scale = benchmark_default_scale;
+  job.scale_given = true;
   reader.accept(root, "", {"name"});  // the instance's name, for people
   if (const Json* h = reader.optional_member(root, "strip_height", "")) {
     job.sheet_height = reader.positive_number(*h, "strip_height");

@@ -77,7 +77,10 @@ NestJob read_own_nest_job(const Json& root, const JsonReader& reader) {
   NestJob job;
   job.file = reader.file;
   if (const Json* u = reader.optional_member(root, "units", "")) job.units = reader.text(*u, "units");
-  if (const Json* s = reader.optional_member(root, "scale", "")) job.scale = reader.positive_number(*s, "scale");
+  if (const Json* s = reader.optional_member(root, "scale", "")) {
+    job.scale = reader.positive_number(*s, "scale");
+    job.scale_given = true;
+  }
   if (const Json* sheet = reader.optional_member(root, "sheet", "")) {
     job.sheet_width = reader.positive_number(reader.member(*sheet, "width", "sheet"), "sheet.width");
     job.sheet_height =
@@ -110,7 +113,10 @@ NestJob read_nest_job(const std::string& path, const NestOverrides& overrides) {
   NestJob job = is_benchmark_instance(root) ? read_benchmark_instance(root, reader)
                                             : read_own_nest_job(root, reader);
   reader.reject_unknown_keys();
-  if (overrides.scale) job.scale = *overrides.scale;
+  if (overrides.scale) {
+    job.scale = *overrides.scale;
+    job.scale_given = true;
+  }
   if (overrides.sheet_width) job.sheet_width = overrides.sheet_width;
   if (overrides.sheet_height) job.sheet_height = overrides.sheet_height;
   if (!job.sheet_height)

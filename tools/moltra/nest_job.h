@@ -24,6 +24,10 @@ struct JobPart {
 struct NestJob {
   std::string file;
   double scale = 1;  // engine units per job unit
+  // Whether the job or the command line gives the scale; if not, the tool
+  // chooses one (see default_scale), at least `least_scale`.
+  bool scale_given = false;
+  double least_scale = 1;
   std::string units;  // as the job names its length unit; empty when it does not
   std::optional<double> sheet_width, sheet_height;
   bool strip = false;  // a strip of fixed height whose used length is measured

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "nest_job.h"
@@ -35,12 +37,59 @@ struct PartVariant {
 // degenerates or leaves the range the tool accepts.
 std::vector<PartVariant> make_variants(const NestJob& job, int part_index);
 
-// Largest coordinate magnitude the tool passes to the engine.
-inline constexpr double max_engine_coordinate = 1e12;
+// The engine's range: its polygon operations work on coordinates within
+// +-2^25 units. A nest whose sheet and parts, each grown by the spacing,
+// are no larger never leaves it (the no-fit polygons of two parts reach from
+// minus the one's size to the sheet's far edge).
+inline constexpr double max_engine_coordinate = 33554432.0;
+
+// A length for a message: whole numbers in full ("40000000", not "4e+07").
+std::string length_text(double value);
+
+// What the spacing (in engine units) adds to a sheet or part size in the
+// engine: the outlines grow by half of it, rounded up, plus the rounding of
+// their corners, on every side.
+double spacing_allowance(double spacing);
+
+// Fails (bad input) unless `engine_units`, the size in engine units of
+// `what` (a text such as "sheet width 3000"), lies within the engine's
+// range, saying by how much and which --scale would fit.
+void check_engine_range(double engine_units, const std::string& what, const std::string& file,
+                        double scale);
 
 // Sheet size in engine units: rounded down, so that placed parts stay on
-// the sheet the job names.
+// the sheet the job names. With the spacing (in engine units) it must lie
+// within the engine's range.
 int64_t sheet_extent(double job_length, double scale, const std::string& what,
-                     const std::string& file);
+                     const std::string& file, double spacing = 0);
+
+// The sizes (width, height) of the variants of a part and its copies.
+struct PieceSizes {
+  std::vector<std::pair<double, double>> variants;
+  int64_t copies = 0;
+};
+
+// A length of a strip `height` high that holds every piece that fits its
+// height: the pieces' boxes, each in its narrowest variant that fits,
+// stacked in columns widest first, `gap` apart and `margin` from the
+// edges. Any layout that keeps that gap between boxes fits in it; 0 when
+// no piece fits.
+double strip_length_bound(const std::vector<PieceSizes>& parts, double height, double gap,
+                          double margin);
+
+// Finest scale the tool chooses by itself.
+inline constexpr double max_default_scale = 10000.0;
+
+// The scale of a job that names none: the smallest power of ten from
+// `least` up to max_default_scale at which every length of the job
+// (outline points, sheet size, spacing, margin) is a whole number of engine
+// units, to within a millionth of a unit, while the job stays within the
+// engine's range. When no such power exists, the finest one within the
+// range (at least `least`), and the lengths are rounded to it.
+struct ChosenScale {
+  double scale = 1;
+  bool whole = true;  // every length is whole at this scale
+};
+ChosenScale default_scale(const NestJob& job, double least);
 
 }  // namespace moltra

@@ -275,14 +275,10 @@ Paths64 outer_face_nfp(const PreparedOutline& pa, const PreparedOutline& pb) {
   return solid_paths(Union(union_dropping_collinear({outer})));
 }
 
-namespace {
-
-const PreparedOutline& prepared_outline(NestContext& context, int32_t p) {
+const PreparedOutline& part_outline(NestContext& context, int32_t p) {
   if (const PreparedOutline* found = find_outline(context.nfp_cache, p)) return *found;
   return insert_outline(context.nfp_cache, p, prepare(context.parts[static_cast<size_t>(p)].outline));
 }
-
-}  // namespace
 
 const Paths64& get_nfp(NestContext& context, int32_t a, int32_t b) {
   const uint64_t key = nfp_key(a, b);
@@ -291,8 +287,8 @@ const Paths64& get_nfp(NestContext& context, int32_t a, int32_t b) {
   const Path64& outline_b = context.parts[static_cast<size_t>(b)].outline;
   Paths64 nfp;
   if (!outline_a.empty() && !outline_b.empty())
-    nfp = nfp_of_prepared(outline_a, prepared_outline(context, a), outline_b,
-                          prepared_outline(context, b));
+    nfp = nfp_of_prepared(outline_a, part_outline(context, a), outline_b,
+                          part_outline(context, b));
   // Rounding never takes a vertex past the extremes of the sums, which are
   // in range; a vertex beyond it would be a fault, and is never handed out.
   check_polygon_range(nfp);

@@ -46,6 +46,10 @@ Paths64 outer_face_nfp(const PreparedOutline& pa, const PreparedOutline& pb);
 // dropped. Used for outlines the faster methods do not take.
 Paths64 boundary_sweep_nfp(const Path64& a, const Path64& b);
 
+// The prepared outline of context part p, made on first use and kept in the
+// NFP cache. Safe to call from several threads at once.
+const PreparedOutline& part_outline(NestContext& context, int32_t p);
+
 // NFP(a, b) of two context parts, computed on first use and cached. The
 // reference stays valid for the life of the context. Safe to call from
 // several threads at once; the computation runs outside the cache lock, and

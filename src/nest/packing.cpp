@@ -9,30 +9,10 @@
 #include "nest/exact_fit.h"
 #include "nest/full_sheet.h"
 #include "nest/nfp.h"
-#include "nest/optimiser_overlap.h"
+#include "nest/placement_check.h"
 #include "nest/shelf_packing.h"
 
 namespace mt {
-
-bool depth_within_rounding(const Paths64& nfp, int64_t tx, int64_t ty) {
-  bool axis_parallel = false;
-  const double depth = penetration(nfp, tx, ty, &axis_parallel);
-  return depth < kPlacementRounding && !(axis_parallel && depth > 0);
-}
-
-bool placement_clear(NestContext& context, const std::vector<Placement>& placements, int32_t p,
-                     int64_t x, int64_t y) {
-  const PartExtent& mine = context.parts[static_cast<size_t>(p)].extent;
-  const auto at = [](int64_t a, int64_t b) { return Int128(a) + Int128(b); };
-  for (const Placement& q : placements) {
-    const PartExtent& other = context.parts[static_cast<size_t>(q.part)].extent;
-    if (at(x, mine.left) >= at(q.x, other.right) || at(q.x, other.left) >= at(x, mine.right) ||
-        at(y, mine.bottom) >= at(q.y, other.top) || at(q.y, other.bottom) >= at(y, mine.top))
-      continue;
-    if (!depth_within_rounding(get_nfp(context, q.part, p), x - q.x, y - q.y)) return false;
-  }
-  return true;
-}
 
 double placement_score(const NestContext& context, const LayoutBounds& bounds, int32_t p, int64_t x,
                        int64_t y, int32_t mode) {
@@ -109,35 +89,37 @@ const std::vector<Point64>& corner_fit_offsets(NestContext& context, int32_t a, 
 
 }  // namespace
 
-PlaceResult try_place(NestContext& context, const std::vector<Placement>& placements, int32_t p,
-                      int32_t mode) {
-  const Paths64 rect = placement_rect(context, p);
-  if (rect.empty()) return {};
+namespace {
+
+// Positions that failed the exact test of the outlines, which the search
+// then passes over. Kept sorted; almost always empty.
+struct Excluded {
+  std::vector<Point64> points;
+  static bool before(const Point64& a, const Point64& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }
+  bool holds(const Point64& v) const {
+    return !points.empty() && std::binary_search(points.begin(), points.end(), v, before);
+  }
+  void add(const Point64& v) { points.insert(std::upper_bound(points.begin(), points.end(), v, before), v); }
+};
+
+// The best position of try_place among those not excluded, before the
+// exact test.
+PlaceResult best_position(NestContext& context, const std::vector<Placement>& placements, int32_t p,
+                          int32_t mode, const Paths64& rect, const Excluded& excluded,
+                          const Paths64& obstacles, const std::vector<size_t>& first_path,
+                          const Paths64& free) {
   const Point64 corner = rect[0][2];  // (sheet width - w, sheet height - h)
   const LayoutBounds bounds = layout_bounds(context, placements);
   PlaceResult best;
-  // A position becomes the best only once it passes the exact test, so
-  // that no fault of an NFP lets a part onto another.
-  const auto clear = [&](const Point64& v) { return placement_clear(context, placements, p, v.x, v.y); };
   const auto consider = [&](const Point64& v) {
     const double score = placement_score(context, bounds, p, v.x, v.y, mode);
-    if ((!best.found || score < best.score) && clear(v)) best = {true, v.x, v.y, score};
+    if ((!best.found || score < best.score) && !excluded.holds(v)) best = {true, v.x, v.y, score};
   };
   if (placements.empty()) {
     for (const Point64& v : rect[0]) consider(v);
     return best;
   }
 
-  Paths64 obstacles;
-  std::vector<size_t> first_path;  // of each placement's NFP in obstacles, and the end
-  for (const Placement& q : placements) {
-    first_path.push_back(obstacles.size());
-    append_translated(obstacles, get_nfp(context, q.part, p), q.x, q.y);
-  }
-  first_path.push_back(obstacles.size());
-  // The difference keeps the free region's area; where it has none (a
-  // zero-width rectangle, a slot exactly the part's size) it drops it.
-  const Paths64 free = Difference(rect, obstacles);
   for (const Path64& path : free) {
     for (const Point64& v : path) {
       // The polygon library rounds intersection points to the grid; where
@@ -194,7 +176,7 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   for (size_t k = 0; k < scored.size(); ++k) {
     const Point64& v = scored[k].v;
     if (k > 0 && scored[k - 1].v == v) continue;  // tried just before
-    if (strictly_inside_a_path(blocked, v, hint) || in_closed_region(region, v) || !clear(v))
+    if (excluded.holds(v) || strictly_inside_a_path(blocked, v, hint) || in_closed_region(region, v))
       continue;
     best = {true, v.x, v.y, scored[k].score};
     break;
@@ -219,7 +201,7 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   });
   for (size_t k = 0; k < scored.size(); ++k) {
     const Point64& v = scored[k].v;
-    if (k > 0 && scored[k - 1].v == v) continue;
+    if ((k > 0 && scored[k - 1].v == v) || excluded.holds(v)) continue;
     bool covered = false;
     bool clash = false;
     for (size_t r = 0; r < placements.size() && !clash; ++r) {
@@ -239,6 +221,37 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
     }
   }
   return best;
+}
+
+}  // namespace
+
+PlaceResult try_place(NestContext& context, const std::vector<Placement>& placements, int32_t p,
+                      int32_t mode) {
+  const Paths64 rect = placement_rect(context, p);
+  if (rect.empty()) return {};
+  Paths64 obstacles;
+  std::vector<size_t> first_path;  // of each placement's NFP in obstacles, and the end
+  Paths64 free;
+  if (!placements.empty()) {
+    for (const Placement& q : placements) {
+      first_path.push_back(obstacles.size());
+      append_translated(obstacles, get_nfp(context, q.part, p), q.x, q.y);
+    }
+    first_path.push_back(obstacles.size());
+    // The difference keeps the free region's area; where it has none (a
+    // zero-width rectangle, a slot exactly the part's size) it drops it.
+    free = Difference(rect, obstacles);
+  }
+  // The chosen position is tested against the placed outlines themselves;
+  // where a fault of the NFPs or of their rounding lets it pass, the next
+  // best one is chosen instead.
+  Excluded excluded;
+  for (;;) {
+    const PlaceResult best =
+        best_position(context, placements, p, mode, rect, excluded, obstacles, first_path, free);
+    if (!best.found || placement_clear(context, placements, p, best.x, best.y)) return best;
+    excluded.add({best.x, best.y});
+  }
 }
 
 namespace {

@@ -29,25 +29,10 @@ struct PlaceResult {
 
 // Best position of part p on a sheet holding `placements`: the first vertex
 // of the free region (placement rectangle minus the translated NFPs of the
-// placements) with the lowest score of `mode`.
+// placements) with the lowest score of `mode` that passes placement_clear
+// (placement_check.h), the exact test of the outlines.
 PlaceResult try_place(NestContext& context, const std::vector<Placement>& placements, int32_t p,
                       int32_t mode);
-
-// Depth inside an NFP that counts as none: where slanted edges meet,
-// positions are crossings of NFP edges rounded to the grid, and the NFPs'
-// own crossings are rounded too, together up to about 1.5 units. A position
-// inside across an edge parallel to an axis lies a whole unit in, and
-// never passes.
-inline constexpr double kPlacementRounding = 2.0;
-
-// True when part p at (x, y) lies less than kPlacementRounding inside the
-// NFP of every placement whose extent comes near its own, and not at all
-// across an NFP edge parallel to an axis: the exact test every position
-// passes before a layout takes it.
-bool depth_within_rounding(const Paths64& nfp, int64_t tx, int64_t ty);
-
-bool placement_clear(NestContext& context, const std::vector<Placement>& placements, int32_t p,
-                     int64_t x, int64_t y);
 
 // Score of placing part p at (x, y) on a sheet with the given bounds
 // (layout_bounds of its placements; the empty start values for an empty

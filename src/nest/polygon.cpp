@@ -188,6 +188,16 @@ Paths64 Difference(const Paths64& subject, const Paths64& clip) {
   return from_clipper(solution);
 }
 
+Paths64 Intersection(const Paths64& subject, const Paths64& clip) {
+  const auto clipper = make_clipper();
+  clipper->AddPaths(to_clipper(subject), ClipperLib::ptSubject, true);
+  clipper->AddPaths(to_clipper(clip), ClipperLib::ptClip, true);
+  ClipperLib::Paths solution;
+  clipper->Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero,
+                   ClipperLib::pftNonZero);
+  return from_clipper(solution);
+}
+
 Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path) {
   if (pattern.empty() || path.empty()) return {};
   // The clipper subtracts the points without an overflow check; the extreme

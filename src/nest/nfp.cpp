@@ -141,12 +141,14 @@ bool split_loops(const Path64& ring, Paths64& out, int depth) {
 // where it touches or where it rounds a crossing of its edges.
 constexpr int kMostSplits = 64;
 
-// The NFP with no point wound negatively: a path that meets itself is
-// split into its loops, and when one of them runs clockwise (a fold of
-// the rounding, which in the non-zero union of the obstacles would cancel
-// another NFP's cover) all of them are kept as separate rings, turned
-// counter-clockwise, so that every point the path covered stays covered.
-// Paths whose loops all run counter-clockwise stay as they are.
+// -p: turned half round, so it stays counter-clockwise.
+Path64 negated(Path64 p) {
+  for (Point64& q : p) q = {-q.x, -q.y};
+  return p;
+}
+
+}  // namespace
+
 Paths64 without_folds(Paths64 paths) {
   const auto plain = [](const Path64& path) { return area_sign(path) >= 0 && is_simple(path); };
   if (std::all_of(paths.begin(), paths.end(), plain)) return paths;
@@ -170,14 +172,6 @@ Paths64 without_folds(Paths64 paths) {
   }
   return out;
 }
-
-// -p: turned half round, so it stays counter-clockwise.
-Path64 negated(Path64 p) {
-  for (Point64& q : p) q = {-q.x, -q.y};
-  return p;
-}
-
-}  // namespace
 
 Paths64 boundary_sweep_nfp(const Path64& a, const Path64& b) {
   if (a.empty() || b.empty()) return {};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -160,8 +161,11 @@ Paths64 without_folds(Paths64 paths) {
       out.push_back(std::move(path));
       continue;
     }
+    // Most paths that meet themselves only touch, with every loop running
+    // counter-clockwise; one pass of the polygon library tells them apart
+    // from the folded ones before they are split.
     loops.clear();
-    if (split_loops(path, loops, kMostSplits)) {
+    if (!winds_negatively(path) || split_loops(path, loops, kMostSplits)) {
       out.push_back(std::move(path));
       continue;
     }
@@ -173,12 +177,74 @@ Paths64 without_folds(Paths64 paths) {
   return out;
 }
 
+namespace {
+
+struct PointHash {
+  size_t operator()(const Point64& p) const {
+    const uint64_t h = static_cast<uint64_t>(p.x) * 0x9E3779B97F4A7C15u ^ static_cast<uint64_t>(p.y);
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+// The solid paths of a union of `input`, each that may fold repaired. The
+// union folds a path only where it rounds a crossing of the input's edges
+// to the grid: a path whose every vertex is one of the input's follows the
+// input's edges exactly and runs round its region once.
+Paths64 solid_unfolded(const Paths64& input, Paths64 united) {
+  Paths64 solid = solid_paths(std::move(united));
+  // The union mostly keeps the input's vertices in their order, dropping
+  // a few: each vertex is looked for a few places on from the last one
+  // found, and only where that fails in a set of all of them.
+  std::vector<Point64> flat;
+  for (const Path64& path : input) flat.insert(flat.end(), path.begin(), path.end());
+  constexpr size_t kLookAhead = 4;
+  size_t cursor = flat.size();
+  std::unordered_set<Point64, PointHash> known;
+  const auto is_new = [&](const Point64& v) {
+    if (flat.empty()) return true;
+    if (cursor < flat.size()) {
+      for (size_t step = 1; step <= kLookAhead; ++step) {
+        const size_t k = (cursor + step) % flat.size();
+        if (flat[k] == v) {
+          cursor = k;
+          return false;
+        }
+      }
+    } else if (known.empty() && cursor == flat.size()) {
+      // The first vertex: found by one pass, which places the cursor.
+      const auto it = std::find(flat.begin(), flat.end(), v);
+      if (it == flat.end()) return true;
+      cursor = static_cast<size_t>(it - flat.begin());
+      return false;
+    }
+    cursor = flat.size() + 1;  // out of order: the set from now on
+    if (known.empty()) {
+      known.reserve(flat.size());
+      known.insert(flat.begin(), flat.end());
+    }
+    return !known.contains(v);
+  };
+  Paths64 out;
+  out.reserve(solid.size());
+  for (Path64& path : solid) {
+    if (std::none_of(path.begin(), path.end(), is_new)) {
+      out.push_back(std::move(path));
+      continue;
+    }
+    for (Path64& ring : without_folds({std::move(path)})) out.push_back(std::move(ring));
+  }
+  return out;
+}
+
+}  // namespace
+
 Paths64 boundary_sweep_nfp(const Path64& a, const Path64& b) {
   if (a.empty() || b.empty()) return {};
   if (a.size() > kNfpPairLimit / b.size()) throw std::length_error("boundary sweep too large");
   // The Minkowski result is united already; the second union normalises the
   // vertex lists the same way as every other boolean result of the engine.
-  return solid_paths(Union(MinkowskiDiff(b, a)));
+  const Paths64 swept = MinkowskiDiff(b, a);
+  return solid_unfolded(swept, Union(swept));
 }
 
 namespace {
@@ -207,7 +273,7 @@ Paths64 united_cycles(Paths64 cycles, const Path64& a, const PreparedOutline& pa
       cycles.push_back(core);
     }
   }
-  return solid_paths(Union(union_dropping_collinear(cycles)));
+  return solid_unfolded(cycles, Union(union_dropping_collinear(cycles)));
 }
 
 }  // namespace
@@ -255,7 +321,7 @@ Paths64 nfp_by_method(const Path64& a, const PreparedOutline& pa, const Path64& 
 Paths64 nfp_of_prepared(const Path64& a, const PreparedOutline& pa, const Path64& b,
                         const PreparedOutline& pb) {
   if (a.empty() || b.empty()) return {};
-  return without_folds(nfp_by_method(a, pa, b, pb));
+  return nfp_by_method(a, pa, b, pb);
 }
 
 Paths64 convolution_nfp(const Path64& a, const PreparedOutline& pa, const Path64& b,
@@ -266,7 +332,7 @@ Paths64 convolution_nfp(const Path64& a, const PreparedOutline& pa, const Path64
 Paths64 outer_face_nfp(const PreparedOutline& pa, const PreparedOutline& pb) {
   const Path64 outer = outer_face(reduced_convolution(pa.ring, negated(pb.ring), kNfpPairLimit));
   if (outer.empty()) return {};
-  return solid_paths(Union(union_dropping_collinear({outer})));
+  return solid_unfolded({outer}, Union(union_dropping_collinear({outer})));
 }
 
 const PreparedOutline& part_outline(NestContext& context, int32_t p) {

@@ -59,6 +59,10 @@ Paths64 Difference(const Paths64& subject, const Paths64& clip);
 // Non-zero intersection of subject and clip, same conventions as Union.
 Paths64 Intersection(const Paths64& subject, const Paths64& clip);
 
+// Whether some point lies in a face the closed path winds around
+// negatively (clockwise), as the polygon library finds the faces.
+bool winds_negatively(const Path64& path);
+
 // Non-zero union that also drops vertices lying on a straight run, as the
 // clipper's own Minkowski operation returns its result.
 Paths64 union_dropping_collinear(const Paths64& paths);

@@ -107,7 +107,8 @@ struct Excluded {
 PlaceResult best_position(NestContext& context, const std::vector<Placement>& placements, int32_t p,
                           int32_t mode, const Paths64& rect, const Excluded& excluded,
                           const Paths64& obstacles, const std::vector<size_t>& first_path,
-                          const Paths64& free) {
+                          const Paths64& free, const IndexedPaths& blocked,
+                          const IndexedPaths& region) {
   const Point64 corner = rect[0][2];  // (sheet width - w, sheet height - h)
   const LayoutBounds bounds = layout_bounds(context, placements);
   PlaceResult best;
@@ -154,8 +155,6 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
     max_x = std::min(max_x, checked_sub(bounds.max_x, part.width));
     max_y = std::min(max_y, checked_sub(bounds.max_y, part.height));
   }
-  const IndexedPaths blocked = index_paths(obstacles);
-  const IndexedPaths region = index_paths(free);
   // Scored first and tried from the lowest score up (ties in the order
   // found), so the first that passes the point tests is the best of them.
   struct Scored {
@@ -245,10 +244,12 @@ PlaceResult try_place(NestContext& context, const std::vector<Placement>& placem
   // The chosen position is tested against the placed outlines themselves;
   // where a fault of the NFPs or of their rounding lets it pass, the next
   // best one is chosen instead.
+  const IndexedPaths blocked = index_paths(obstacles);
+  const IndexedPaths region = index_paths(free);
   Excluded excluded;
   for (;;) {
-    const PlaceResult best =
-        best_position(context, placements, p, mode, rect, excluded, obstacles, first_path, free);
+    const PlaceResult best = best_position(context, placements, p, mode, rect, excluded, obstacles,
+                                           first_path, free, blocked, region);
     if (!best.found || placement_clear(context, placements, p, best.x, best.y)) return best;
     excluded.add({best.x, best.y});
   }

@@ -8,6 +8,12 @@
 //   BM_NestRepack/N        the job packed again on a warm context (the NFPs
 //                          cached), as an interactive re-nest does.
 //   BM_NestGrowth          time of 400 pieces over time of 200, per family.
+//   BM_NestCadOutline/K    4 copies of an outline as CAD programs export
+//                          them, cold context: K = 0 a disc of 20 000
+//                          vertices, 1 a star, 2 a gear, 3 a comb of 5 000.
+//   BM_NestSelfCrossing/C  100 distinct polygons of 6 to 16 vertices, cold
+//                          context: C = 1 each with its points out of order
+//                          (crossing itself), C = 0 the same simple.
 //
 // Counters: per_piece (time per piece), nfps (NFPs computed), sheets.
 #include <benchmark/benchmark.h>
@@ -117,5 +123,37 @@ void BM_NestGrowth(benchmark::State& state) {
   state.counters["time_400_over_200"] = ratio;
 }
 BENCHMARK(BM_NestGrowth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_NestCadOutline(benchmark::State& state) {
+  const TestPart outlines[] = {disc_part(20000, 10000), star_part(5000, 15000, 9000),
+                               gear_part(1000, 13500, 15000), comb_part(1250, 12, 2000, 6000)};
+  Instance inst;
+  inst.parts = {outlines[state.range(0)]};
+  inst.pieces.assign(4, {0});
+  inst.sheet_width = 200000;
+  inst.sheet_height = 100000;
+  Run last;
+  for (auto _ : state) last = pack_cold(inst, 1);
+  report(state, last, 4);
+}
+BENCHMARK(BM_NestCadOutline)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_NestSelfCrossing(benchmark::State& state) {
+  Rng rng{25};
+  Instance inst;
+  for (int32_t i = 0; i < 100; ++i) {
+    // The simple polygon is the crossing one before its points are swapped.
+    Rng same = rng;
+    const TestPart crossing = self_crossing_polygon(rng, part_size);
+    inst.parts.push_back(state.range(0) == 1 ? crossing : random_polygon(same, part_size));
+    inst.pieces.push_back({i});
+  }
+  inst.sheet_width = sheet_width;
+  inst.sheet_height = sheet_height;
+  Run last;
+  for (auto _ : state) last = pack_cold(inst, 1);
+  report(state, last, 100);
+}
+BENCHMARK(BM_NestSelfCrossing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

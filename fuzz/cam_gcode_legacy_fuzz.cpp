@@ -95,6 +95,23 @@ void test_input(const uint8_t* data, size_t size) {
 
   // Sizes first: with no buffers, MT_EBUFS and all three lengths.
   const Answer sizes = run(nullptr, 0, nullptr, 0);
+  if (sizes.result == MT_EMOVE || sizes.result == MT_EPOST) {
+    // Refused: no program, and the messages saying why, copied whenever
+    // they fit; the program buffer is never touched.
+    FUZZ_CHECK(sizes.len == 0 && sizes.lines == 0 && sizes.msg_len > 0);
+    const auto m = static_cast<size_t>(sizes.msg_len);
+    std::vector<char> prog(64, fuzz::kFill);
+    std::vector<char> msgs(m + 1 + fuzz::kGuard, fuzz::kFill);
+    const Answer shorter = run(prog.data(), 64, msgs.data(), sizes.msg_len);
+    FUZZ_CHECK(shorter.result == sizes.result && shorter.msg_len == sizes.msg_len);
+    FUZZ_CHECK(fuzz::all_equal(msgs.data(), msgs.size(), fuzz::kFill));
+    const Answer told = run(prog.data(), 64, msgs.data(), sizes.msg_len + 1);
+    FUZZ_CHECK(told.result == sizes.result && told.msg_len == sizes.msg_len);
+    FUZZ_CHECK(msgs[m] == '\0' && std::strlen(msgs.data()) == m);
+    FUZZ_CHECK(fuzz::all_equal(msgs.data() + m + 1, fuzz::kGuard, fuzz::kFill));
+    FUZZ_CHECK(fuzz::all_equal(prog.data(), prog.size(), fuzz::kFill));
+    return;
+  }
   FUZZ_CHECK(sizes.result == MT_EBUFS);
   FUZZ_CHECK(sizes.len >= 0 && sizes.len < INT32_MAX);
   FUZZ_CHECK(sizes.lines >= 0);

@@ -1,7 +1,7 @@
 // mt_gcode_vectric and mt_gcode_vectric_job: any Vectric-format definition
-// with any moves gives G-code by the buffer protocol, or MT_EKIND,
-// MT_ETOOLCHANGE, MT_EFEED or MT_ENOBASE with nothing written; the line count agrees
-// with the text. An infinity or NaN where the call reads one gives
+// with any moves gives G-code by the buffer protocol, or MT_EKIND, or a
+// refusal (MT_ETOOLCHANGE, MT_EFEED, MT_EMOVE, ...) with nothing written;
+// the line count agrees with the text. An infinity or NaN where the call reads one gives
 // MT_EBADARGS with nothing written. Without job information the two
 // exports agree, and a post that only names a base writes what the base
 // writes.
@@ -98,6 +98,14 @@ bool may_write_extents(std::string_view text) {
   return mentions(text, "MIN") || mentions(text, "MAX") || mentions(text, "LENGTH");
 }
 
+// The answers of a call that refuses what the definition cannot write (a
+// tool change, feed, move or dwell, a missing base post, no post at all or
+// a rotary one), with nothing written.
+bool is_refusal(int32_t result) {
+  return result == MT_ETOOLCHANGE || result == MT_ENOBASE || result == MT_EFEED ||
+         result == MT_EMOVE || result == MT_EDWELL || result == MT_EPOST || result == MT_EROTARY;
+}
+
 // The program of one call by the buffer protocol, or nullopt when the call
 // refuses the toolpath (a tool change, feed or base post the definition
 // cannot give) and writes nothing.
@@ -109,7 +117,7 @@ std::optional<std::string> checked_program(Call&& call, std::string_view definit
     int32_t len = fuzz::kUnset;
     int32_t lines = fuzz::kUnset;
     const int32_t first = fuzz::checked(call(nullptr, 0, &len, &lines));
-    if (first == MT_ETOOLCHANGE || first == MT_ENOBASE || first == MT_EFEED) {
+    if (is_refusal(first)) {
       FUZZ_CHECK(len == fuzz::kUnset && lines == fuzz::kUnset);
       FUZZ_CHECK(fuzz::checked(call(buf.data(), static_cast<int32_t>(buf.size()), &len,
                                     &lines)) == first);
@@ -167,7 +175,7 @@ Outcome call_once(Call&& call, size_t room) {
     FUZZ_CHECK(fuzz::all_equal(buf.data() + len + 1, fuzz::kGuard, fuzz::kFill));
     o.text.assign(buf.data(), static_cast<size_t>(len));
   } else if (o.result != MT_EBUFS) {
-    FUZZ_CHECK(o.result == MT_ETOOLCHANGE || o.result == MT_ENOBASE || o.result == MT_EFEED);
+    FUZZ_CHECK(is_refusal(o.result));
     FUZZ_CHECK(len == fuzz::kUnset && o.lines == fuzz::kUnset);
     FUZZ_CHECK(fuzz::all_equal(buf.data(), buf.size(), fuzz::kFill));
   }
@@ -188,7 +196,7 @@ Outcome call_sized(Call&& call) {
   int32_t lines = fuzz::kUnset;
   const int32_t sizing = fuzz::checked(call(nullptr, 0, &len, &lines));
   if (sizing != MT_EBUFS) {
-    FUZZ_CHECK(sizing == MT_ETOOLCHANGE || sizing == MT_ENOBASE || sizing == MT_EFEED);
+    FUZZ_CHECK(is_refusal(sizing));
     FUZZ_CHECK(len == fuzz::kUnset && lines == fuzz::kUnset);
     return Outcome{sizing, {}, fuzz::kUnset};
   }
@@ -286,7 +294,7 @@ void test_input(const uint8_t* data, size_t size) {
       FUZZ_CHECK(marked_lines == lines);
       FUZZ_CHECK(std::string(again.data(), program->size()) == *program);
     } else {
-      FUZZ_CHECK(res == MT_ETOOLCHANGE || res == MT_ENOBASE || res == MT_EFEED);
+      FUZZ_CHECK(is_refusal(res));
       FUZZ_CHECK(marked_len == fuzz::kUnset && marked_lines == fuzz::kUnset);
     }
   }
@@ -308,7 +316,7 @@ void test_input(const uint8_t* data, size_t size) {
       FUZZ_CHECK(std::strlen(buf.data()) == static_cast<size_t>(job_len));
       FUZZ_CHECK(fuzz::all_equal(buf.data() + job_len + 1, fuzz::kGuard, fuzz::kFill));
     } else {
-      FUZZ_CHECK(sizing == MT_ETOOLCHANGE || sizing == MT_ENOBASE || sizing == MT_EFEED);
+      FUZZ_CHECK(is_refusal(sizing));
       FUZZ_CHECK(job_len == fuzz::kUnset && job_lines == fuzz::kUnset);
     }
   }

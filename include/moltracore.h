@@ -87,6 +87,18 @@ extern "C" {
                               was not given; nothing is written */
 #define MT_EFEED (-7)      /* Vectric posts: a move's feed differs from the one in force
                               and the post has no field to write it; nothing is written */
+#define MT_EMOVE (-8)      /* both post languages: a rapid or feed move of the toolpath that
+                              the post has no section or block for; nothing is written, the
+                              messages (mt_cam_gcode_legacy) say which */
+#define MT_EDWELL (-9)     /* Vectric posts: a dwell, and the post has no DWELL_MOVE block;
+                              nothing is written */
+#define MT_EPOST (-10)     /* both post languages: the text is no usable post of that
+                              language (a binary file, a post of the other language, no
+                              motion section or block, a line cut short); nothing is
+                              written, the messages (mt_cam_gcode_legacy) say why */
+#define MT_EROTARY (-11)   /* Vectric posts: the post wraps a linear axis round a rotary
+                              one (ROTARY_WRAP_X, ROTARY_WRAP_Y), which the library does not
+                              write; nothing is written */
 
 /* Version of this header. The library's own version is mt_version(); a
  * program may compare the two to find out whether it runs with the library it
@@ -280,8 +292,9 @@ MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
  * library's own numbered-section language.
  *
  * post_text:      the post definition, NUL-terminated; parsed afresh on
- *                 every call. Bad content never fails the call: it is read
- *                 with defaults and problems become messages.
+ *                 every call. Bad content inside a post is read with
+ *                 defaults and problems become messages; a text that is no
+ *                 post of this language fails the call (MT_EPOST below).
  * types:          count record types; data: MT_LEGACY_RECORD_DOUBLES (12)
  *                 doubles per record (record i at data[12 * i]). Fields a
  *                 type does not name are ignored:
@@ -310,8 +323,31 @@ MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
  * out_len:        the program length; out_lines: its number of lines.
  * msg_buf, msg_cap: receives the messages raised while generating (about
  *                 header moves below safe Z, inserted safe-Z lines, drill
- *                 cycles, post statements), joined by line feeds; may be
- *                 NULL. msg_len: the messages length.
+ *                 cycles, arcs written as feed moves, post statements),
+ *                 joined by line feeds; may be NULL. msg_len: the messages
+ *                 length. docs/messages.md lists every message with its
+ *                 meaning. A program that holds an address letter without a
+ *                 value (the F of "G1 X10.000 F" when the bracket after it
+ *                 wrote nothing), which a controller refuses to run, is
+ *                 still returned, and its messages then end with one that
+ *                 starts "Chuong trinh co dia chi khong co gia tri o dong "
+ *                 followed by the line number (from 1), ": " and the line.
+ *
+ * Every record is written or the call fails: an arc whose I and J both
+ * round to zero at the post's coordinate decimals is written as a feed move
+ * (section 40), a full circle (end = start at those decimals) as two half
+ * circles, and an arc whose section writes nothing as feed moves within
+ * 0.001 of the arc; a rapid or feed move whose section (20, 40) writes
+ * nothing fails the call with MT_EMOVE.
+ *
+ * Refusals: MT_EPOST when the text holds a control byte other than white
+ * space (a binary file), has none of the motion sections 20, 40, 50, 60
+ * with a template line (a Vectric definition, say), or has a template line
+ * in a section the generator runs that opens a '[' it never closes (a post
+ * cut inside a line); MT_EMOVE as above. With either code *out_len and
+ * *out_lines are 0, buf is untouched, *msg_len is the length of the
+ * messages, whose last one names the cause, and they are copied to msg_buf
+ * when it is given and holds msg_len + 1 bytes.
  *
  * Variation of the output-buffer protocol: *out_len, *out_lines and
  * *msg_len are always written after the argument checks. Both texts are
@@ -322,7 +358,8 @@ MT_API int32_t mt_cam_fmtint(double value, char* buf, int32_t cap);
  * or count > 0 with types or data NULL, or when one of the eight settings or
  * a field that its record's type names above is infinite or NaN (nothing
  * written; the arc's d11, the fields a type does not name and the records
- * of other types may hold anything); MT_EBUFS when a text does not fit. */
+ * of other types may hold anything); MT_EBUFS when a text does not fit;
+ * MT_EPOST, MT_EMOVE as above. */
 MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
                                    const double* data, int32_t count, const double* settings,
                                    int32_t settings_count, char* buf, int32_t cap,
@@ -385,6 +422,16 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   most 10000 per arc. Arc blocks with [Radius] but no [I] or [J] get the
  *   arc in pieces of at most a quarter turn. [Radius] is the distance from
  *   the start to the centre.
+ * - A rapid needs RAPID_MOVE (RETRACT_MOVE for a retract, where defined), a
+ *   feed (and an arc written as feed moves) FIRST_FEED_MOVE or FEED_MOVE (or
+ *   the plunge blocks for a plunge): MT_EMOVE otherwise, as a dropped move
+ *   would start the next cut from the wrong place.
+ * - An arc whose radius is below five steps of its [I]/[J] format (of
+ *   [Radius] for radius blocks), and below 0.005 (0.0005 when the post's
+ *   UNITS is inches) in any case, is written as a feed move to its end, as
+ *   is an arc whose end point writes the same X and Y text as its start and
+ *   that turns half a turn or less. One that turns further is a full circle:
+ *   it writes X and Y even where their format has mode C.
  * - A rapid straight up after a cut is a retract: RETRACT_MOVE where defined.
  * - A tool change record before the first feed or arc sets the tool and
  *   writes TOOLCHANGE, or nothing at all when it names the tool, speed and
@@ -392,9 +439,17 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   after it, a new tool number needs TOOLCHANGE
  *   (MT_ETOOLCHANGE otherwise); the same tool number starts a new segment
  *   (NEW_SEGMENT, else TOOLCHANGE; a changed speed without either needs
- *   SPINDLE_ON, else MT_ETOOLCHANGE). SPINDLE_ON follows the header and
- *   each tool change record, before the next move, unless the speed is
- *   negative or the toolpath is a laser one. [TP] is the previous tool.
+ *   SPINDLE_ON, else MT_ETOOLCHANGE). TOOLCHANGE is followed by NEW_SEGMENT
+ *   where the post has it (posts stop the spindle to change the tool and
+ *   start it there). In a post with an [S] field anywhere, a change of tool
+ *   or of speed (a speed of 0 or more, no laser power) whose TOOLCHANGE,
+ *   NEW_SEGMENT and SPINDLE_ON have no [S] is MT_ETOOLCHANGE: the next cut
+ *   would run with the spindle stopped or at the old speed. A post without
+ *   TOOLCHANGE has its header select the tool and speed of the last tool
+ *   change record before the first feed or arc. SPINDLE_ON follows the
+ *   header and each tool change record, before the next move, unless the
+ *   speed is negative or the toolpath is a laser one. [TP] is the previous
+ *   tool.
  * - Feeds: where a move's block has no feed field ([F], [FC], [FP]) and the
  *   controller holds another feed, FEED_RATE_CHANGE is written before it;
  *   if the feed is still not in force, MT_EFEED (a post with no feed field
@@ -404,6 +459,11 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *   feed unknown; one that writes nothing keeps it. The header's [FC] and
  *   [FP] are those of the first cut, past leading tool change records.
  * - A post that names a base post (POST_BASE) needs mt_gcode_vectric_job.
+ * - A text without motion blocks (RAPID_MOVE, the feed, plunge and arc
+ *   blocks, all missing or empty), or with a quoted line in a block that
+ *   lacks its closing quote, is no post: MT_EPOST, whatever the toolpath.
+ *   A post with ROTARY_WRAP_X or ROTARY_WRAP_Y wraps an axis round a rotary
+ *   one, which the library does not write: MT_EROTARY.
  *
  * Returns the program length;
  *   MT_EBADARGS  if pp_text, out_len or out_lines is NULL, count < 0, or
@@ -414,7 +474,8 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
  *                kinds may hold anything);
  *   MT_EKIND     if any kinds[i] is not 0..3: nothing is written, not even
  *                *out_len and *out_lines;
- *   MT_ETOOLCHANGE, MT_EFEED, MT_ENOBASE as above (nothing written);
+ *   MT_ETOOLCHANGE, MT_EFEED, MT_ENOBASE, MT_EMOVE, MT_EPOST, MT_EROTARY as
+ *                above (nothing written);
  *   MT_EBUFS     if buf is NULL or cap < length + 1 (*out_len and *out_lines
  *                are written, buf is untouched);
  *   MT_EINTERNAL if the program would reach 2^31 - 1 bytes, or on internal
@@ -452,6 +513,14 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
  *                tools that make a feed or arc, in the order they first do,
  *                as "T1 name, T2 name" (name: the tool's TOOLNAME; a tool
  *                without one is "T3" alone); empty when nothing cuts.
+ *                UNITS=MM or UNITS=INCHES (case-blind; also MILLIMETRES,
+ *                IN, INCH) is the toolpath's unit: where the post's UNITS
+ *                is the other one, X, Y, Z, I, J, feeds and safe_z are
+ *                converted (25.4 mm to the inch), and so are the extents
+ *                and the 0.001 of chords; other job information is written
+ *                as given. Without it, or with a post without UNITS, the
+ *                numbers are written as they stand. Any other UNITS value
+ *                is MT_EBADARGS (nothing written).
  * kinds, moves:  as above, and
  *                  0 tool change  element 2: laser power; above 0 makes a
  *                                 laser toolpath ([P]; JET_TOOL_ON before its
@@ -460,7 +529,8 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
  *                                 JET_TOOL_POWER when a tool change record of
  *                                 the same tool changes the power mid-cut)
  *                  4 dwell        element 0: seconds ([DWELL], DWELL_MOVE;
- *                                 nothing where the post has no DWELL_MOVE)
+ *                                 MT_EDWELL where the post has none: dwell
+ *                                 words differ by controller)
  *                MT_EKIND for kinds outside 0..4. An infinite or NaN laser
  *                power or dwell is MT_EBADARGS like the other elements.
  * Returns as mt_gcode_vectric. */
@@ -495,9 +565,34 @@ MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
  * call whose polygon work would leave +-2^25 returns MT_EINTERNAL instead
  * of a result that could be wrong. An NFP costs about the vertex counts
  * added when one of the two outlines is convex; two outlines that turn back
- * and forth all round (stars, combs) pair up to n x m edges and vertices,
- * and beyond 2^22 such pairs the call returns MT_EINTERNAL rather than
- * exhaust memory.
+ * and forth all round (stars, combs) pair up to n x m edges and vertices.
+ *
+ * Covering outlines: the context nests, in place of some outlines, a
+ * simple outline that contains the outline's region, made once when the
+ * context is created (positions stay those of the caller's outlines, which
+ * are therefore apart whenever the covering ones are; mt_nest_nfp gives the
+ * no-fit polygons of the covering outlines):
+ * - an outline that crosses or touches itself, or turns back in a spike, is
+ *   replaced by the region it winds around (non-zero fill): the outer
+ *   boundary of that region, its holes filled; where pieces of it touch at
+ *   a point, the triangle between their edges there joins them; pieces
+ *   that stay apart are replaced by their convex hull. Crossing points are
+ *   rounded to the integer grid (within 0.71 units).
+ * - a simple outline of 256 or more vertices (after dropping repeated and
+ *   straight ones) is simplified outwards: runs of vertices are replaced by
+ *   chords that pass outside them, so no point of the outline is lost, and
+ *   the covering outline lies at most T units outside it, T = 2 or a
+ *   ten-thousandth of the larger side of the outline's extent when that is
+ *   more (rounded up); it adds at most T times the perimeter to the area.
+ *   Only vertices are dropped, never moved. Outlines below 256 vertices and
+ *   convex ones are nested exactly as given. This bridges the notches that
+ *   rounding to the grid leaves in arcs (a rounded disc becomes convex).
+ * - while two parts would together still pair more than 2^22 edges and
+ *   vertices (which would exhaust memory), the one with more vertices gets
+ *   a coarser covering: T four times larger each step, up to its convex
+ *   hull. Such a part may then be nested with much more room than T.
+ * With spacing (mt_nest_create_spaced) the grown outlines are covered, so
+ * the spacing is kept; parts may then lie up to 2 T further apart.
  *
  * Several threads may call mt_nest_nfp, mt_nest_pack and mt_nest_compact on
  * one context at the same time; mt_nest_destroy must not overlap any other
@@ -509,7 +604,9 @@ typedef struct mt_nest mt_nest;
  * (a count of 0 or less gives an empty outline, which blocks nothing but still
  * keeps the part inside the sheet by its width and height), widths[i] and
  * heights[i]; n parts; every sheet is sheet_width by sheet_height. Ranges of
- * parts may overlap. Outlines are copied as given, not validated; reading
+ * parts may overlap. Outlines are copied, and the copies of outlines that
+ * cross themselves or have many vertices replaced by covering outlines (see
+ * above); the caller's arrays are not read afterwards; reading
  * points[offsets[i] + counts[i] - 1] must be valid for the caller's array.
  * Returns NULL if n < 0, or n > 0 with any of the five arrays NULL, or an
  * offset below 0 for a part with vertices, or a width or height below 0

@@ -25,6 +25,10 @@ namespace MoltraCore
         public const int ToolChange = -5;     // MT_ETOOLCHANGE
         public const int NoBase = -6;         // MT_ENOBASE
         public const int Feed = -7;           // MT_EFEED
+        public const int Move = -8;           // MT_EMOVE
+        public const int Dwell = -9;          // MT_EDWELL
+        public const int NotAPost = -10;      // MT_EPOST
+        public const int Rotary = -11;        // MT_EROTARY
 
         public static string Name(int code)
         {
@@ -37,6 +41,10 @@ namespace MoltraCore
                 case ToolChange: return "MT_ETOOLCHANGE";
                 case NoBase: return "MT_ENOBASE";
                 case Feed: return "MT_EFEED";
+                case Move: return "MT_EMOVE";
+                case Dwell: return "MT_EDWELL";
+                case NotAPost: return "MT_EPOST";
+                case Rotary: return "MT_EROTARY";
                 default: return code.ToString();
             }
         }

@@ -32,8 +32,10 @@ from typing import Iterable, Mapping, Optional, Sequence, Tuple, Union
 
 __all__ = [
     "MoltraError", "BadArguments", "UnknownKind", "InternalError", "ToolChangeNotWritable",
-    "BasePostMissing", "FeedNotWritable",
+    "BasePostMissing", "FeedNotWritable", "MoveNotWritable", "DwellNotWritable", "NotAPost",
+    "RotaryPost",
     "OK", "EBADARGS", "EBUFS", "EKIND", "EINTERNAL", "ETOOLCHANGE", "ENOBASE", "EFEED",
+    "EMOVE", "EDWELL", "EPOST", "EROTARY",
     "load", "library_path", "version", "version_info", "probes",
     "sum_values", "format_number", "evaluate", "PostInfo", "post_info",
     "SectionOutput", "run_sections", "format_coordinate", "format_rate",
@@ -52,6 +54,10 @@ EINTERNAL = -4
 ETOOLCHANGE = -5
 ENOBASE = -6
 EFEED = -7
+EMOVE = -8
+EDWELL = -9
+EPOST = -10
+EROTARY = -11
 
 _CODE_NAMES = {
     EBADARGS: "MT_EBADARGS",
@@ -61,6 +67,10 @@ _CODE_NAMES = {
     ETOOLCHANGE: "MT_ETOOLCHANGE",
     ENOBASE: "MT_ENOBASE",
     EFEED: "MT_EFEED",
+    EMOVE: "MT_EMOVE",
+    EDWELL: "MT_EDWELL",
+    EPOST: "MT_EPOST",
+    EROTARY: "MT_EROTARY",
 }
 
 
@@ -104,9 +114,30 @@ class FeedNotWritable(MoltraError, ValueError):
     post has no field to write it."""
 
 
+class MoveNotWritable(MoltraError, ValueError):
+    """MT_EMOVE: a rapid or feed move that the post has no section or block
+    for."""
+
+
+class DwellNotWritable(MoltraError, ValueError):
+    """MT_EDWELL: a dwell, and the Vectric post has no DWELL_MOVE block."""
+
+
+class NotAPost(MoltraError, ValueError):
+    """MT_EPOST: the text is no usable post of its language: a binary file,
+    a post of the other language, no motion section or block, or a line cut
+    short."""
+
+
+class RotaryPost(MoltraError, ValueError):
+    """MT_EROTARY: the Vectric post wraps an axis round a rotary one
+    (ROTARY_WRAP_X, ROTARY_WRAP_Y), which the library does not write."""
+
+
 _ERRORS = {EBADARGS: BadArguments, EKIND: UnknownKind, EINTERNAL: InternalError,
            ETOOLCHANGE: ToolChangeNotWritable, ENOBASE: BasePostMissing,
-           EFEED: FeedNotWritable}
+           EFEED: FeedNotWritable, EMOVE: MoveNotWritable, EDWELL: DwellNotWritable,
+           EPOST: NotAPost, EROTARY: RotaryPost}
 
 
 def _raise(function: str, code: int, detail: str = "") -> None:
@@ -637,7 +668,11 @@ def gcode(post_text: Union[str, bytes], records: Iterable[RecordLike],
             cap, msg_cap = out_len.value + 1, msg_len.value + 1
             continue
         if rc < 0:
-            _raise("mt_cam_gcode_legacy", rc)
+            # A refused post or move comes with messages that say why.
+            detail = ""
+            if rc in (EMOVE, EPOST) and 0 <= msg_len.value < msg_cap:
+                detail = _text(msg.raw[: msg_len.value])
+            _raise("mt_cam_gcode_legacy", rc, detail)
         messages = _text(msg.raw[: msg_len.value])
         return Program(_text(buf.raw[: out_len.value]), lines.value,
                        tuple(messages.split("\n")) if messages else ())

@@ -202,6 +202,8 @@ class LegacyPrograms(unittest.TestCase):
             "Post dung [FOO] chua ho tro.",
             "Post khong phat duoc lenh nhac dao o $25 - da tu chen G0 Z<an toan> de giu an "
             "toan. Kiem tra lai post.",
+            "Chuong trinh co dia chi khong co gia tri o dong 3: G1 X1.000 Y1.000 Z-2.000 F100 Q"
+            " - may se bao loi, kiem tra post.",
         ))
 
     def test_long_programs_are_retried_with_the_reported_length(self):
@@ -215,6 +217,15 @@ class LegacyPrograms(unittest.TestCase):
     def test_settings_are_checked(self):
         with self.assertRaises(mt.BadArguments):
             mt.gcode("", [], [5.0] * 7)
+
+    def test_refused_posts_raise_with_the_reason(self):
+        # No rapid section: the rapid would be lost and the next cut start
+        # from the wrong place.
+        with self.assertRaises(mt.MoveNotWritable) as caught:
+            mt.gcode("$40\nG1 X[AX] Y[AY] Z[AZ]\n", [(1, (10, 20))], mt.JobSettings(safe_z=5))
+        self.assertIn("$20", str(caught.exception))
+        with self.assertRaises(mt.NotAPost):
+            mt.gcode("\x01\x02\x03", [(1, (10, 20))], mt.JobSettings(safe_z=5))
 
 
 class VectricPrograms(unittest.TestCase):

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cam/gcode_text.h"
+#include "cam/line_numbering.h"
 #include "cam/tool_state.h"
 
 namespace mt {
@@ -32,6 +33,21 @@ constexpr std::array<std::string_view, 4> kDrillFirst = {"G81", "G83", "G73", "G
 // The preference truncated toward zero; only the value 1 changes the order,
 // so NaN and huge values need no conversion.
 int32_t preference_of(double d7) { return d7 >= 1.0 && d7 < 2.0 ? 1 : 0; }
+
+// Whether a line from `first` on is a program line: one that is not blank
+// once its line-number placeholder is gone and is no comment or tape mark
+// ('%'). A cycle section that writes none (its statements skipped every
+// template line) has not drilled the hole.
+bool writes_program_line(const std::vector<std::string>& lines, size_t first) {
+  for (size_t n = first; n < lines.size(); ++n) {
+    const std::string line = remove_line_placeholders(lines[n]);
+    const size_t i = skip_spaces(line, 0);
+    if (i == line.size()) continue;
+    const char c = line[i];
+    if (c != '(' && c != ';' && c != '%' && c != '\'') return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -113,14 +129,24 @@ void process_drill_record(GcodeJob& job, const ToolpathRecord& r) {
                     {"AX", r.d[0]},
                     {"AY", r.d[1]}});
 
+  // The next-hole section may write nothing but X and Y, leaving the R
+  // plane, depth and feed of the first hole in force; a hole that asks for
+  // other ones restates them with the cycle's own section, which a
+  // controller takes as a new cycle without ending the one in force.
   const DrillCycle& cycle = job.post.drill_cycles[static_cast<size_t>(k)];
+  const bool same_words = continuing && r.d[2] == job.cycle_r_plane &&
+                          r.d[5] == job.cycle_bottom && r.d[6] == job.cycle_feed;
   const int32_t section =
-      continuing && cycle.next_section != 0 ? cycle.next_section : cycle.section;
+      same_words && cycle.next_section != 0 ? cycle.next_section : cycle.section;
   const size_t first = run_job_section(job, section);
 
-  if (!block_lacks_value(job.lines, first)) {
+  const bool wrote = writes_program_line(job.lines, first);
+  if (wrote && !block_lacks_value(job.lines, first)) {
     mark_cycle_lines(job, first);
     job.active_cycle = k;
+    job.cycle_r_plane = r.d[2];
+    job.cycle_bottom = r.d[5];
+    job.cycle_feed = r.d[6];
     job.current_z = cycle.retract_mode == 0 ? s.safe_z : r.d[2];
     moved_to(job, r.d[0], r.d[1]);
     return;
@@ -128,8 +154,11 @@ void process_drill_record(GcodeJob& job, const ToolpathRecord& r) {
 
   job.lines.resize(first);
   job.failed_cycles.insert(k);
+  // Either way the hole is not drilled by the cycle's lines: it is plunged,
+  // and the cycle is not trusted with another hole.
   job.run.messages.emplace_back(
-      "Chu trinh khoan cua post thieu gia tri dia chi - bo, chuyen sang dam thang G1.");
+      wrote ? "Chu trinh khoan cua post thieu gia tri dia chi - bo, chuyen sang dam thang G1."
+            : "Chu trinh khoan cua post khong viet dong nao - bo, chuyen sang dam thang G1.");
   end_active_cycle(job);
   drill_by_plunge(job, r);
   moved_to(job, r.d[0], r.d[1]);

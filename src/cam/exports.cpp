@@ -81,6 +81,15 @@ MT_API int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types,
         std::span<const double>(data, n * mt::kRecordDoubles),
         mt::job_settings_from(std::span<const double>(settings, mt::kJobSettingCount)));
 
+    if (out.refusal != mt::GcodeRefusal::None) {
+      // No program; the messages say why, for a caller that gave room.
+      *out_len = 0;
+      *out_lines = 0;
+      *msg_len = mt::text_length(out.messages);
+      if (msg_buf != nullptr && mt::text_fits(out.messages, msg_buf, msg_cap))
+        mt::copy_text(out.messages, msg_buf);
+      return out.refusal == mt::GcodeRefusal::UnwritableMove ? MT_EMOVE : MT_EPOST;
+    }
     *out_len = mt::text_length(out.program);
     *out_lines = out.line_count >= static_cast<size_t>(INT32_MAX)
                      ? INT32_MAX

@@ -3,6 +3,8 @@
 #include "cam/gcode_driver.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "cam/drilling.h"
 #include "cam/gcode_job.h"
@@ -10,7 +12,9 @@
 #include "cam/modal_filter.h"
 #include "cam/motion_output.h"
 #include "cam/program_header.h"
+#include "cam/post_check.h"
 #include "cam/post_sections.h"
+#include "cam/program_check.h"
 #include "cam/tool_state.h"
 #include "frame/text.h"
 
@@ -32,6 +36,17 @@ GcodeOutput generate_gcode(std::string_view post_text, std::span<const int32_t> 
   GcodeJob job;
   job.post = parse_post_definition(post_text);
   job.settings = settings;
+  GcodeOutput out;
+  bool has_moves = false;
+  for (int32_t type : types)
+    has_moves = has_moves || type == Rapid || type == LinearFrom || type == Linear ||
+                type == Arc || type == DrillHole;
+  std::string unusable = unusable_post_message(post_text, job.post, has_moves);
+  if (!unusable.empty()) {
+    out.refusal = GcodeRefusal::UnusablePost;
+    out.messages = std::move(unusable);
+    return out;
+  }
 
   set_job_variables(job);
   job.rapid_word = find_rapid_word(job.post);
@@ -47,10 +62,16 @@ GcodeOutput generate_gcode(std::string_view post_text, std::span<const int32_t> 
 
   for (size_t i = 0; i < types.size(); ++i) {
     const ToolpathRecord record = record_at(types, data, i);
+    job.record_index = i;
     if (record.type == DrillHole)
       process_drill_record(job, record);
     else
       process_motion_record(job, record);
+    if (job.move_refused) {
+      out.refusal = GcodeRefusal::UnwritableMove;
+      out.messages = join_lines(job.run.messages);
+      return out;
+    }
   }
 
   end_active_cycle(job);
@@ -63,8 +84,9 @@ GcodeOutput generate_gcode(std::string_view post_text, std::span<const int32_t> 
         "Kiem tra lai post.");
 
   filter_modal_words(job.post, job.lines, job.cycle_lines);
-  GcodeOutput out;
   out.program = numbered_program(job.post, job.lines);
+  std::string valueless = valueless_word_message(out.program);
+  if (!valueless.empty()) job.run.messages.push_back(std::move(valueless));
   out.messages = join_lines(job.run.messages);
   out.line_count = job.lines.size();
   return out;

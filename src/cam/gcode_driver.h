@@ -12,10 +12,18 @@
 
 namespace mt {
 
+// Why a generation gave no program.
+enum class GcodeRefusal {
+  None,
+  UnwritableMove,  // a record's motion section wrote nothing
+  UnusablePost,    // the text is no post the generator can use
+};
+
 struct GcodeOutput {
-  std::string program;   // every line followed by a line feed
-  std::string messages;  // joined by line feeds
+  std::string program;   // every line followed by a line feed; empty when refused
+  std::string messages;  // joined by line feeds; when refused, the last one says why
   size_t line_count = 0;
+  GcodeRefusal refusal = GcodeRefusal::None;
 };
 
 // The whole generation: types and data hold one type and kRecordDoubles

@@ -40,6 +40,14 @@ void set_numbers(GcodeJob& job,
   for (const auto& [name, value] : values) set_number(job, name, value);
 }
 
+void refuse_move(GcodeJob& job, int32_t section) {
+  if (job.move_refused) return;
+  job.move_refused = true;
+  job.run.messages.push_back("Post khong viet duoc chuyen dong cua ban ghi " +
+                             std::to_string(job.record_index) + " o $" +
+                             std::to_string(section) + " - khong tao chuong trinh.");
+}
+
 void mark_cycle_lines(GcodeJob& job, size_t first) {
   for (size_t i = first; i < job.lines.size(); ++i) job.cycle_lines.push_back(i);
 }

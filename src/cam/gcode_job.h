@@ -80,8 +80,21 @@ struct GcodeJob {
   double last_x = 0.0;
   double last_y = 0.0;
   int32_t active_cycle = -1;  // index into post.drill_cycles
+  // R plane, bottom and feed of the hole whose cycle words are in force: a
+  // further hole may only use the cycle's next-hole section when it asks for
+  // the same values, since that section may write nothing but X and Y.
+  double cycle_r_plane = 0.0;
+  double cycle_bottom = 0.0;
+  double cycle_feed = 0.0;
   std::set<int32_t> failed_cycles;
   bool no_cycle_reported = false;
+  // Index of the record being written, for messages.
+  size_t record_index = 0;
+  // Arc sections already reported as writing no arc (one message each).
+  std::set<int32_t> linearised_sections;
+  // Set when a record asks for a move the post writes nothing for; the
+  // generation stops and gives no program.
+  bool move_refused = false;
 };
 
 // Runs one post section in the job's context, appending to lines; returns
@@ -94,6 +107,11 @@ void set_number(GcodeJob& job, std::string_view name, double value);
 // Stores several number variables, in order.
 void set_numbers(GcodeJob& job,
                  std::initializer_list<std::pair<std::string_view, double>> values);
+
+// Refuses the job: the motion section of the current record wrote no line,
+// so the program would leave the move out and the next one would start from
+// the wrong place.
+void refuse_move(GcodeJob& job, int32_t section);
 
 // Adds the indices from `first` to the end of lines to cycle_lines.
 void mark_cycle_lines(GcodeJob& job, size_t first);

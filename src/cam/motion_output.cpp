@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "cam/arc_output.h"
 #include "cam/post_sections.h"
 #include "cam/tool_state.h"
 
@@ -61,19 +62,7 @@ void linear(GcodeJob& job, const ToolpathRecord& r) {
 
 void arc(GcodeJob& job, const ToolpathRecord& r) {
   fed_into_work(job);
-  set_numbers(job, {{"F", r.d[10]},
-                    {"I", r.d[3]},
-                    {"J", r.d[4]},
-                    {"II", r.d[3]},
-                    {"IJ", r.d[4]},
-                    {"R", r.d[5]},
-                    {"CX", r.d[6]},
-                    {"CY", r.d[7]},
-                    {"AI", r.d[8]},
-                    {"AJ", r.d[9]}});
-  // NaN compares unequal to 0, so an unknown direction takes section 50.
-  run_move_section(job, r.d[11] == 0.0 ? kArcOtherSection : kArcSection, r.d[0], r.d[1], r.d[2]);
-  moved_to(job, r.d[0], r.d[1]);
+  write_arc(job, r);
 }
 
 }  // namespace

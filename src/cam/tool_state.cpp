@@ -60,21 +60,23 @@ bool retract_to_safe_z(GcodeJob& job) {
 
 void force_retract_to_safe_z(GcodeJob& job) { run_retract(job); }
 
-void run_move_section(GcodeJob& job, int32_t section, double x, double y, double z) {
+bool run_move_section(GcodeJob& job, int32_t section, double x, double y, double z) {
   set_number(job, "AX", x);
   set_number(job, "AY", y);
   set_number(job, "AZ", z);
-  run_job_section(job, section);
+  const size_t first = run_job_section(job, section);
   job.current_z = z;
+  return first < job.lines.size();
 }
 
 void rapid_at_safe_z(GcodeJob& job, double x, double y) {
-  run_move_section(job, kRapidSection, x, y, job.settings.safe_z);
+  if (!run_move_section(job, kRapidSection, x, y, job.settings.safe_z))
+    refuse_move(job, kRapidSection);
 }
 
 void feed_to(GcodeJob& job, double x, double y, double z, double feed) {
   set_number(job, "F", feed);
-  run_move_section(job, kFeedSection, x, y, z);
+  if (!run_move_section(job, kFeedSection, x, y, z)) refuse_move(job, kFeedSection);
 }
 
 void moved_to(GcodeJob& job, double x, double y) {

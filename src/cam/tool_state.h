@@ -19,10 +19,11 @@ bool retract_to_safe_z(GcodeJob& job);
 void force_retract_to_safe_z(GcodeJob& job);
 
 // Runs a motion section with the target x, y, z in AX, AY, AZ; the tool is
-// at height z afterwards.
-void run_move_section(GcodeJob& job, int32_t section, double x, double y, double z);
+// at height z afterwards. Returns whether the section wrote a line.
+bool run_move_section(GcodeJob& job, int32_t section, double x, double y, double z);
 
-// The rapid of section 20 to x, y at safe Z.
+// The rapid of section 20 to x, y at safe Z. A section that writes nothing
+// refuses the job (refuse_move), as does an empty section 40 below.
 void rapid_at_safe_z(GcodeJob& job, double x, double y);
 
 // The feed move of section 40 to x, y, z at the given feed rate (F).

@@ -203,22 +203,93 @@ bool corners_fit(const Path64& a, size_t i, const Path64& b, size_t j) {
   return (same(a1, b1) && same(a2, b2)) || (same(a1, b2) && same(a2, b1));
 }
 
+namespace {
+
+// The edges of path that a point test needs for points in the box: those
+// that reach the box's rows and do not lie wholly left of it
+// (the winding number counts crossings of a ray to the right). Edges of
+// other rows or left of the box cross no such ray and hold no such point.
+Path64 edges_for_box(const Path64& path, const IndexedPaths::Box& box, std::vector<Point64>& ends) {
+  Path64 starts;
+  ends.clear();
+  const size_t n = path.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Point64& a = path[i];
+    const Point64& b = path[i + 1 == n ? 0 : i + 1];
+    if (std::max(a.y, b.y) < box.min_y || std::min(a.y, b.y) > box.max_y || std::max(a.x, b.x) < box.min_x)
+      continue;
+    starts.push_back(a);
+    ends.push_back(b);
+  }
+  return starts;
+}
+
+// Whether p lies strictly inside the region whose relevant edges are
+// starts[i]-ends[i] (edges_for_box), by the winding number.
+bool strictly_inside_edges(const Path64& starts, const std::vector<Point64>& ends, const Point64& p) {
+  int winding = 0;
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const Point64& a = starts[i];
+    const Point64& b = ends[i];
+    const bool near = between(p.x, a.x, b.x) && between(p.y, a.y, b.y);
+    const bool crosses = (a.y <= p.y) != (b.y <= p.y);
+    if (!near && !crosses) continue;
+    const int side = orientation(a, b, p);
+    if (side == 0 && near) return false;
+    if (a.y <= p.y) {
+      if (b.y > p.y && side > 0) ++winding;
+    } else if (b.y <= p.y && side < 0) {
+      --winding;
+    }
+  }
+  return winding != 0;
+}
+
+}  // namespace
+
 bool outlines_apart(const Path64& a, const Point64& at_a, const Path64& b, const Point64& at_b) {
   const Paths64 moved_a = translate_paths({a}, at_a.x, at_a.y);
   const Paths64 moved_b = translate_paths({b}, at_b.x, at_b.y);
-  // A vertex of one strictly inside the other settles it without the
-  // boolean operation.
   const IndexedPaths in_a = index_paths(moved_a);
   const IndexedPaths in_b = index_paths(moved_b);
+  // Only where the boxes overlap can they share area.
+  const IndexedPaths::Box& ba = in_a.boxes[0];
+  const IndexedPaths::Box& bb = in_b.boxes[0];
+  const IndexedPaths::Box common{std::max(ba.min_x, bb.min_x), std::max(ba.min_y, bb.min_y),
+                                 std::min(ba.max_x, bb.max_x), std::min(ba.max_y, bb.max_y)};
+  if (common.min_x >= common.max_x || common.min_y >= common.max_y) return true;
+  // A vertex of one strictly inside the other settles it without the
+  // boolean operation; such a vertex lies strictly inside the other's box
+  // and in the common one.
+  const auto inside_box = [](const IndexedPaths::Box& box, const Point64& v) {
+    return v.x > box.min_x && v.x < box.max_x && v.y > box.min_y && v.y < box.max_y;
+  };
+  std::vector<Point64> ends;
+  Path64 starts = edges_for_box(moved_b[0], common, ends);
   for (const Point64& v : moved_a[0])
-    if (strictly_inside_path(in_b, 0, v)) return false;
+    if (inside_box(bb, v) && strictly_inside_edges(starts, ends, v)) return false;
+  starts = edges_for_box(moved_a[0], common, ends);
   for (const Point64& v : moved_b[0])
-    if (strictly_inside_path(in_a, 0, v)) return false;
+    if (inside_box(ba, v) && strictly_inside_edges(starts, ends, v)) return false;
   const double whole = std::fabs(signed_area(moved_a[0]));
   double kept = 0;
   for (const Path64& path : Difference(moved_a, moved_b))
     kept += signed_area(path);
   return kept == whole;
+}
+
+bool parts_apart(NestContext& context, int32_t a, const Point64& at_a, int32_t b, const Point64& at_b) {
+  CornerFitCache& cache = context.corner_fits;
+  const CornerFitKey key{nfp_key(a, b), checked_sub(at_b.x, at_a.x), checked_sub(at_b.y, at_a.y)};
+  {
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    const auto it = cache.apart.find(key);
+    if (it != cache.apart.end()) return it->second;
+  }
+  const bool apart = outlines_apart(context.parts[static_cast<size_t>(a)].outline, {0, 0},
+                                    context.parts[static_cast<size_t>(b)].outline, {key.dx, key.dy});
+  const std::lock_guard<std::mutex> lock(cache.mutex);
+  return cache.apart.emplace(key, apart).first->second;
 }
 
 bool in_closed_region(const IndexedPaths& paths, const Point64& p) {

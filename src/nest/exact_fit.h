@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "nest/nest_context.h"
 #include "nest/polygon.h"
 
 namespace mt {
@@ -48,6 +49,10 @@ bool corners_fit(const Path64& a, size_t i, const Path64& b, size_t j);
 // the axes; elsewhere the rounding of crossings to the grid may report a
 // touch as an overlap, never the other way round.
 bool outlines_apart(const Path64& a, const Point64& at_a, const Path64& b, const Point64& at_b);
+
+// outlines_apart for parts a and b of the context at the given positions,
+// each answer computed once per pair and relative position.
+bool parts_apart(NestContext& context, int32_t a, const Point64& at_a, int32_t b, const Point64& at_b);
 
 // True when p lies in the non-zero fill of the paths or on one of their
 // boundaries.

@@ -19,6 +19,7 @@
 #include "nest/nest_context.h"
 #include "nest/nfp.h"
 #include "nest/optimiser.h"
+#include "nest/outline_cover.h"
 #include "nest/packing.h"
 #include "nest/polygon.h"
 #include "nest/self_test.h"
@@ -175,8 +176,10 @@ MT_API mt_nest* mt_nest_create(const int64_t* points, const int32_t* offsets, co
                                int64_t sheet_width, int64_t sheet_height) {
   if (!creation_ok(points, offsets, counts, widths, heights, n)) return nullptr;
   return mt::guarded<mt_nest*>(nullptr, [&]() -> mt_nest* {
-    return make_context(points, offsets, counts, widths, heights, n, sheet_width, sheet_height)
-        .release();
+    auto nest =
+        make_context(points, offsets, counts, widths, heights, n, sheet_width, sheet_height);
+    mt::cover_outlines(nest->context);
+    return nest.release();
   });
 }
 
@@ -190,6 +193,7 @@ MT_API mt_nest* mt_nest_create_spaced(const int64_t* points, const int32_t* offs
     auto nest =
         make_context(points, offsets, counts, widths, heights, n, sheet_width, sheet_height);
     mt::apply_spacing(nest->context, spacing, margin);
+    mt::cover_outlines(nest->context);
     return nest.release();
   });
 }

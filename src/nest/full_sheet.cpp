@@ -4,6 +4,7 @@
 #include "nest/full_sheet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace mt {
@@ -259,6 +260,182 @@ bool boxes_cover(std::vector<Box>& boxes, int64_t dx, int64_t dy, CoverScratch& 
     if (low[1] <= 0) return uncovered_at(c + (xs[k + 1] - c) / 2);
   }
   return true;
+}
+
+namespace {
+
+// Disks are looked for on a grid over the outline's box, and outlines with
+// more vertices than this get none (each grid point measures every edge).
+constexpr int kDiskGrid = 24;
+constexpr size_t kMaxDiskVertices = 1024;
+// A disk smaller than this finds room nearly everywhere.
+constexpr int64_t kLeastDisk = kDiskSlack + 4;
+
+// True when p lies inside the counter-clockwise simple ring (by its
+// crossings; a point on the boundary may go either way, and is never asked:
+// its distance to the boundary is 0).
+bool inside_ring(const Path64& ring, const Point64& p) {
+  bool inside = false;
+  const size_t n = ring.size();
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const Point64& a = ring[i];
+    const Point64& b = ring[j];
+    if ((a.y > p.y) == (b.y > p.y)) continue;
+    // Sign of the crossing's x minus p.x, exact: every factor is below 2^26.
+    const int64_t side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+    if ((side > 0) == (b.y > a.y)) inside = !inside;
+  }
+  return inside;
+}
+
+// Distance from p to the nearest edge of the ring.
+double boundary_distance(const Path64& ring, const Point64& p) {
+  double best = std::numeric_limits<double>::max();  // squared until the end
+  const size_t n = ring.size();
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const double ax = static_cast<double>(ring[j].x), ay = static_cast<double>(ring[j].y);
+    const double ex = static_cast<double>(ring[i].x) - ax, ey = static_cast<double>(ring[i].y) - ay;
+    const double px = static_cast<double>(p.x) - ax, py = static_cast<double>(p.y) - ay;
+    const double length = ex * ex + ey * ey;
+    const double t = length > 0 ? std::clamp((px * ex + py * ey) / length, 0.0, 1.0) : 0.0;
+    const double qx = px - t * ex, qy = py - t * ey;
+    best = std::min(best, qx * qx + qy * qy);
+  }
+  return std::sqrt(best);
+}
+
+// The disk at p, of a whole radius one unit short of the boundary (so that
+// the rounding of the distance cannot take it outside); radius 0 outside.
+InnerDisk disk_at(const Path64& ring, const Point64& p) {
+  if (!inside_ring(ring, p)) return {p, 0};
+  return {p, std::max<int64_t>(0, static_cast<int64_t>(std::floor(boundary_distance(ring, p))) - 1)};
+}
+
+}  // namespace
+
+std::vector<InnerDisk> inner_disks(const Path64& outline, size_t keep) {
+  const size_t n = outline.size();
+  if (n < 3 || n > kMaxDiskVertices || keep == 0) return {};
+  for (const Point64& p : outline)
+    if (p.x < -kPolygonCoordinateLimit || p.x > kPolygonCoordinateLimit ||
+        p.y < -kPolygonCoordinateLimit || p.y > kPolygonCoordinateLimit)
+      return {};
+  const int sign = area_sign(outline);
+  if (sign == 0) return {};
+  Path64 ring = outline;
+  if (sign < 0) std::reverse(ring.begin(), ring.end());
+  if (!fills_once(ring)) return {};
+  int64_t x0 = ring[0].x, y0 = ring[0].y, x1 = ring[0].x, y1 = ring[0].y;
+  for (const Point64& p : ring) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  std::vector<InnerDisk> found;
+  for (int i = 1; i < kDiskGrid; ++i)
+    for (int j = 1; j < kDiskGrid; ++j) {
+      const InnerDisk d = disk_at(ring, {x0 + (x1 - x0) * i / kDiskGrid, y0 + (y1 - y0) * j / kDiskGrid});
+      if (d.radius >= kLeastDisk) found.push_back(d);
+    }
+  // Each grid disk moved uphill, by halving steps, to where it grows most.
+  const int64_t cell = std::max<int64_t>(1, std::max(x1 - x0, y1 - y0) / kDiskGrid);
+  for (InnerDisk& d : found)
+    for (int64_t step = cell / 2; step >= 1; step /= 2)
+      for (bool moved = true; moved;) {
+        moved = false;
+        for (const Point64 dir : {Point64{1, 0}, Point64{-1, 0}, Point64{0, 1}, Point64{0, -1}}) {
+          const InnerDisk e = disk_at(ring, {d.centre.x + dir.x * step, d.centre.y + dir.y * step});
+          if (e.radius > d.radius) {
+            d = e;
+            moved = true;
+          }
+        }
+      }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const InnerDisk& a, const InnerDisk& b) { return a.radius > b.radius; });
+  std::vector<InnerDisk> out;
+  for (const InnerDisk& d : found) {
+    const bool apart = std::all_of(out.begin(), out.end(), [&](const InnerDisk& e) {
+      const double gap = std::hypot(static_cast<double>(d.centre.x - e.centre.x),
+                                    static_cast<double>(d.centre.y - e.centre.y));
+      return gap >= 0.8 * static_cast<double>(d.radius + e.radius);
+    });
+    if (!apart) continue;
+    out.push_back(d);
+    if (out.size() == keep) break;
+  }
+  return out;
+}
+
+int64_t room_radius(int64_t r) {
+  // Radii step by an eighth: a disk loses at most that much of its radius.
+  int64_t rung = 0;
+  for (int64_t next = 4; next <= r; next += std::max<int64_t>(1, next / 16)) rung = next;
+  return rung;
+}
+
+namespace {
+
+void bound_room(DiskRoom& room) {
+  room.bounds.clear();
+  for (const Path64& path : room.region) {
+    Box b{path[0].x, path[0].y, path[0].x, path[0].y};
+    for (const Point64& p : path) {
+      b.x0 = std::min(b.x0, p.x);
+      b.y0 = std::min(b.y0, p.y);
+      b.x1 = std::max(b.x1, p.x);
+      b.y1 = std::max(b.y1, p.y);
+    }
+    room.bounds.push_back(b);
+  }
+}
+
+}  // namespace
+
+DiskRoom disk_room(const Paths64& placed, int64_t sheet_width, int64_t sheet_height, int64_t r) {
+  DiskRoom room;
+  room.radius = r;
+  const Paths64 sheet{{{0, 0}, {sheet_width, 0}, {sheet_width, sheet_height}, {0, sheet_height}}};
+  room.region = Difference(sheet, grown_union(placed, r, static_cast<double>(r) / 32));
+  bound_room(room);
+  return room;
+}
+
+void take_room(DiskRoom& room, const Paths64& placed) {
+  room.region = Difference(room.region, grown_union(placed, room.radius, static_cast<double>(room.radius) / 32));
+  bound_room(room);
+}
+
+Paths64 translations_with_room(const std::vector<InnerDisk>& disks,
+                               const std::vector<const DiskRoom*>& rooms, int64_t dx, int64_t dy) {
+  Paths64 left{{{0, 0}, {dx, 0}, {dx, dy}, {0, dy}}};
+  Box reach{0, 0, dx, dy};
+  for (size_t k = 0; k < disks.size(); ++k) {
+    const Point64 c = disks[k].centre;
+    const DiskRoom& room = *rooms[k];
+    // Only the paths that reach the translations still left matter there
+    // (a hole lies within its outer path's bounds, so it comes along).
+    Paths64 near;
+    for (size_t j = 0; j < room.region.size(); ++j) {
+      const Box& b = room.bounds[j];
+      if (b.x1 >= reach.x0 + c.x && b.x0 <= reach.x1 + c.x && b.y1 >= reach.y0 + c.y &&
+          b.y0 <= reach.y1 + c.y)
+        near.push_back(room.region[j]);
+    }
+    if (near.empty()) return {};
+    left = Intersection(left, translate_paths(near, -c.x, -c.y));
+    if (left.empty()) return {};
+    reach = {left[0][0].x, left[0][0].y, left[0][0].x, left[0][0].y};
+    for (const Path64& path : left)
+      for (const Point64& p : path) {
+        reach.x0 = std::min(reach.x0, p.x);
+        reach.y0 = std::min(reach.y0, p.y);
+        reach.x1 = std::max(reach.x1, p.x);
+        reach.y1 = std::max(reach.y1, p.y);
+      }
+  }
+  return left;
 }
 
 }  // namespace mt

@@ -60,4 +60,54 @@ bool uncovered_point(const std::vector<Box>& boxes, const std::vector<Point64>& 
 void append_overlap_boxes(std::vector<Box>& out, const std::vector<Box>& fixed, int64_t x,
                           int64_t y, const std::vector<Box>& moving, int64_t margin);
 
+// The same proof by disks, for parts whose inner boxes cover them poorly
+// (sloped outlines): a disk inside the part can only lie where the placed
+// outlines leave room for it, so the part's translations are confined to
+// where each of its disks finds room. Rooms are worked out once per radius
+// for a sheet that no longer changes, and serve every part tried there.
+
+// A disk wholly inside an outline: centre and radius.
+struct InnerDisk {
+  Point64 centre;
+  int64_t radius = 0;
+};
+
+// Up to `keep` disks inside the region of a simple outline (as for
+// inner_boxes), the largest first, their centres apart from each other so
+// that each says something of its own. None where no disk of a useful size
+// fits.
+std::vector<InnerDisk> inner_disks(const Path64& outline, size_t keep);
+
+// The radius at most r that rooms are worked out for (so that parts of
+// nearly the same disks share them), 0 when r is too small to be useful.
+int64_t room_radius(int64_t r);
+
+// Where the centre of a disk of one radius may lie on a sheet: the sheet's
+// rectangle minus the placed outlines grown by the radius.
+struct DiskRoom {
+  int64_t radius = 0;
+  Paths64 region;
+  std::vector<Box> bounds;  // of each path of region (closed)
+  size_t placed = 0;        // how many placements of the sheet it has taken
+};
+
+// The room of a disk of radius r (a room_radius value) on a sheet of the
+// given size among the placed outlines (already at their positions).
+DiskRoom disk_room(const Paths64& placed, int64_t sheet_width, int64_t sheet_height, int64_t r);
+
+// The room left once more outlines (at their positions) are placed.
+void take_room(DiskRoom& room, const Paths64& placed);
+
+// A region of translations of a part, within the closed rectangle
+// (0, 0)-(dx, dy) (dx, dy > 0), that holds every translation at which the
+// part overlaps no placed outline more than two units deep: those where each
+// disk (rooms[k] being the room of a radius at least kDiskSlack below
+// disks[k].radius) finds room. Empty when there is none.
+Paths64 translations_with_room(const std::vector<InnerDisk>& disks,
+                               const std::vector<const DiskRoom*>& rooms, int64_t dx, int64_t dy);
+
+// How far below a disk's radius its room is taken: two units for positions
+// that deep in an overlap, and the rest for the rounding of the rooms.
+inline constexpr int64_t kDiskSlack = 5;
+
 }  // namespace mt

@@ -56,9 +56,28 @@ struct NestPart {
 // the NFP cache.
 // The turns of each part's corners (corner_turns) are kept alongside, by
 // part index, since every pair with that part needs them.
+// Whether two parts share no area at a translation of one against the
+// other is asked again on every sheet a corner fit is tried on, so the
+// answers are kept too, by ordered pair and translation.
+struct CornerFitKey {
+  uint64_t pair;
+  int64_t dx, dy;
+  friend bool operator==(const CornerFitKey&, const CornerFitKey&) = default;
+};
+
+struct CornerFitKeyHash {
+  size_t operator()(const CornerFitKey& k) const {
+    uint64_t h = k.pair * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(k.dx) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= static_cast<uint64_t>(k.dy) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return static_cast<size_t>(h);
+  }
+};
+
 struct CornerFitCache {
   std::unordered_map<uint64_t, std::vector<Point64>> offsets;
   std::unordered_map<int32_t, std::vector<int>> turns;
+  std::unordered_map<CornerFitKey, bool, CornerFitKeyHash> apart;
   mutable std::mutex mutex;
 };
 

@@ -11,26 +11,6 @@ namespace mt {
 
 namespace {
 
-Path64 convex_hull(std::vector<Point64> pts) {
-  std::sort(pts.begin(), pts.end(),
-            [](Point64 p, Point64 q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
-  pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-  if (pts.size() < 3) return {};
-  Path64 hull(2 * pts.size());
-  size_t k = 0;
-  for (size_t pass = 0; pass < 2; ++pass) {
-    const size_t floor = k;
-    for (size_t i = 0; i < pts.size(); ++i) {
-      const Point64 p = pass == 0 ? pts[i] : pts[pts.size() - 1 - i];
-      while (k >= floor + 2 && cross(edge(hull[k - 2], hull[k - 1]), edge(hull[k - 1], p)) <= 0) --k;
-      hull[k++] = p;
-    }
-    --k;
-  }
-  hull.resize(k);
-  return hull.size() >= 3 ? hull : Path64{};
-}
-
 // Whether p lies strictly inside the convex counter-clockwise polygon k
 // (at least three vertices, no straight ones): a binary search for the
 // wedge of the fan from k[0] that holds p.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "nest/polygon.h"
 
@@ -34,6 +35,11 @@ bool is_convex(const Path64& prepared);
 // their common vertex: then it covers its region once. A sweep over the
 // vertices, n log n plus the edges standing over each other.
 bool is_simple(const Path64& ring);
+
+// The convex hull of the points, counter-clockwise from the leftmost (the
+// lowest of those), without straight vertices; no point when the points
+// lie on one line.
+Path64 convex_hull(std::vector<Point64> points);
 
 // What the no-fit polygon methods need to know of one outline, worked out
 // once per part.

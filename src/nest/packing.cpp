@@ -102,13 +102,49 @@ struct Excluded {
   void add(const Point64& v) { points.insert(std::upper_bound(points.begin(), points.end(), v, before), v); }
 };
 
-// The best position of try_place among those not excluded, before the
-// exact test.
-PlaceResult best_position(NestContext& context, const std::vector<Placement>& placements, int32_t p,
-                          int32_t mode, const Paths64& rect, const Excluded& excluded,
-                          const Paths64& obstacles, const std::vector<size_t>& first_path,
-                          const Paths64& free, const IndexedPaths& blocked,
-                          const IndexedPaths& region) {
+// What try_place works on for one part on one sheet: the obstacles (the
+// placements' translated NFPs), the free region and their point indexes.
+struct PlaceSetting {
+  Paths64 rect;
+  Paths64 obstacles;
+  std::vector<size_t> first_path;  // of each placement's NFP in obstacles, and the end
+  Paths64 free;
+  Paths64 anywhere;
+  IndexedPaths blocked, region, allowed;
+};
+
+void prepare_setting(NestContext& context, const std::vector<Placement>& placements, int32_t p,
+                     const Paths64* within, PlaceSetting& s) {
+  s.rect = placement_rect(context, p);
+  if (s.rect.empty() || placements.empty()) return;
+  for (const Placement& q : placements) {
+    s.first_path.push_back(s.obstacles.size());
+    append_translated(s.obstacles, get_nfp(context, q.part, p), q.x, q.y);
+  }
+  s.first_path.push_back(s.obstacles.size());
+  // The difference keeps the free region's area; where it has none (a
+  // zero-width rectangle, a slot exactly the part's size) it drops it.
+  s.free = within != nullptr ? Difference(Intersection(s.rect, *within), s.obstacles)
+                             : Difference(s.rect, s.obstacles);
+  s.allowed = index_paths(within != nullptr ? *within : s.anywhere);
+  s.blocked = index_paths(s.obstacles);
+  s.region = index_paths(s.free);
+}
+
+// The best position among the given placements, before the exact test of
+// the outlines, passing over the excluded ones; with `within`, only
+// translations in that closed region are considered (the free region is
+// cut to it, and so are the points of its zero-width parts and of snug
+// corners).
+PlaceResult best_position(NestContext& context, const std::vector<Placement>& placements,
+                          int32_t p, int32_t mode, const Paths64* within, const PlaceSetting& s,
+                          const Excluded& excluded) {
+  const Paths64& rect = s.rect;
+  const Paths64& obstacles = s.obstacles;
+  const std::vector<size_t>& first_path = s.first_path;
+  const Paths64& free = s.free;
+  const IndexedPaths& blocked = s.blocked;
+  const IndexedPaths& region = s.region;
   const Point64 corner = rect[0][2];  // (sheet width - w, sheet height - h)
   const LayoutBounds bounds = layout_bounds(context, placements);
   PlaceResult best;
@@ -120,7 +156,9 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
     for (const Point64& v : rect[0]) consider(v);
     return best;
   }
-
+  const auto outside = [&](const Point64& v) {
+    return within != nullptr && !in_closed_region(s.allowed, v);
+  };
   for (const Path64& path : free) {
     for (const Point64& v : path) {
       // The polygon library rounds intersection points to the grid; where
@@ -175,7 +213,8 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
   for (size_t k = 0; k < scored.size(); ++k) {
     const Point64& v = scored[k].v;
     if (k > 0 && scored[k - 1].v == v) continue;  // tried just before
-    if (excluded.holds(v) || strictly_inside_a_path(blocked, v, hint) || in_closed_region(region, v))
+    if (excluded.holds(v) || strictly_inside_a_path(blocked, v, hint) ||
+        in_closed_region(region, v) || outside(v))
       continue;
     best = {true, v.x, v.y, scored[k].score};
     break;
@@ -189,7 +228,7 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
   for (const Placement& q : placements) {
     for (const Point64& offset : corner_fit_offsets(context, q.part, p)) {
       const Point64 v{checked_add(q.x, offset.x), checked_add(q.y, offset.y)};
-      if (v.x < 0 || v.y < 0 || v.x > max_x || v.y > max_y) continue;
+      if (v.x < 0 || v.y < 0 || v.x > max_x || v.y > max_y || outside(v)) continue;
       const double score = placement_score(context, bounds, p, v.x, v.y, mode);
       if (best.found && score >= best.score) continue;
       scored.push_back({score, scored.size(), v});
@@ -210,9 +249,7 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
       if (!inside) continue;
       covered = true;
       const Placement& other = placements[r];
-      clash = !outlines_apart(part.outline, v,
-                              context.parts[static_cast<size_t>(other.part)].outline,
-                              {other.x, other.y});
+      clash = !parts_apart(context, p, v, other.part, {other.x, other.y});
     }
     if (covered && !clash) {
       best = {true, v.x, v.y, scored[k].score};
@@ -222,37 +259,31 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
   return best;
 }
 
+// try_place among the given placements, within a region when given. Only
+// the whole sheet's answer is tested against the placed outlines: with a
+// region the call only proves that no position is left.
+PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& placements,
+                            int32_t p, int32_t mode, const Paths64* within) {
+  PlaceSetting setting;
+  prepare_setting(context, placements, p, within, setting);
+  if (setting.rect.empty()) return {};
+  Excluded excluded;
+  for (;;) {
+    const PlaceResult best = best_position(context, placements, p, mode, within, setting, excluded);
+    // The chosen position is tested against the placed outlines
+    // themselves; where a fault of the NFPs or of their rounding lets it
+    // through, the next best one is chosen instead.
+    if (!best.found || within != nullptr || placement_clear(context, placements, p, best.x, best.y))
+      return best;
+    excluded.add({best.x, best.y});
+  }
+}
+
 }  // namespace
 
 PlaceResult try_place(NestContext& context, const std::vector<Placement>& placements, int32_t p,
                       int32_t mode) {
-  const Paths64 rect = placement_rect(context, p);
-  if (rect.empty()) return {};
-  Paths64 obstacles;
-  std::vector<size_t> first_path;  // of each placement's NFP in obstacles, and the end
-  Paths64 free;
-  if (!placements.empty()) {
-    for (const Placement& q : placements) {
-      first_path.push_back(obstacles.size());
-      append_translated(obstacles, get_nfp(context, q.part, p), q.x, q.y);
-    }
-    first_path.push_back(obstacles.size());
-    // The difference keeps the free region's area; where it has none (a
-    // zero-width rectangle, a slot exactly the part's size) it drops it.
-    free = Difference(rect, obstacles);
-  }
-  // The chosen position is tested against the placed outlines themselves;
-  // where a fault of the NFPs or of their rounding lets it pass, the next
-  // best one is chosen instead.
-  const IndexedPaths blocked = index_paths(obstacles);
-  const IndexedPaths region = index_paths(free);
-  Excluded excluded;
-  for (;;) {
-    const PlaceResult best = best_position(context, placements, p, mode, rect, excluded, obstacles,
-                                           first_path, free, blocked, region);
-    if (!best.found || placement_clear(context, placements, p, best.x, best.y)) return best;
-    excluded.add({best.x, best.y});
-  }
+  return try_place_among(context, placements, p, mode, nullptr);
 }
 
 namespace {
@@ -299,6 +330,8 @@ struct WorkSheet {
   // Every placement and its part's width and height lie within the polygon
   // operations' range, so that the proof's sums cannot overflow.
   bool in_range = true;
+  // The rooms of disks worked out for some of the placements.
+  std::vector<DiskRoom> rooms;
 };
 
 bool within_range(int64_t v) { return v >= -kPolygonCoordinateLimit && v <= kPolygonCoordinateLimit; }
@@ -331,6 +364,9 @@ struct FullSheetProof {
   std::vector<Point64> probes;
   std::vector<Box> moving;
   CoverScratch scratch;
+  // The disks of the parts, on first use.
+  std::vector<std::vector<InnerDisk>> disks;
+  std::vector<bool> disks_known;
   // Proofs tried and found for parts not parallel to the axes, whose boxes
   // cover their outlines less well: where they seldom succeed, they stop.
   int32_t rounded_tries = 0;
@@ -435,17 +471,110 @@ bool surely_full(const NestContext& context, FullSheetProof& proof, WorkSheet& s
   return full;
 }
 
+// How many disks of a part confine its translations, and how many
+// placements a sheet holds before they pay for their rooms.
+constexpr size_t kProofDisks = 8;
+constexpr size_t kLeastSettledPlacements = 24;
+
+const std::vector<InnerDisk>& disks_of(const NestContext& context, FullSheetProof& proof, int32_t p) {
+  const auto i = static_cast<size_t>(p);
+  if (!proof.disks_known[i]) {
+    proof.disks[i] = inner_disks(context.parts[i].outline, kProofDisks);
+    proof.disks_known[i] = true;
+  }
+  return proof.disks[i];
+}
+
+// The placements of the sheet from the k-th on, at their positions.
+Paths64 placed_from(const NestContext& context, const WorkSheet& sheet, size_t k) {
+  Paths64 placed;
+  for (; k < sheet.placements.size(); ++k) {
+    const Placement& q = sheet.placements[k];
+    append_translated(placed, {context.parts[static_cast<size_t>(q.part)].outline}, q.x, q.y);
+  }
+  return placed;
+}
+
+const DiskRoom& room_on(const NestContext& context, WorkSheet& sheet, int64_t radius) {
+  for (DiskRoom& room : sheet.rooms) {
+    if (room.radius != radius) continue;
+    // Placements are only added: the room loses what the new ones take.
+    if (room.placed != sheet.placements.size()) {
+      take_room(room, placed_from(context, sheet, room.placed));
+      room.placed = sheet.placements.size();
+    }
+    return room;
+  }
+  DiskRoom& room = sheet.rooms.emplace_back(
+      disk_room(placed_from(context, sheet, 0), context.sheet_width, context.sheet_height, radius));
+  room.placed = sheet.placements.size();
+  return room;
+}
+
+// try_place on a sheet that is done filling, by way of the disks: where no
+// disk finds room there is no place at all, and where only a few spots are
+// left, the placements near them decide whether the part fits there, without
+// the no-fit polygons of all the others. Gives the same answer as try_place
+// whenever it finds nothing; otherwise try_place decides.
+PlaceResult try_place_settled(NestContext& context, FullSheetProof& proof, WorkSheet& sheet,
+                              int32_t p, int32_t mode) {
+  const std::vector<Placement>& placements = sheet.placements;
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  const int64_t dx = context.sheet_width - part.width;
+  const int64_t dy = context.sheet_height - part.height;
+  if (!proof.usable || !sheet.in_range || placements.size() < kLeastSettledPlacements || dx <= 0 ||
+      dy <= 0)
+    return try_place(context, placements, p, mode);
+  const std::vector<InnerDisk>& disks = disks_of(context, proof, p);
+  if (disks.empty()) return try_place(context, placements, p, mode);
+  // The rooms hold references into sheet.rooms: all of them are made first.
+  std::vector<int64_t> radii;
+  for (const InnerDisk& d : disks) radii.push_back(room_radius(d.radius - kDiskSlack));
+  for (const int64_t r : radii) room_on(context, sheet, r);
+  std::vector<const DiskRoom*> rooms;
+  for (const int64_t r : radii) rooms.push_back(&room_on(context, sheet, r));
+  const Paths64 left = translations_with_room(disks, rooms, dx, dy);
+  if (left.empty()) return {};
+  // The placements whose no-fit polygons can reach the translations left:
+  // each lies within the box of the two parts' extents.
+  std::vector<Box> spots;
+  for (const Path64& path : left) {
+    Box b{path[0].x, path[0].y, path[0].x, path[0].y};
+    for (const Point64& v : path) {
+      b.x0 = std::min(b.x0, v.x);
+      b.y0 = std::min(b.y0, v.y);
+      b.x1 = std::max(b.x1, v.x);
+      b.y1 = std::max(b.y1, v.y);
+    }
+    spots.push_back(b);
+  }
+  std::vector<Placement> near;
+  for (const Placement& q : placements) {
+    const PartExtent& e = context.parts[static_cast<size_t>(q.part)].extent;
+    const Box reach{q.x + e.left - part.extent.right, q.y + e.bottom - part.extent.top,
+                    q.x + e.right - part.extent.left, q.y + e.top - part.extent.bottom};
+    if (std::any_of(spots.begin(), spots.end(), [&](const Box& b) {
+          return b.x0 <= reach.x1 && reach.x0 <= b.x1 && b.y0 <= reach.y1 && reach.y0 <= b.y1;
+        }))
+      near.push_back(q);
+  }
+  if (near.size() < placements.size() && !try_place_among(context, near, p, mode, &left).found)
+    return {};
+  return try_place(context, placements, p, mode);
+}
+
 PlaceResult try_place_on(NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p,
-                         int32_t mode) {
+                         int32_t mode, bool settled) {
   const auto it = sheet.tried.find(p);
   // A part that found no place on the sheet finds none later either:
   // placements only add obstacles, and the free set only shrinks.
   if (it != sheet.tried.end() &&
       (it->second.placement_count == sheet.placements.size() || !it->second.result.found))
     return it->second.result;
-  const PlaceResult result = surely_full(context, proof, sheet, p)
-                                 ? PlaceResult{}
-                                 : try_place(context, sheet.placements, p, mode);
+  PlaceResult result;
+  if (!surely_full(context, proof, sheet, p))
+    result = settled ? try_place_settled(context, proof, sheet, p, mode)
+                     : try_place(context, sheet.placements, p, mode);
   const WorkSheet::Tried now{sheet.placements.size(), result};
   const auto [entry, added] = sheet.tried.emplace(p, now);
   if (!added) entry->second = now;
@@ -466,6 +595,8 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
   FullSheetProof proof;
   proof.parts.resize(context.parts.size());
   proof.known.assign(context.parts.size(), false);
+  proof.disks.resize(context.parts.size());
+  proof.disks_known.assign(context.parts.size(), false);
   // Positions stay within the sheet, so the boxes' sums stay far from
   // overflow while the sheet is within the polygon operations' range.
   proof.usable = context.sheet_width <= kPolygonCoordinateLimit &&
@@ -482,7 +613,10 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
     for (size_t s = 0; s < sheets.size() && !found; ++s) {
       for (const int32_t p : alternatives) {
         if (!fits_sheet(context, p)) continue;
-        const PlaceResult r = try_place_on(context, proof, sheets[s], p, mode);
+        // Sheets before the last are seldom added to: the rooms of disks
+        // found there serve many parts.
+        const bool settled = s + 1 < sheets.size();
+        const PlaceResult r = try_place_on(context, proof, sheets[s], p, mode, settled);
         if (r.found && r.score < best.score) {
           best = r;
           best_part = p;
@@ -506,7 +640,7 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
       if (best_part < 0) continue;
       sheets.emplace_back();
       best_sheet = sheets.size() - 1;
-      best = try_place_on(context, proof, sheets.back(), best_part, mode);
+      best = try_place_on(context, proof, sheets.back(), best_part, mode, false);
       if (!best.found) continue;  // cannot happen: the part fits the empty sheet
     }
 

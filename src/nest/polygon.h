@@ -56,9 +56,6 @@ Paths64 Union(const Paths64& paths);
 // Non-zero difference subject minus clip, same conventions as Union.
 Paths64 Difference(const Paths64& subject, const Paths64& clip);
 
-// Non-zero intersection of subject and clip, same conventions as Union.
-Paths64 Intersection(const Paths64& subject, const Paths64& clip);
-
 // Whether some point lies in a face the closed path winds around
 // negatively (clockwise), as the polygon library finds the faces.
 bool winds_negatively(const Path64& path);
@@ -66,6 +63,9 @@ bool winds_negatively(const Path64& path);
 // Non-zero union that also drops vertices lying on a straight run, as the
 // clipper's own Minkowski operation returns its result.
 Paths64 union_dropping_collinear(const Paths64& paths);
+
+// Non-zero intersection of subject and clip, same conventions as Union.
+Paths64 Intersection(const Paths64& subject, const Paths64& clip);
 
 // Minkowski difference of the closed polygons: every s - p with s on the
 // boundary of `path` and p on the boundary of `pattern`, swept into quads and
@@ -80,5 +80,15 @@ Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path);
 // for the non-zero region it winds around). Throws std::range_error when a
 // coordinate plus |delta| leaves kPolygonCoordinateLimit.
 Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance);
+
+// The union of the regions of closed outlines, each grown by delta >= 0 with
+// round joins whose chords lie inside the true arcs (within arc_tolerance
+// of them, at least 0.25): never more than the true grown union, give or
+// take the rounding of vertices to the grid. Each outline counts with the
+// region it winds around counter-clockwise (a clockwise one is reversed
+// first; the clockwise lobes of a self-crossing one count as nothing).
+// Throws std::range_error when a coordinate plus delta leaves
+// kPolygonCoordinateLimit.
+Paths64 grown_union(const Paths64& outlines, int64_t delta, double arc_tolerance);
 
 }  // namespace mt

@@ -12,17 +12,27 @@ namespace {
 
 int32_t result_code(mt::VectricStatus status) {
   switch (status) {
-    case mt::VectricStatus::ok:
+    case mt::VectricStatus::kOk:
       return MT_OK;
-    case mt::VectricStatus::unknown_kind:
+    case mt::VectricStatus::kUnknownKind:
       return MT_EKIND;
-    case mt::VectricStatus::unwritable_tool_change:
+    case mt::VectricStatus::kUnwritableToolChange:
       return MT_ETOOLCHANGE;
-    case mt::VectricStatus::unwritable_feed:
+    case mt::VectricStatus::kUnwritableFeed:
       return MT_EFEED;
-    case mt::VectricStatus::missing_base:
+    case mt::VectricStatus::kMissingBase:
       return MT_ENOBASE;
-    case mt::VectricStatus::too_long:
+    case mt::VectricStatus::kUnwritableMove:
+      return MT_EMOVE;
+    case mt::VectricStatus::kUnwritableDwell:
+      return MT_EDWELL;
+    case mt::VectricStatus::kNotAPost:
+      return MT_EPOST;
+    case mt::VectricStatus::kRotary:
+      return MT_EROTARY;
+    case mt::VectricStatus::kBadUnits:
+      return MT_EBADARGS;
+    case mt::VectricStatus::kTooLong:
       return MT_EINTERNAL;
   }
   return MT_EINTERNAL;
@@ -40,7 +50,7 @@ int32_t deliver(const mt::VectricJob& job, char* buf, int32_t cap, int32_t* out_
                 int32_t* out_lines) {
   return mt::guarded([&] {
     mt::VectricProgram program = mt::generate_vectric_program(job);
-    if (program.status != mt::VectricStatus::ok) return result_code(program.status);
+    if (program.status != mt::VectricStatus::kOk) return result_code(program.status);
     *out_lines = program.line_count;
     return mt::deliver_text(program.text, buf, cap, out_len);
   });
@@ -51,11 +61,11 @@ int32_t deliver(const mt::VectricJob& job, char* buf, int32_t cap, int32_t* out_
 // arc's direction (element 6) is left out: any value chooses one, NaN too.
 uint32_t read_elements(int32_t kind, bool extended) {
   switch (kind) {
-    case static_cast<int32_t>(mt::VectricMoveKind::tool_change): return extended ? 0x7u : 0x3u;
-    case static_cast<int32_t>(mt::VectricMoveKind::rapid): return 0x7u;
-    case static_cast<int32_t>(mt::VectricMoveKind::feed): return 0xFu;
-    case static_cast<int32_t>(mt::VectricMoveKind::arc): return 0x3Fu;
-    case static_cast<int32_t>(mt::VectricMoveKind::dwell): return extended ? 0x1u : 0x0u;
+    case static_cast<int32_t>(mt::VectricMoveKind::kToolChange): return extended ? 0x7u : 0x3u;
+    case static_cast<int32_t>(mt::VectricMoveKind::kRapid): return 0x7u;
+    case static_cast<int32_t>(mt::VectricMoveKind::kFeed): return 0xFu;
+    case static_cast<int32_t>(mt::VectricMoveKind::kArc): return 0x3Fu;
+    case static_cast<int32_t>(mt::VectricMoveKind::kDwell): return extended ? 0x1u : 0x0u;
   }
   return 0;
 }

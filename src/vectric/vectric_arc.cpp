@@ -57,12 +57,12 @@ std::vector<ArcPoint> arc_points(const ArcGeometry& a, int32_t pieces) {
   return points;
 }
 
-int32_t chord_count(const ArcGeometry& a) {
+int32_t chord_count(const ArcGeometry& a, double tolerance) {
   const double sweep = arc_sweep(a);
   const double r = std::max(radius_at_start(a), radius_at_end(a));
-  if (!(sweep > 0.0) || !(r > kChordTolerance)) return 1;
+  if (!(sweep > 0.0) || !(r > tolerance)) return 1;
   // A chord over the angle s strays r (1 - cos(s / 2)) from its arc.
-  const double step = 2.0 * std::acos(1.0 - kChordTolerance / r);
+  const double step = 2.0 * std::acos(1.0 - tolerance / r);
   const double n = std::ceil(sweep / step);
   if (!(n < kMaxArcChords)) return kMaxArcChords;
   return std::max(1, static_cast<int32_t>(n));

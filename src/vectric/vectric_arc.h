@@ -9,7 +9,8 @@
 namespace mt {
 
 // Chords stay within this distance of the arc, in the toolpath's units,
-// unless the arc needs more than kMaxArcChords of them.
+// unless the arc needs more than kMaxArcChords of them (a writer that
+// converts units passes the converted tolerance).
 constexpr double kChordTolerance = 0.001;
 constexpr int32_t kMaxArcChords = 10000;
 
@@ -38,9 +39,9 @@ double arc_sweep(const ArcGeometry& arc);
 // last.
 std::vector<ArcPoint> arc_points(const ArcGeometry& arc, int32_t pieces);
 
-// How many chords keep within kChordTolerance of the arc (at least 1, at most
+// How many chords keep within `tolerance` of the arc (at least 1, at most
 // kMaxArcChords).
-int32_t chord_count(const ArcGeometry& arc);
+int32_t chord_count(const ArcGeometry& arc, double tolerance = kChordTolerance);
 
 // How many pieces of at most a quarter turn the arc needs.
 int32_t quarter_count(const ArcGeometry& arc);

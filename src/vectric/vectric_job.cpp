@@ -57,18 +57,18 @@ VectricExtents toolpath_extents(const int32_t* kinds, const double* moves, int32
   for (int32_t i = 0; i < count; ++i) {
     const double* r = moves + kVectricRecordDoubles * static_cast<size_t>(i);
     const auto kind = static_cast<VectricMoveKind>(kinds[i]);
-    if (kind != VectricMoveKind::rapid && kind != VectricMoveKind::feed &&
-        kind != VectricMoveKind::arc) {
+    if (kind != VectricMoveKind::kRapid && kind != VectricMoveKind::kFeed &&
+        kind != VectricMoveKind::kArc) {
       continue;
     }
-    if (kind != VectricMoveKind::rapid) {
+    if (kind != VectricMoveKind::kRapid) {
       // A cut starts where the tool was; its Z there is often the height it
       // comes down from, above the work, so only the depths cuts reach
       // count for Z. A cut that follows another starts at that one's end.
       const double from[3] = {x, y, z};
       if (known) take(from, 2);
       take(r, 3);
-      if (kind == VectricMoveKind::arc && known && axis_found[0] && axis_found[1]) {
+      if (kind == VectricMoveKind::kArc && known && axis_found[0] && axis_found[1]) {
         const ArcGeometry arc{{x, y, z}, {r[0], r[1], r[2]}, x + r[3], y + r[4], r[6] != 0.0};
         arc_bounds(arc, e.min, e.max);
       }
@@ -89,10 +89,10 @@ std::vector<double> tools_that_cut(const int32_t* kinds, const double* moves, in
   bool listed = false;  // the tool in use is in the list already
   for (int32_t i = 0; i < count; ++i) {
     const auto kind = static_cast<VectricMoveKind>(kinds[i]);
-    if (kind == VectricMoveKind::tool_change) {
+    if (kind == VectricMoveKind::kToolChange) {
       tool = moves[kVectricRecordDoubles * static_cast<size_t>(i) + 1];
       listed = std::find(tools.begin(), tools.end(), tool) != tools.end();
-    } else if (!listed && (kind == VectricMoveKind::feed || kind == VectricMoveKind::arc)) {
+    } else if (!listed && (kind == VectricMoveKind::kFeed || kind == VectricMoveKind::kArc)) {
       tools.push_back(tool);
       listed = true;
     }

@@ -17,7 +17,9 @@ VectricPost parse_vectric_post(std::string_view text) {
   // Pointers into an unordered_map stay valid while other keys are added.
   std::vector<std::string>* current = nullptr;  // set from the first block start on
 
+  int32_t line_number = 0;
   for (const std::string_view line : split_lines(text)) {
+    if (line_number < INT32_MAX) ++line_number;
     const std::string_view t = trim(line);
 
     if (t.empty() || t.front() == '+') continue;
@@ -39,6 +41,7 @@ VectricPost parse_vectric_post(std::string_view text) {
 
     if (current != nullptr && t.front() == '"') {
       const bool closed = t.size() >= 2 && t.back() == '"';
+      if (!closed && post.unterminated_line == 0) post.unterminated_line = line_number;
       current->emplace_back(closed ? t.substr(1, t.size() - 2) : t);
       continue;
     }
@@ -103,7 +106,23 @@ void apply_post_setting(VectricPost& post, std::string_view key, std::string_vie
     post.settings_given |= kSettingSpeedRange;
   } else if (upper_key == "POST_BASE") {
     post.base_name = std::string(trim(value));
+  } else if (upper_key == "UNITS") {
+    post.units = read_vectric_unit(value);
+    post.settings_given |= kSettingUnits;
+  } else if (upper_key == "ROTARY_WRAP_X" || upper_key == "ROTARY_WRAP_Y") {
+    post.rotary_wrap = std::string(trim(value));
+    post.settings_given |= kSettingRotaryWrap;
   }
+}
+
+VectricUnit read_vectric_unit(std::string_view text) {
+  const std::string word = upper_cased(trim(text));
+  if (word == "MM" || word == "MILLIMETRE" || word == "MILLIMETRES" || word == "MILLIMETER" ||
+      word == "MILLIMETERS") {
+    return VectricUnit::kMm;
+  }
+  if (word == "IN" || word == "INCH" || word == "INCHES") return VectricUnit::kInch;
+  return VectricUnit::kUnknown;
 }
 
 std::vector<std::pair<char, char>> decode_substitutions(std::string_view value) {
@@ -138,6 +157,9 @@ VectricPost merge_base_post(VectricPost base, const VectricPost& derived) {
     base.has_speed_range = derived.has_speed_range;
     base.speed_range = derived.speed_range;
   }
+  if (given & kSettingUnits) base.units = derived.units;
+  if (given & kSettingRotaryWrap) base.rotary_wrap = derived.rotary_wrap;
+  if (derived.unterminated_line != 0) base.unterminated_line = derived.unterminated_line;
   base.settings_given |= given;
   base.base_name.clear();
   for (const auto& [name, format] : derived.var_formats) base.var_formats[name] = format;

@@ -37,7 +37,16 @@ enum VectricSettingBit : uint32_t {
   kSettingLineNumberIncrement = 1u << 2,
   kSettingSubstitute = 1u << 3,
   kSettingSpeedRange = 1u << 4,
+  kSettingUnits = 1u << 5,
+  kSettingRotaryWrap = 1u << 6,
 };
+
+// A length unit, as a post's UNITS or a toolpath's unit names it.
+enum class VectricUnit { kUnknown, kMm, kInch };
+
+// "MM" or "INCHES" (any case, and the usual spellings of both); kUnknown
+// for anything else.
+VectricUnit read_vectric_unit(std::string_view text);
 
 struct VectricPost {
   std::string line_ending = "\r\n";
@@ -49,6 +58,14 @@ struct VectricPost {
   VectricSpeedRange speed_range;
   // POST_BASE: the file name of the post this one builds on; empty when none.
   std::string base_name;
+  // UNITS: the unit the post writes lengths and feeds in.
+  VectricUnit units = VectricUnit::kUnknown;
+  // ROTARY_WRAP_X / ROTARY_WRAP_Y: the post writes a wrapped axis as a
+  // rotary one; the value as given ("-A"), empty when it states neither.
+  std::string rotary_wrap;
+  // The first line (from 1) of a block that opens a quote and does not close
+  // it, as a file cut short leaves it; 0 when there is none.
+  int32_t unterminated_line = 0;
   uint32_t settings_given = 0;  // VectricSettingBit of the settings the text states
   // Keyed by upper-cased names; only ever looked up by exact key.
   std::unordered_map<std::string, VectricVarFormat> var_formats;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <utility>
 
 #include "frame/number_format.h"
@@ -34,53 +35,8 @@ constexpr std::string_view kSlotNames[kSlotCount] = {
 // makes the others' remembered texts stale.
 constexpr int32_t kFeedSlots[] = {kSlotF, kSlotFC, kSlotFP};
 
-// Upper bound of what append_number writes, so that a program that would
-// outgrow a 32-bit length is refused before it is built. The text of zero
-// shows the padding and fraction digits the formatter grants the format (it
-// caps what a format may ask for); a value adds at most 309 integer digits,
-// its '-' and a '+'.
-size_t number_size_bound(const VectricVarFormat& format) {
-  return format.prefix.size() + format_fixed(0.0, format.min_int_digits, format.decimals).size() +
-         320;
-}
-
 int32_t slot_for(VectricWriter& w, std::string upper_name) {
-  auto found = w.slot_of.find(upper_name);
-  if (found != w.slot_of.end()) return found->second;
-  VectricSlot slot;
-  auto format = w.post.var_formats.find(upper_name);
-  if (format != w.post.var_formats.end()) {
-    slot.has_format = true;
-    slot.format = format->second;
-    slot.text_bound = number_size_bound(slot.format);
-  }
-  const auto index = static_cast<int32_t>(w.slots.size());
-  w.slots.push_back(std::move(slot));
-  w.slot_of.emplace(std::move(upper_name), index);
-  return index;
-}
-
-VectricTemplate compile_template(VectricWriter& w, std::string_view tmpl) {
-  VectricTemplate out;
-  out.numbered = tmpl.find("[N]") != std::string_view::npos;
-  std::string literal;
-  size_t i = 0;
-  while (i < tmpl.size()) {
-    const size_t open = tmpl.find('[', i);
-    const size_t close = open == std::string_view::npos ? open : tmpl.find(']', open + 1);
-    // With no ']' after this '[', none of the rest is a field.
-    if (close == std::string_view::npos) {
-      literal.append(tmpl.substr(i));
-      break;
-    }
-    literal.append(tmpl.substr(i, open - i));
-    const int32_t slot = slot_for(w, upper_cased(tmpl.substr(open + 1, close - open - 1)));
-    out.pieces.push_back(VectricPiece{std::move(literal), slot});
-    literal.clear();
-    i = close + 1;
-  }
-  if (!literal.empty()) out.pieces.push_back(VectricPiece{std::move(literal), -1});
-  return out;
+  return vectric_slot(w.vars, w.post, std::move(upper_name));
 }
 
 const VectricBlock* compiled_block(VectricWriter& w, std::string upper_name) {
@@ -88,14 +44,7 @@ const VectricBlock* compiled_block(VectricWriter& w, std::string upper_name) {
   if (done != w.compiled.end()) return &done->second;
   auto source = w.post.blocks.find(upper_name);
   if (source == w.post.blocks.end()) return nullptr;
-  VectricBlock block;
-  block.lines.reserve(source->second.size());
-  for (const std::string& tmpl : source->second) {
-    block.lines.push_back(compile_template(w, tmpl));
-    for (const VectricPiece& piece : block.lines.back().pieces) {
-      if (piece.slot >= 0 && piece.slot < kSlotCount) block.own_fields |= 1u << piece.slot;
-    }
-  }
+  VectricBlock block = compile_block(w.vars, w.post, source->second);
   return &w.compiled.emplace(std::move(upper_name), std::move(block)).first->second;
 }
 
@@ -113,11 +62,16 @@ bool is_feed_slot(int32_t index) {
 }
 
 uint32_t feed_bit(int32_t index) {
-  return index == kSlotF ? 1u : index == kSlotFC ? 2u : index == kSlotFP ? 4u : 0u;
+  return index == kSlotF    ? kFeedBitF
+         : index == kSlotFC ? kFeedBitFC
+         : index == kSlotFP ? kFeedBitFP
+                            : 0u;
 }
 
 void forget_feeds(VectricWriter& w) {
-  for (int32_t index : kFeedSlots) w.slots[static_cast<size_t>(index)].has_last_output = false;
+  for (int32_t index : kFeedSlots) {
+    w.vars.slots[static_cast<size_t>(index)].has_last_output = false;
+  }
 }
 
 std::string substituted(const VectricPost& post, std::string text) {
@@ -150,7 +104,7 @@ const std::string& slot_text(VectricSlot& slot, double value) {
 // Appends the field text of a slot to out; base is the length of program
 // text that out will follow.
 void append_field(VectricWriter& w, int32_t index, std::string& out, size_t base) {
-  VectricSlot& slot = w.slots[static_cast<size_t>(index)];
+  VectricSlot& slot = w.vars.slots[static_cast<size_t>(index)];
   if (!slot.has_value) return;
   if (slot.is_text) {
     if (base + out.size() + slot.text_value.size() > kMaxText) {
@@ -179,7 +133,7 @@ void append_field(VectricWriter& w, int32_t index, std::string& out, size_t base
   out += text;
   if (is_feed_slot(index)) {
     for (int32_t other : kFeedSlots) {
-      if (other != index) w.slots[static_cast<size_t>(other)].has_last_output = false;
+      if (other != index) w.vars.slots[static_cast<size_t>(other)].has_last_output = false;
     }
   }
 }
@@ -192,18 +146,22 @@ void append_line(VectricWriter& w, const VectricTemplate& tmpl, std::string& out
 }
 
 VectricFeedRegister feed_register(const VectricWriter& w, int32_t index) {
-  return VectricFeedRegister{true, index, w.slots[static_cast<size_t>(index)].value};
+  return VectricFeedRegister{true, index, w.vars.slots[static_cast<size_t>(index)].value};
 }
 
 void note_line_feeds(VectricWriter& w) {
   const uint32_t bits = w.line_feeds;
   if (bits == 0) return;
-  if ((bits & 6u) == 6u) {
+  // FC and FP on one line: a controller with a plunge feed of its own.
+  constexpr uint32_t split = kFeedBitFC | kFeedBitFP;
+  if ((bits & split) == split) {
     w.cut_feed = feed_register(w, kSlotFC);
     w.plunge_feed = feed_register(w, kSlotFP);
     return;
   }
-  const int32_t index = (bits & 1u) ? kSlotF : (bits & 2u) ? kSlotFC : kSlotFP;
+  const int32_t index = (bits & kFeedBitF) != 0    ? kSlotF
+                        : (bits & kFeedBitFC) != 0 ? kSlotFC
+                                                   : kSlotFP;
   w.cut_feed = w.plunge_feed = feed_register(w, index);
 }
 
@@ -211,7 +169,7 @@ void emit_compiled(VectricWriter& w, const VectricBlock* block) {
   if (block == nullptr) return;
   for (const VectricTemplate& tmpl : block->lines) {
     if (tmpl.numbered) {
-      VectricSlot& n = w.slots[kSlotN];
+      VectricSlot& n = w.vars.slots[kSlotN];
       n.value = static_cast<double>(w.line_number);
       n.has_value = true;
       w.line_number += w.line_step;
@@ -227,7 +185,7 @@ void emit_compiled(VectricWriter& w, const VectricBlock* block) {
 }
 
 void set_slot(VectricWriter& w, int32_t index, double value) {
-  VectricSlot& slot = w.slots[static_cast<size_t>(index)];
+  VectricSlot& slot = w.vars.slots[static_cast<size_t>(index)];
   slot.value = value;
   slot.has_value = true;
   slot.is_text = false;
@@ -258,6 +216,7 @@ VectricWriter make_vectric_writer(VectricPost post, double safe_z) {
     if ((w.known[b]->own_fields & (1u << kSlotF | 1u << kSlotFC | 1u << kSlotFP)) != 0) {
       w.writes_feeds = true;
     }
+    if ((w.known[b]->own_fields & 1u << kSlotS) != 0) w.writes_speed = true;
   }
   return w;
 }
@@ -278,13 +237,9 @@ void set_variable(VectricWriter& w, std::string_view name, double value) {
   set_slot(w, slot_for(w, upper_cased(name)), value);
 }
 
-void emit_block(VectricWriter& w, std::string_view name) {
-  emit_compiled(w, compiled_block(w, upper_cased(name)));
-}
-
 std::string expand_template_line(VectricWriter& w, std::string_view tmpl) {
   std::string out;
-  append_line(w, compile_template(w, tmpl), out, w.text.size());
+  append_line(w, compile_template(w.vars, w.post, tmpl), out, w.text.size());
   return out;
 }
 
@@ -302,7 +257,7 @@ std::string variable_text(const VectricWriter& w, std::string_view name, double 
 }
 
 bool feed_changed(const VectricWriter& w, double feed) {
-  const VectricSlot& f = w.slots[kSlotF];
+  const VectricSlot& f = w.vars.slots[kSlotF];
   if (!f.has_last_output) return true;
   if (f.has_cached && same_bits(f.cached_value, feed)) return f.cached_text != f.last_output;
   if (f.text_bound > kMaxText) return true;  // never built, never equal
@@ -335,7 +290,7 @@ bool block_writes_feed(const VectricBlock* block) {
 bool register_holds(const VectricWriter& w, const VectricFeedRegister& r, double feed) {
   if (!r.known) return false;
   if (same_number(r.value, feed)) return true;
-  const VectricSlot& slot = w.slots[static_cast<size_t>(r.slot)];
+  const VectricSlot& slot = w.vars.slots[static_cast<size_t>(r.slot)];
   if (!slot.has_format || slot.text_bound > kMaxText) return false;
   std::string held, wanted;
   append_number(slot.format, r.value, held);
@@ -362,9 +317,9 @@ void prepare_feed(VectricWriter& w, const VectricBlock* block, bool plunge, doub
 // After it: a feed the controller does not hold is one the post could not
 // write.
 void check_feed(VectricWriter& w, const VectricBlock* block, bool plunge, double feed) {
-  if (!w.writes_feeds || !block_moves(block) || w.status != VectricStatus::ok) return;
+  if (!w.writes_feeds || !block_moves(block) || w.status != VectricStatus::kOk) return;
   if (!register_holds(w, plunge ? w.plunge_feed : w.cut_feed, feed)) {
-    w.status = VectricStatus::unwritable_feed;
+    w.status = VectricStatus::kUnwritableFeed;
   }
 }
 
@@ -380,7 +335,9 @@ const VectricBlock* pick(const VectricWriter& w, VectricBlockId first, VectricBl
 }
 
 void forget_remembered(VectricWriter& w) {
-  for (int32_t index : w.remembered) w.slots[static_cast<size_t>(index)].has_last_output = false;
+  for (int32_t index : w.remembered) {
+    w.vars.slots[static_cast<size_t>(index)].has_last_output = false;
+  }
   w.remembered.clear();
 }
 
@@ -400,7 +357,7 @@ void move_to(VectricWriter& w, double x, double y, double z) {
 // A job field's value: a number where the post formats the field and the
 // text reads whole as a finite number, otherwise the text itself.
 void set_job_field(VectricWriter& w, const VectricJobField& field) {
-  VectricSlot& slot = w.slots[static_cast<size_t>(slot_for(w, field.name))];
+  VectricSlot& slot = w.vars.slots[static_cast<size_t>(slot_for(w, field.name))];
   size_t used = 0;
   const double number = parse_double(field.value.data(), field.value.size(), &used);
   slot.has_value = true;
@@ -419,7 +376,7 @@ void set_job_field(VectricWriter& w, const VectricJobField& field) {
 void set_tool_fields(VectricWriter& w, double tool) {
   for (const VectricJobField& field : w.job_fields) {
     if (!field.for_tool) continue;
-    w.slots[static_cast<size_t>(slot_for(w, field.name))].has_value = false;
+    w.vars.slots[static_cast<size_t>(slot_for(w, field.name))].has_value = false;
     for (const VectricJobField& plain : w.job_fields) {
       if (!plain.for_tool && plain.name == field.name) set_job_field(w, plain);
     }
@@ -440,8 +397,8 @@ void set_segment_feeds(VectricWriter& w, const VectricJob& job, int32_t from) {
   for (int32_t i = from; i < job.count && !(cut && plunge); ++i) {
     const double* r = record_at(job, i);
     const auto kind = static_cast<VectricMoveKind>(job.kinds[i]);
-    if (kind == VectricMoveKind::tool_change) break;
-    if (kind == VectricMoveKind::feed) {
+    if (kind == VectricMoveKind::kToolChange) break;
+    if (kind == VectricMoveKind::kFeed) {
       const bool down = known && r[0] == x && r[1] == y && r[2] < z;
       if (down && !plunge) {
         set_slot(w, kSlotFP, r[3]);
@@ -450,12 +407,12 @@ void set_segment_feeds(VectricWriter& w, const VectricJob& job, int32_t from) {
         set_slot(w, kSlotFC, r[3]);
         cut = true;
       }
-    } else if (kind == VectricMoveKind::arc && !cut) {
+    } else if (kind == VectricMoveKind::kArc && !cut) {
       set_slot(w, kSlotFC, r[5]);
       cut = true;
     }
-    if (kind == VectricMoveKind::rapid || kind == VectricMoveKind::feed ||
-        kind == VectricMoveKind::arc) {
+    if (kind == VectricMoveKind::kRapid || kind == VectricMoveKind::kFeed ||
+        kind == VectricMoveKind::kArc) {
       x = r[0];
       y = r[1];
       z = r[2];
@@ -488,14 +445,21 @@ void jet_off(VectricWriter& w) {
 void write_rapid(VectricWriter& w, const double* r) {
   start_spindle(w);
   jet_off(w);
-  const bool cutting = w.last_motion == VectricMotion::feed ||
-                       w.last_motion == VectricMotion::plunge ||
-                       w.last_motion == VectricMotion::cw || w.last_motion == VectricMotion::ccw;
+  const bool cutting = w.last_motion == VectricMotion::kFeed ||
+                       w.last_motion == VectricMotion::kPlunge ||
+                       w.last_motion == VectricMotion::kCw || w.last_motion == VectricMotion::kCcw;
   const bool retract = cutting && w.position_known && r[0] == w.x && r[1] == w.y && r[2] > w.z;
+  const VectricBlock* block =
+      retract && defined(w, kBlockRetract) ? w.known[kBlockRetract] : w.known[kBlockRapid];
+  // Without a block the rapid would be lost and the next cut would start
+  // from where the tool last was.
+  if (!has_lines(block)) {
+    w.status = VectricStatus::kUnwritableMove;
+    return;
+  }
   set_point(w, r[0], r[1], r[2]);
-  emit_compiled(w, retract && defined(w, kBlockRetract) ? w.known[kBlockRetract]
-                                                        : w.known[kBlockRapid]);
-  w.last_motion = VectricMotion::rapid;
+  emit_compiled(w, block);
+  w.last_motion = VectricMotion::kRapid;
   forget_feeds(w);
   move_to(w, r[0], r[1], r[2]);
 }
@@ -513,21 +477,59 @@ void write_feed(VectricWriter& w, double x, double y, double z, double feed) {
   const VectricBlock* block = nullptr;
   if (down && plunge_blocks) {
     set_slot(w, kSlotFP, feed);
-    const bool first = feed_changed(w, feed) || w.last_motion != VectricMotion::plunge;
+    const bool first = feed_changed(w, feed) || w.last_motion != VectricMotion::kPlunge;
     block = pick(w, kBlockFirstPlunge, kBlockPlunge, first);
-    w.last_motion = VectricMotion::plunge;
+    w.last_motion = VectricMotion::kPlunge;
   } else {
     if (down) set_slot(w, kSlotFP, feed);
     set_slot(w, kSlotFC, feed);
-    const bool first = feed_changed(w, feed) || w.last_motion != VectricMotion::feed;
+    const bool first = feed_changed(w, feed) || w.last_motion != VectricMotion::kFeed;
     block = pick(w, kBlockFirstFeed, kBlockFeed, first);
-    w.last_motion = VectricMotion::feed;
+    w.last_motion = VectricMotion::kFeed;
+  }
+  if (block == nullptr) {
+    w.status = VectricStatus::kUnwritableMove;
+    return;
   }
   prepare_feed(w, block, down, feed);
   emit_compiled(w, block);
   check_feed(w, block, down, feed);
   w.has_cut = true;
   move_to(w, x, y, z);
+}
+
+// The smallest step a field's format writes, in the values the writer
+// holds (its scale undone); 0 for a field without a format.
+double format_step(const VectricWriter& w, int32_t slot) {
+  const VectricSlot& s = w.vars.slots[static_cast<size_t>(slot)];
+  if (!s.has_format || !(s.format.scale != 0.0)) return 0.0;
+  const int32_t decimals = std::clamp(s.format.decimals, 0, 15);
+  return std::pow(10.0, -decimals) / std::fabs(s.format.scale);
+}
+
+// Arcs below this radius go out as feed moves: five steps of the post's arc
+// words, and no less than controllers take for a zero radius (0.005 mm,
+// 0.0005 inch).
+double smallest_arc_radius(const VectricWriter& w, bool by_radius) {
+  const double step = by_radius ? format_step(w, kSlotRadius)
+                                : std::max(format_step(w, kSlotI), format_step(w, kSlotJ));
+  const double controller = w.post.units == VectricUnit::kInch ? 0.0005 : 0.005;
+  return std::max(5.0 * step, controller);
+}
+
+// Whether the block writes the same X and Y text for (x, y) as for the
+// position the tool is at.
+bool writes_same_point(const VectricWriter& w, const VectricBlock* block, double x, double y) {
+  auto same = [&](int32_t slot, double a, double b) {
+    const VectricSlot& s = w.vars.slots[static_cast<size_t>(slot)];
+    if (!s.has_format) return round_half_even(a) == round_half_even(b);
+    std::string ta, tb;
+    append_number(s.format, a, ta);
+    append_number(s.format, b, tb);
+    return ta == tb;
+  };
+  if (!block_has_slot(block, kSlotX) && !block_has_slot(block, kSlotY)) return false;
+  return same(kSlotX, w.x, x) && same(kSlotY, w.y, y);
 }
 
 void write_arc_block(VectricWriter& w, const VectricBlock* block, VectricMotion direction,
@@ -556,7 +558,7 @@ void write_arc(VectricWriter& w, const double* r) {
   jet_on(w);
   const double feed = r[5];
   const bool clockwise = r[6] != 0.0;
-  const VectricMotion direction = clockwise ? VectricMotion::cw : VectricMotion::ccw;
+  const VectricMotion direction = clockwise ? VectricMotion::kCw : VectricMotion::kCcw;
   const bool first = feed_changed(w, feed) || w.last_motion != direction;
   const VectricBlock* block = clockwise ? pick(w, kBlockFirstCw, kBlockCw, first)
                                         : pick(w, kBlockFirstCcw, kBlockCcw, first);
@@ -580,15 +582,34 @@ void write_arc(VectricWriter& w, const double* r) {
     }
   }
   if (block == nullptr) {
-    for (const ArcPoint& p : arc_points(arc, chord_count(arc))) {
+    for (const ArcPoint& p : arc_points(arc, chord_count(arc, w.chord_tolerance))) {
       write_feed(w, p.x, p.y, p.z, feed);
-      if (w.too_long || w.status != VectricStatus::ok) return;
+      if (w.too_long || w.status != VectricStatus::kOk) return;
     }
     return;
   }
   const bool by_radius = block_has_slot(block, kSlotRadius) && !block_has_slot(block, kSlotI) &&
                          !block_has_slot(block, kSlotJ);
+  // An arc too small for the post's arc words would reach the controller
+  // as a zero radius (or one it cannot match at both ends).
+  if (std::hypot(r[3], r[4]) < smallest_arc_radius(w, by_radius)) {
+    write_feed(w, r[0], r[1], r[2], feed);
+    return;
+  }
   if (!by_radius) {
+    if (writes_same_point(w, block, r[0], r[1])) {
+      // The end point's words are those of the start: a controller reads a
+      // full circle. That is right only for an arc meant to turn (nearly)
+      // all the way round; a short one is the step between its ends.
+      if (!(arc_sweep(arc) > std::numbers::pi)) {
+        write_feed(w, r[0], r[1], r[2], feed);
+        return;
+      }
+      // Controllers want an axis word on every arc, so a full circle writes
+      // its end point although its words repeat.
+      w.vars.slots[kSlotX].has_last_output = false;
+      w.vars.slots[kSlotY].has_last_output = false;
+    }
     write_arc_block(w, block, direction, r[0], r[1], r[2], r[3], r[4], feed);
     return;
   }
@@ -602,7 +623,7 @@ void write_arc(VectricWriter& w, const double* r) {
     }
     write_arc_block(w, piece, direction, p.x, p.y, p.z, arc.cx - w.x, arc.cy - w.y, feed);
     piece_first = false;
-    if (w.too_long || w.status != VectricStatus::ok) return;
+    if (w.too_long || w.status != VectricStatus::kOk) return;
   }
 }
 
@@ -611,31 +632,47 @@ void write_arc(VectricWriter& w, const double* r) {
 // power the header already set writes nothing at all, as headers select the
 // first tool themselves. Afterwards another tool needs the TOOLCHANGE block;
 // the same tool starts a new segment (NEW_SEGMENT, else TOOLCHANGE), and a
-// change of speed needs one of those or SPINDLE_ON. `job` and `next` give
-// the moves that follow, for the feeds of the new segment; a lone record has
-// none.
+// change of speed needs one of those or SPINDLE_ON. TOOLCHANGE is followed
+// by NEW_SEGMENT: posts stop the spindle to change the tool and start it
+// again there. Where the post writes speeds at all, a change of tool or of
+// speed must reach a block that writes [S], or the next cut would run with
+// the spindle stopped or at the old speed. `job` and `next` give the moves
+// that follow, for the feeds of the new segment; a lone record has none.
 bool write_tool_change(VectricWriter& w, const double* r, bool extended, const VectricJob* job,
                        int32_t next) {
   const double power = extended && std::isfinite(r[2]) ? r[2] : 0.0;
   const bool same_tool = same_number(r[1], w.tool);
-  if (!w.has_cut && same_tool && same_number(r[0], w.spindle_speed) && power == w.power) {
-    return true;
-  }
-  const VectricBlock* block = w.known[kBlockToolChange];
+  const bool speed_kept = same_number(r[0], w.spindle_speed);
+  if (!w.has_cut && same_tool && speed_kept && power == w.power) return true;
+  const VectricBlock* change = w.known[kBlockToolChange];
+  const VectricBlock* segment = defined(w, kBlockNewSegment) ? w.known[kBlockNewSegment] : nullptr;
+  const VectricBlock* block = change;
   if (w.has_cut) {
     if (!same_tool) {
       if (!has_lines(block)) {
-        w.status = VectricStatus::unwritable_tool_change;
+        w.status = VectricStatus::kUnwritableToolChange;
         return false;
       }
     } else {
-      if (defined(w, kBlockNewSegment)) block = w.known[kBlockNewSegment];
-      const bool speed_kept = same_number(r[0], w.spindle_speed);
+      if (segment != nullptr) block = segment;
       if (!has_lines(block) && !speed_kept && !defined(w, kBlockSpindleOn)) {
-        w.status = VectricStatus::unwritable_tool_change;
+        w.status = VectricStatus::kUnwritableToolChange;
         return false;
       }
     }
+  }
+  const bool changes = has_lines(block);
+  const VectricBlock* then = changes && block == change ? segment : nullptr;
+  // Before the first cut a post without TOOLCHANGE has its header select
+  // the tool the cut uses; only after it does a record have to reach the
+  // spindle itself.
+  const bool spindle_wanted = !(power > 0.0) && r[0] >= 0.0;
+  const bool needs_speed = w.writes_speed && spindle_wanted && (w.has_cut || changes) &&
+                           (!speed_kept || (!same_tool && changes));
+  if (needs_speed && !block_has_slot(block, kSlotS) && !block_has_slot(then, kSlotS) &&
+      !block_has_slot(w.known[kBlockSpindleOn], kSlotS)) {
+    w.status = VectricStatus::kUnwritableToolChange;
+    return false;
   }
   const bool keep_jet = w.jet_on && same_tool && power > 0.0;
   if (!keep_jet) jet_off(w);
@@ -647,18 +684,31 @@ bool write_tool_change(VectricWriter& w, const double* r, bool extended, const V
   if (power > 0.0) set_slot(w, kSlotP, power);
   if (job != nullptr) set_segment_feeds(w, *job, next);
   forget_remembered(w);
-  w.last_motion = VectricMotion::none;
+  w.last_motion = VectricMotion::kNone;
   // The change block may set feeds of its own (probing, say); where it writes
   // nothing the controller keeps the feeds it holds.
-  if (has_lines(block)) w.cut_feed = w.plunge_feed = VectricFeedRegister{};
+  if (changes) w.cut_feed = w.plunge_feed = VectricFeedRegister{};
   emit_compiled(w, block);
+  if (then != nullptr) {
+    // The change may move the machine in ways of its own (to a change
+    // position, probing): nothing it wrote is known to hold.
+    forget_remembered(w);
+    forget_feeds(w);
+    emit_compiled(w, then);
+  }
   forget_feeds(w);  // as after the header
   if (keep_jet && power != old_power) emit_compiled(w, w.known[kBlockJetPower]);
   w.spindle_due = true;
   return true;
 }
 
+// A dwell needs the post's DWELL_MOVE: dwell words differ by controller
+// (seconds or milliseconds, P or S), so none is made up.
 void write_dwell(VectricWriter& w, const double* r) {
+  if (!defined(w, kBlockDwell)) {
+    w.status = VectricStatus::kUnwritableDwell;
+    return;
+  }
   start_spindle(w);
   set_slot(w, kSlotDwell, r[0]);
   emit_compiled(w, w.known[kBlockDwell]);
@@ -702,7 +752,7 @@ void set_tools_used(VectricWriter& w, const VectricJob& job) {
     const VectricJobField* name = tool_name(w, tool);
     if (name != nullptr && !name->value.empty()) text += ' ' + name->value;
   }
-  VectricSlot& slot = w.slots[static_cast<size_t>(slot_for(w, "TOOLS_USED"))];
+  VectricSlot& slot = w.vars.slots[static_cast<size_t>(slot_for(w, "TOOLS_USED"))];
   slot.has_value = true;
   slot.is_text = true;
   slot.text_value = substituted(w.post, std::move(text));
@@ -712,66 +762,112 @@ void set_tools_used(VectricWriter& w, const VectricJob& job) {
 
 bool write_vectric_move(VectricWriter& w, VectricMoveKind kind, const double* r, bool extended) {
   switch (kind) {
-    case VectricMoveKind::tool_change:
+    case VectricMoveKind::kToolChange:
       return write_tool_change(w, r, extended, nullptr, 0);
-    case VectricMoveKind::rapid:
+    case VectricMoveKind::kRapid:
       write_rapid(w, r);
       return true;
-    case VectricMoveKind::feed:
+    case VectricMoveKind::kFeed:
       write_feed(w, r[0], r[1], r[2], r[3]);
       return true;
-    case VectricMoveKind::arc:
+    case VectricMoveKind::kArc:
       write_arc(w, r);
       return true;
-    case VectricMoveKind::dwell:
+    case VectricMoveKind::kDwell:
       if (!extended) break;
       write_dwell(w, r);
       return true;
   }
-  w.status = VectricStatus::unknown_kind;
+  w.status = VectricStatus::kUnknownKind;
   return false;
 }
 
-VectricProgram generate_vectric_program(const VectricJob& job) {
-  VectricProgram program;
-  // An unknown kind fails the whole call, so look for one before any work.
-  const int32_t last_kind = job.extended ? kLastExtendedKind : kLastPlainKind;
+namespace {
+
+bool has_motion_blocks(const VectricPost& post) {
+  static constexpr std::string_view kMotionBlocks[] = {
+      "RAPID_MOVE", "FIRST_FEED_MOVE", "FEED_MOVE", "FIRST_PLUNGE_MOVE", "PLUNGE_MOVE",
+      "FIRST_CW_ARC_MOVE", "CW_ARC_MOVE", "FIRST_CCW_ARC_MOVE", "CCW_ARC_MOVE"};
+  for (std::string_view name : kMotionBlocks) {
+    auto found = post.blocks.find(std::string(name));
+    if (found != post.blocks.end() && !found->second.empty()) return true;
+  }
+  return false;
+}
+
+// The toolpath's unit from the job information (UNITS=MM or UNITS=INCHES,
+// the last one given); false for a value that names neither.
+bool toolpath_units(const std::vector<VectricJobField>& fields, VectricUnit& units) {
+  const VectricJobField* given = nullptr;
+  for (const VectricJobField& field : fields) {
+    if (!field.for_tool && field.name == "UNITS") given = &field;
+  }
+  if (given == nullptr) return true;
+  units = read_vectric_unit(given->value);
+  return units != VectricUnit::kUnknown;
+}
+
+// What one toolpath unit is in the post's unit; 1 when either is unknown.
+double unit_factor(VectricUnit toolpath, VectricUnit post) {
+  if (toolpath == VectricUnit::kUnknown || post == VectricUnit::kUnknown || toolpath == post) {
+    return 1.0;
+  }
+  return toolpath == VectricUnit::kMm ? 1.0 / 25.4 : 25.4;
+}
+
+// The move records with their lengths and feeds multiplied by factor.
+std::vector<double> converted_moves(const VectricJob& job, double factor) {
+  std::vector<double> moves(job.moves, job.moves + kVectricRecordDoubles * static_cast<size_t>(job.count));
   for (int32_t i = 0; i < job.count; ++i) {
-    if (job.kinds[i] < 0 || job.kinds[i] > last_kind) {
-      program.status = VectricStatus::unknown_kind;
-      return program;
+    double* r = moves.data() + kVectricRecordDoubles * static_cast<size_t>(i);
+    size_t scaled = 0;  // leading elements that are lengths or feeds
+    switch (static_cast<VectricMoveKind>(job.kinds[i])) {
+      case VectricMoveKind::kRapid: scaled = 3; break;
+      case VectricMoveKind::kFeed: scaled = 4; break;
+      case VectricMoveKind::kArc: scaled = 6; break;
+      case VectricMoveKind::kToolChange:
+      case VectricMoveKind::kDwell: break;
     }
+    for (size_t k = 0; k < scaled; ++k) r[k] *= factor;
   }
-  VectricPost post = parse_vectric_post(job.post_text);
-  if (!post.base_name.empty()) {
-    if (!job.base_text) {
-      program.status = VectricStatus::missing_base;
-      return program;
-    }
-    VectricPost base = parse_vectric_post(*job.base_text);
-    // A base that names a base of its own cannot be completed from here.
-    if (!base.base_name.empty()) {
-      program.status = VectricStatus::missing_base;
-      return program;
-    }
-    post = merge_base_post(std::move(base), post);
-  }
+  return moves;
+}
+
+VectricProgram write_program(VectricPost post, const VectricJob& job,
+                             std::vector<VectricJobField> job_fields, double factor) {
+  VectricProgram program;
   VectricWriter w = make_vectric_writer(std::move(post), job.safe_z);
-  set_tool_values(w, job.spindle_speed, job.tool_number);
+  w.chord_tolerance = kChordTolerance * factor;
+  // A post without TOOLCHANGE cannot change tools once its header has
+  // selected one, so the header selects the tool and speed of the tool
+  // change records that come before the first cut.
+  double first_speed = job.spindle_speed;
+  double first_tool = job.tool_number;
+  if (!has_lines(w.known[kBlockToolChange])) {
+    for (int32_t i = 0; i < job.count; ++i) {
+      const auto kind = static_cast<VectricMoveKind>(job.kinds[i]);
+      if (kind == VectricMoveKind::kFeed || kind == VectricMoveKind::kArc) break;
+      if (kind == VectricMoveKind::kToolChange) {
+        first_speed = record_at(job, i)[0];
+        first_tool = record_at(job, i)[1];
+      }
+    }
+  }
+  set_tool_values(w, first_speed, first_tool);
   if (job.extended) {
-    w.job_fields = parse_job_fields(job.job_info);
+    w.job_fields = std::move(job_fields);
     set_extent_fields(w, job);
     set_tools_used(w, job);
     for (const VectricJobField& field : w.job_fields) {
       if (!field.for_tool) set_job_field(w, field);
     }
-    set_tool_fields(w, job.tool_number);
+    set_tool_fields(w, first_tool);
   }
   // The header's feeds are those of the first cut, past any tool change
   // records that come before the first move.
   int32_t first_move = 0;
   while (first_move < job.count &&
-         job.kinds[first_move] == static_cast<int32_t>(VectricMoveKind::tool_change)) {
+         job.kinds[first_move] == static_cast<int32_t>(VectricMoveKind::kToolChange)) {
     ++first_move;
   }
   set_segment_feeds(w, job, first_move);
@@ -781,10 +877,10 @@ VectricProgram generate_vectric_program(const VectricJob& job) {
   forget_feeds(w);
   for (int32_t i = 0; i < job.count && !w.too_long; ++i) {
     const auto kind = static_cast<VectricMoveKind>(job.kinds[i]);
-    const bool written = kind == VectricMoveKind::tool_change
+    const bool written = kind == VectricMoveKind::kToolChange
                              ? write_tool_change(w, record_at(job, i), job.extended, &job, i + 1)
                              : write_vectric_move(w, kind, record_at(job, i), job.extended);
-    if (!written || w.status != VectricStatus::ok) {
+    if (!written || w.status != VectricStatus::kOk) {
       program.status = w.status;
       return program;
     }
@@ -792,12 +888,65 @@ VectricProgram generate_vectric_program(const VectricJob& job) {
   if (!w.too_long) jet_off(w);
   if (!w.too_long) emit_compiled(w, w.known[kBlockFooter]);
   if (w.too_long) {
-    program.status = VectricStatus::too_long;
+    program.status = VectricStatus::kTooLong;
     return program;
   }
   program.text = std::move(w.text);
   program.line_count = w.line_count;
   return program;
+}
+
+}  // namespace
+
+VectricProgram generate_vectric_program(const VectricJob& job) {
+  VectricProgram program;
+  // An unknown kind fails the whole call, so look for one before any work.
+  const int32_t last_kind = job.extended ? kLastExtendedKind : kLastPlainKind;
+  for (int32_t i = 0; i < job.count; ++i) {
+    if (job.kinds[i] < 0 || job.kinds[i] > last_kind) {
+      program.status = VectricStatus::kUnknownKind;
+      return program;
+    }
+  }
+  VectricPost post = parse_vectric_post(job.post_text);
+  if (!post.base_name.empty()) {
+    if (!job.base_text) {
+      program.status = VectricStatus::kMissingBase;
+      return program;
+    }
+    VectricPost base = parse_vectric_post(*job.base_text);
+    // A base that names a base of its own cannot be completed from here.
+    if (!base.base_name.empty()) {
+      program.status = VectricStatus::kMissingBase;
+      return program;
+    }
+    post = merge_base_post(std::move(base), post);
+  }
+  if (post.unterminated_line != 0 || !has_motion_blocks(post)) {
+    program.status = VectricStatus::kNotAPost;
+    return program;
+  }
+  if (!post.rotary_wrap.empty()) {
+    program.status = VectricStatus::kRotary;
+    return program;
+  }
+  std::vector<VectricJobField> job_fields;
+  if (job.extended) job_fields = parse_job_fields(job.job_info);
+  VectricUnit units = VectricUnit::kUnknown;
+  if (!toolpath_units(job_fields, units)) {
+    program.status = VectricStatus::kBadUnits;
+    return program;
+  }
+  // Lengths and feeds in the post's unit, when the toolpath's is known.
+  const double factor = unit_factor(units, post.units);
+  std::vector<double> converted;
+  VectricJob in_post_units = job;
+  if (factor != 1.0) {
+    converted = converted_moves(job, factor);
+    in_post_units.moves = converted.data();
+    in_post_units.safe_z = job.safe_z * factor;
+  }
+  return write_program(std::move(post), in_post_units, std::move(job_fields), factor);
 }
 
 }  // namespace mt

@@ -12,50 +12,11 @@
 #include "vectric/vectric_job.h"
 #include "vectric/vectric_moves.h"
 #include "vectric/vectric_post.h"
+#include "vectric/vectric_template.h"
 
 namespace mt {
 
-// A variable of one generation: its current value (a number, or a text from
-// the job information), its format (when the post declares one) and, for
-// formats of mode C, the text last written for it.
-struct VectricSlot {
-  bool has_format = false;
-  VectricVarFormat format;
-  size_t text_bound = 0;  // most bytes the format can write for any value
-  bool has_value = false;
-  double value = 0.0;
-  bool is_text = false;  // the value is text_value, written as it stands
-  std::string text_value;
-  bool has_last_output = false;
-  std::string last_output;
-  // The text of the value formatted last, reused while the value keeps the
-  // same bits: coordinates and feeds repeat from move to move.
-  bool has_cached = false;
-  double cached_value = 0.0;
-  std::string cached_text;
-};
-
-// A template line cut into literal text, each piece optionally followed by a
-// variable field (slot index, or -1 for none). Cutting happens once per
-// template so that each move costs only the writing of its fields.
-struct VectricPiece {
-  std::string literal;
-  int32_t slot = -1;
-};
-
-struct VectricTemplate {
-  bool numbered = false;  // the template holds "[N]": it takes a line number
-  std::vector<VectricPiece> pieces;
-};
-
-// A block's template lines, and which of the writer's own variables they
-// name (bit i for slot i), so that a move can ask what a block writes.
-struct VectricBlock {
-  std::vector<VectricTemplate> lines;
-  uint32_t own_fields = 0;
-};
-
-enum class VectricMotion { none, rapid, feed, plunge, cw, ccw };
+enum class VectricMotion { kNone, kRapid, kFeed, kPlunge, kCw, kCcw };
 
 // The blocks the writer chooses by move; indexes of VectricWriter::known.
 enum VectricBlockId : int {
@@ -67,22 +28,27 @@ enum VectricBlockId : int {
 };
 
 // Slots of the variables the writer sets itself; indexes of
-// VectricWriter::slots.
+// VectricWriter::vars.slots.
 enum VectricSlotId : int32_t {
   kSlotS, kSlotT, kSlotH, kSlotSafeZ, kSlotZH, kSlotXH, kSlotYH,
   kSlotX, kSlotY, kSlotZ, kSlotF, kSlotI, kSlotJ, kSlotN,
   kSlotFC, kSlotFP, kSlotP, kSlotRadius, kSlotDwell, kSlotTP, kSlotCount
 };
-static_assert(kSlotCount <= 32);  // VectricBlock::own_fields has a bit per slot
+static_assert(kSlotCount <= kVectricFieldBits);  // VectricBlock::own_fields has a bit for each
 
 // Why a generation stopped without a program.
 enum class VectricStatus {
-  ok,
-  unknown_kind,           // a record of a kind the call does not accept
-  unwritable_tool_change, // another tool after the first cut, and no block to change it
-  unwritable_feed,        // a feed the post has no field to write at that move
-  missing_base,           // the post names a base post and none was given
-  too_long,               // the text would outgrow a 32-bit length
+  kOk,
+  kUnknownKind,           // a record of a kind the call does not accept
+  kUnwritableToolChange,  // another tool after the first cut, and no block to change it
+  kUnwritableFeed,        // a feed the post has no field to write at that move
+  kUnwritableMove,        // a rapid or feed move the post has no block for
+  kUnwritableDwell,       // a dwell, and the post has no DWELL_MOVE
+  kNotAPost,              // no motion blocks, or a quoted line left open
+  kRotary,                // the post wraps an axis round a rotary one
+  kBadUnits,              // the job information names a unit that is not mm or inches
+  kMissingBase,           // the post names a base post and none was given
+  kTooLong,               // the text would outgrow a 32-bit length
 };
 
 // A feed the controller holds: set by the feed field written last (F, FC or
@@ -91,6 +57,13 @@ struct VectricFeedRegister {
   bool known = false;
   int32_t slot = 0;
   double value = 0.0;
+};
+
+// The feed fields a line has written, a bit each (VectricWriter::line_feeds).
+enum VectricFeedBit : uint32_t {
+  kFeedBitF = 1u << 0,
+  kFeedBitFC = 1u << 1,
+  kFeedBitFP = 1u << 2,
 };
 
 // The state of one generation. Not copyable: `known` points into `compiled`.
@@ -103,8 +76,7 @@ struct VectricWriter {
 
   VectricPost post;
   double safe_z = 0.0;
-  std::unordered_map<std::string, int32_t> slot_of;  // upper-cased name -> slot
-  std::vector<VectricSlot> slots;
+  VectricVariables vars;  // the writer's own first, by VectricSlotId
   // Slots whose last_output was set since the last tool change, so that a
   // tool change forgets them without visiting every slot.
   std::vector<int32_t> remembered;
@@ -114,9 +86,9 @@ struct VectricWriter {
   int32_t line_count = 0;
   int64_t line_number = 0;
   int64_t line_step = 10;
-  VectricMotion last_motion = VectricMotion::none;
+  VectricMotion last_motion = VectricMotion::kNone;
   bool too_long = false;  // the program would not fit a 32-bit length
-  VectricStatus status = VectricStatus::ok;
+  VectricStatus status = VectricStatus::kOk;
 
   // The machine as the program leaves it.
   bool position_known = false;
@@ -131,9 +103,15 @@ struct VectricWriter {
   // Feeds in force: a line that writes both FC and FP sets the two apart
   // (a controller with its own plunge speed), any other feed field both.
   bool writes_feeds = false;  // some block of the post has a feed field
+  bool writes_speed = false;  // some block of the post has an [S] field
+  // Chords of arcs the post cannot write stay this close to the arc (the
+  // program's unit).
+  double chord_tolerance = 0.001;
   VectricFeedRegister cut_feed;
   VectricFeedRegister plunge_feed;
-  uint32_t line_feeds = 0;  // feed slots written (or unchanged) in the current line
+  // The feed fields written (or unchanged) in the current line, by
+  // VectricFeedBit.
+  uint32_t line_feeds = 0;
 };
 
 VectricWriter make_vectric_writer(VectricPost post, double safe_z);
@@ -142,10 +120,6 @@ VectricWriter make_vectric_writer(VectricPost post, double safe_z);
 void set_tool_values(VectricWriter& w, double spindle_speed, double tool_number);
 
 void set_variable(VectricWriter& w, std::string_view name, double value);
-
-// Writes every template line of the named block, numbering those that hold
-// "[N]". A missing or empty block writes nothing and uses no line number.
-void emit_block(VectricWriter& w, std::string_view name);
 
 // A template line with its [name] fields filled in.
 std::string expand_template_line(VectricWriter& w, std::string_view tmpl);
@@ -181,7 +155,7 @@ struct VectricJob {
 };
 
 struct VectricProgram {
-  VectricStatus status = VectricStatus::ok;
+  VectricStatus status = VectricStatus::kOk;
   std::string text;
   int32_t line_count = 0;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gcode_test_support.h"
+#include "support/toolpath_csv.h"
 
 namespace {
 
@@ -177,6 +178,123 @@ TEST(GcodeDrilling, ToolLengthPostMovesOverTheFirstHole) {
   EXPECT_EQ(g.program, program({"G0 G43 H1 X1.000 Y1.000",
                                 "G98 G81 X1.000 Y1.000 Z-3.000 R0.500 F100", "X2.000 Y2.000",
                                 "G80"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A hole whose R plane, depth or feed differs from the cycle in force must
+// not go out as the next-hole section's X and Y alone, or the controller
+// drills it with the first hole's words.
+TEST(GcodeDrilling, HoleWithOtherWordsRestatesThemWithTheCycleSection) {
+  struct Case {
+    const char* name;
+    Record second;
+    std::string second_line;
+  } cases[] = {
+      {"same words", hole(2, 1), "X2.000 Y1.000"},
+      {"deeper", {6, {2, 1, 0.5, 2, 1, -8, 100, 0}},
+       "G98 G81 X2.000 Y1.000 Z-8.000 R0.500 F100"},
+      {"other feed", {6, {2, 1, 0.5, 2, 1, -3, 40, 0}},
+       "G98 G81 X2.000 Y1.000 Z-3.000 R0.500 F40"},
+      {"other R plane", {6, {2, 1, 2, 2, 1, -3, 100, 0}},
+       "G98 G81 X2.000 Y1.000 Z-3.000 R2.000 F100"},
+      {"peck, deeper", {6, {2, 1, 0.5, 2, 1, -20, 100, 1}},
+       "G98 G83 X2.000 Y1.000 Z-20.000 R0.500 Q2.000 F100"},
+  };
+  for (const Case& c : cases) {
+    const bool peck = c.second.d[7] == 1;
+    const double preference = peck ? 1 : 0;
+    const Generated g =
+        generate(kDrillPost, {hole(1, 1, preference), c.second, hole(3, 1, preference)});
+    const std::string first = peck ? "G98 G83 X1.000 Y1.000 Z-3.000 R0.500 Q2.000 F100"
+                                   : "G98 G81 X1.000 Y1.000 Z-3.000 R0.500 F100";
+    const std::string third = peck ? "G98 G83 X3.000 Y1.000 Z-3.000 R0.500 Q2.000 F100"
+                                   : "G98 G81 X3.000 Y1.000 Z-3.000 R0.500 F100";
+    const bool same = std::string(c.name) == "same words";
+    // No cycle end or retract between the holes: the cycle stays in force.
+    EXPECT_EQ(g.program, program({"G0 Z5.000", first, c.second_line,
+                                  same ? "X3.000 Y1.000" : third, "G80"}))
+        << c.name;
+    EXPECT_EQ(g.messages, "") << c.name;
+  }
+}
+
+// The holes of the issue: -8, then -15 at F100, then -3 with R5, all in one
+// cycle of the sample router post; and pecks to -8 then -20.
+TEST(GcodeDrilling, RouterPostDrillsEveryHoleToItsOwnDepth) {
+  const std::string post = test_support::read_file(std::string(MT_SOURCE_DIR) +
+                                                   "/examples/gcode/router.post");
+  ASSERT_FALSE(post.empty());
+  const Generated g = generate(post, {{6, {10, 10, 2, 10, 10, -8, 300, 0}},
+                                      {6, {20, 10, 2, 20, 10, -15, 100, 0}},
+                                      {6, {30, 10, 5, 30, 10, -3, 100, 0}},
+                                      {6, {40, 10, 2, 40, 10, -8, 300, 1}},
+                                      {6, {50, 10, 2, 50, 10, -20, 300, 1}}});
+  for (const char* line : {"G98 G81 X10.000 Y10.000 Z-8.000 R2.000 F300",
+                           "G98 G81 X20.000 Y10.000 Z-15.000 R2.000 F100",
+                           "G98 G81 X30.000 Y10.000 Z-3.000 R5.000 F100",
+                           "G98 G83 X40.000 Y10.000 Z-8.000 R2.000 Q2.000 F300",
+                           "G98 G83 X50.000 Y10.000 Z-20.000 R2.000 Q2.000 F300"})
+    EXPECT_NE(g.program.find(line), std::string::npos) << line << "\n" << g.program;
+}
+
+}  // namespace
+
+namespace {
+
+// A cycle section whose statements write no program line for a hole has
+// not drilled it: the hole is plunged like one whose cycle lacks a value,
+// and the cycle is not used again.
+TEST(GcodeDrilling, CycleThatWritesNoLineFallsBackToPlunging) {
+  const std::string plunge_2 = "G0 X2.000 Y2.000";
+  const std::string plunge_2_down = "G1 X2.000 Y2.000 Z-3.000 F100";
+  struct Case {
+    const char* name;
+    std::string sections;
+    std::vector<std::string> program;
+    std::string messages;
+  } cases[] = {
+      {"condition skips the first hole's line",
+       "$100\n$IF ZB < -10\nG98 G81 X[AX] Y[AY] Z[ZB] R[ZR] F[F]\n$ENDIF\n" +
+           kNextHoleSection,
+       {"G0 Z5.000", "G0 X1.000 Y1.000", "G1 X1.000 Y1.000 Z-3.000 F100", "G0 Z5.000",
+        plunge_2, plunge_2_down, "G0 Z5.000"},
+       messages({kCycleWritesNothing, kNoDrillCycle})},
+      {"condition skips the next hole's line",
+       kDrillSection + "$101\n$IF AX < 2\nX[AX] Y[AY]\n$ENDIF\n",
+       {"G0 Z5.000", "G98 G81 X1.000 Y1.000 Z-3.000 R0.500 F100", "G80", plunge_2,
+        plunge_2_down, "G0 Z5.000"},
+       kCycleWritesNothing},
+      {"only a comment", "$100\n(G81 Z[ZB])\n",
+       {"G0 Z5.000", "G0 X1.000 Y1.000", "G1 X1.000 Y1.000 Z-3.000 F100", "G0 Z5.000",
+        plunge_2, plunge_2_down, "G0 Z5.000"},
+       messages({kCycleWritesNothing, kNoDrillCycle})},
+      {"only a line number",
+       "$100\nN[N]\n$IF 0\nG81 X[AX] Y[AY] Z[ZB]\n$ENDIF\n$710\n0\n",
+       {"G0 Z5.000", "G0 X1.000 Y1.000", "G1 X1.000 Y1.000 Z-3.000 F100", "G0 Z5.000",
+        plunge_2, plunge_2_down, "G0 Z5.000"},
+       messages({kCycleWritesNothing, kNoDrillCycle})},
+  };
+  for (const Case& c : cases) {
+    const Generated g = generate(kBasePost + c.sections, {hole(1, 1), hole(2, 2)});
+    EXPECT_EQ(g.program, program(c.program)) << c.name;
+    EXPECT_EQ(g.messages, c.messages) << c.name;
+  }
+}
+
+// The first cycle of the order writes nothing for the hole; the next one
+// drills it.
+TEST(GcodeDrilling, CycleThatWritesNoLineGivesWayToTheNextCode) {
+  const std::string post =
+      kBasePost + "$100\n$IF ZB < -10\nG98 G81 X[AX] Y[AY] Z[ZB] R[ZR] F[F]\n$ENDIF\n" +
+      kPeckSection;
+  const Generated g = generate(post, {hole(1, 1), hole(2, 2)});
+  EXPECT_EQ(g.program, program({"G0 Z5.000", "G0 X1.000 Y1.000", "G1 X1.000 Y1.000 Z-3.000 F100",
+                                "G0 Z5.000", "G98 G83 X2.000 Y2.000 Z-3.000 R0.500 Q2.000 F100",
+                                "G80"}));
+  EXPECT_EQ(g.messages, kCycleWritesNothing);
 }
 
 }  // namespace

@@ -39,10 +39,12 @@ TEST(GcodeExample, ToolpathReaderReadsTheFormat) {
   EXPECT_NE(read_toolpath_csv("1,1,x").error, "");
 }
 
-TEST(GcodeExample, RouterSampleGivesTheKeptProgram) {
+void expect_kept_program(const std::string& post_name, const std::string& program_name,
+                         const std::string& expected_messages) {
+  SCOPED_TRACE(post_name);
   const std::string dir = std::string(MT_SOURCE_DIR) + "/examples/gcode/";
-  const std::string post = read_file(dir + "router.post");
-  const std::string expected = read_file(dir + "router.nc");
+  const std::string post = read_file(dir + post_name);
+  const std::string expected = read_file(dir + program_name);
   const Toolpath path = read_toolpath_csv(read_file(dir + "router.csv"));
   ASSERT_FALSE(post.empty());
   ASSERT_FALSE(expected.empty());
@@ -64,7 +66,17 @@ TEST(GcodeExample, RouterSampleGivesTheKeptProgram) {
   const std::string program(buf.data(), static_cast<size_t>(len));
   EXPECT_EQ(program, expected);
   EXPECT_EQ(lines, static_cast<int32_t>(std::count(expected.begin(), expected.end(), '\n')));
-  EXPECT_EQ(std::string(msg.data(), static_cast<size_t>(msg_len)), "");
+  EXPECT_EQ(std::string(msg.data(), static_cast<size_t>(msg_len)), expected_messages);
+}
+
+TEST(GcodeExample, RouterSampleGivesTheKeptProgram) {
+  expect_kept_program("router.post", "router.nc", "");
+}
+
+// The compact post has no drill cycles: the sample's holes are plunged.
+TEST(GcodeExample, CompactSampleGivesTheKeptProgram) {
+  expect_kept_program("compact.post", "compact.nc",
+                      "Post khong co chu trinh khoan dung duoc - khoan bang dam thang G1.");
 }
 
 }  // namespace

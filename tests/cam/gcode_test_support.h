@@ -50,6 +50,16 @@ inline Generated generate(const std::string& post, const std::vector<Record>& re
   Generated g;
   g.result = mt_cam_gcode_legacy(post.c_str(), types.data(), data.data(), count, settings.data(), 8,
                                  nullptr, 0, &len, &lines, nullptr, 0, &msg_len);
+  if (g.result == MT_EMOVE || g.result == MT_EPOST) {
+    // Refused: no program, the messages say why.
+    std::vector<char> msg(static_cast<size_t>(msg_len) + 1);
+    g.result = mt_cam_gcode_legacy(post.c_str(), types.data(), data.data(), count,
+                                   settings.data(), 8, nullptr, 0, &len, &lines, msg.data(),
+                                   msg_len + 1, &msg_len);
+    g.messages.assign(msg.data(), static_cast<size_t>(msg_len));
+    g.lines = lines;
+    return g;
+  }
   if (g.result != MT_EBUFS) return g;
   std::vector<char> buf(static_cast<size_t>(len) + 1), msg(static_cast<size_t>(msg_len) + 1);
   g.result = mt_cam_gcode_legacy(post.c_str(), types.data(), data.data(), count, settings.data(),
@@ -92,5 +102,7 @@ inline const std::string kNoDrillCycle =
     "Post khong co chu trinh khoan dung duoc - khoan bang dam thang G1.";
 inline const std::string kCycleLacksValue =
     "Chu trinh khoan cua post thieu gia tri dia chi - bo, chuyen sang dam thang G1.";
+inline const std::string kCycleWritesNothing =
+    "Chu trinh khoan cua post khong viet dong nao - bo, chuyen sang dam thang G1.";
 
 }  // namespace gcode_test

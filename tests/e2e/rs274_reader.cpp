@@ -117,10 +117,38 @@ Rs274Run run_rs274(const std::string& program, const std::string& scratch_name) 
 
 std::vector<Motion> motions(const std::vector<CanonCommand>& commands) {
   std::vector<Motion> out;
-  double x = 0, y = 0, z = 0, feed = 0;
+  double x = 0, y = 0, z = 0, feed = 0, speed = 0;
+  int spindle = 0, tool = 0, selected = 0;
   for (const CanonCommand& c : commands) {
     if (c.name == "SET_FEED_RATE") {
       feed = c.num(0);
+      continue;
+    }
+    // SET_SPINDLE_SPEED(spindle, speed), START_SPINDLE_CLOCKWISE(spindle), ...
+    if (c.name == "SET_SPINDLE_SPEED") {
+      speed = c.num(1);
+      continue;
+    }
+    if (c.name == "START_SPINDLE_CLOCKWISE") {
+      spindle = 1;
+      continue;
+    }
+    if (c.name == "START_SPINDLE_COUNTERCLOCKWISE") {
+      spindle = -1;
+      continue;
+    }
+    if (c.name == "STOP_SPINDLE_TURNING") {
+      spindle = 0;
+      continue;
+    }
+    // SELECT_TOOL names the tool (T), CHANGE_TOOL puts it in the spindle
+    // (M6); the latter's argument is a pocket of the tool table.
+    if (c.name == "SELECT_TOOL") {
+      selected = static_cast<int>(c.num(0));
+      continue;
+    }
+    if (c.name == "CHANGE_TOOL") {
+      tool = selected;
       continue;
     }
     Motion m;
@@ -128,6 +156,10 @@ std::vector<Motion> motions(const std::vector<CanonCommand>& commands) {
     m.start_y = y;
     m.start_z = z;
     m.feed = feed;
+    m.spindle = spindle;
+    m.speed = speed;
+    m.tool = tool;
+    m.source_line = c.source_line;
     if (c.name == "STRAIGHT_TRAVERSE" || c.name == "STRAIGHT_FEED") {
       m.kind = c.name == "STRAIGHT_FEED" ? Motion::Feed : Motion::Traverse;
       m.x = c.num(0);

@@ -38,10 +38,16 @@ struct Motion {
   int rotation = 0;                  // arc: > 0 counter-clockwise, < 0 clockwise
   double feed = 0;                   // feed rate in force
   double start_x = 0, start_y = 0, start_z = 0;
+  // The machine as the commands before the motion left it.
+  int spindle = 0;                   // > 0 turning clockwise, < 0 counter-clockwise, 0 stopped
+  double speed = 0;                  // spindle speed set last
+  int tool = 0;                      // tool in the spindle (CHANGE_TOOL), 0 before any
+  int source_line = 0;               // sequence number of the command
 };
 
 // Straight traverses, straight feeds and arcs in order, with positions
-// tracked from the commands (the interpreter starts at the origin).
+// tracked from the commands (the interpreter starts at the origin), and
+// the feed, spindle and tool in force.
 std::vector<Motion> motions(const std::vector<CanonCommand>& commands);
 
 }  // namespace e2e

@@ -227,6 +227,24 @@ constexpr const char* kOwnPost =
     "$17\n"
     "M30\n";
 
+// The same with the motion sections, which the legacy toolpaths' moves need.
+constexpr const char* kOwnGcodePost =
+    "tiny post\n"
+    "$10\n"
+    "(START)\n"
+    "$12\n"
+    "G0 X[AX] Y[AY]\n"
+    "$17\n"
+    "M30\n"
+    "$20\n"
+    "G0 X[AX] Y[AY]\n"
+    "$40\n"
+    "G1 X[AX] Y[AY] Z[AZ] F[F]\n"
+    "$50\n"
+    "G2 X[AX] Y[AY] Z[AZ] I[I] J[J]\n"
+    "$60\n"
+    "G3 X[AX] Y[AY] Z[AZ] I[I] J[J]\n";
+
 constexpr const char* kVectricPost = kExampleVectricPost;
 
 const std::vector<int32_t> kVectricKinds{1, 2, 2, 2, 3, 3, 1};
@@ -687,7 +705,7 @@ struct LegacyArgs {
 };
 
 LegacyArgs valid_legacy_args(Sink& s) {
-  return LegacyArgs{kOwnPost,     kLegacyTypes.data(), kLegacyData.data(),
+  return LegacyArgs{kOwnGcodePost, kLegacyTypes.data(), kLegacyData.data(),
                     1,            kSettings.data(),    8,
                     s.buf.data(), kCap,            &s.len,
                     &s.lines,     s.msg.data(),        kCap,
@@ -963,10 +981,11 @@ TEST(Boundary, VectricBufferProtocol) {
                    },
                    true, false, -1, [](const Sink& s) { EXPECT_EQ(s.lines, 14); }});
   // An empty program still needs room for its NUL.
-  expect_protocol({"mt_gcode_vectric, no blocks",
+  expect_protocol({"mt_gcode_vectric, no lines written",
                    [](Sink& s, char* buf, int32_t cap) {
-                     return mt_gcode_vectric("VAR X = [X|A|X|1.3]\n", nullptr, nullptr, 0, 1, 1,
-                                             1, buf, cap, &s.len, &s.lines);
+                     return mt_gcode_vectric("VAR X = [X|A|X|1.3]\nbegin RAPID_MOVE\n\"G0[X]\"\n",
+                                             nullptr, nullptr, 0, 1, 1, 1, buf, cap, &s.len,
+                                             &s.lines);
                    },
                    true, false, -1, [](const Sink& s) { EXPECT_EQ(s.lines, 0); }});
 }

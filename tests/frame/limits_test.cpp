@@ -254,7 +254,8 @@ TEST(Limits, EndlessLoopEndsAtTheStepLimit) {
 // the program is still made and its line count matches.
 TEST(Limits, EndlessLoopInEveryRecord) {
   REQUIRE_WORKING(legacy_ready());
-  const std::string post = "$10\n(START)\n$20\n$LL 5\n$GOTO 5\n$25\nG0 Z[ZS]\n$17\nM30\n";
+  const std::string post =
+      "$10\n(START)\n$20\nG0 X[AX]\n$LL 5\n$GOTO 5\n$25\nG0 Z[ZS]\n$17\nM30\n";
   constexpr int32_t kRecords = 20;
   std::vector<int32_t> types(kRecords, 1);
   std::vector<double> data(kRecords * 12, 0.0);
@@ -295,20 +296,24 @@ TEST(Limits, ProgramFromAMegabyteHeader) {
 
 // ---------------------------------------------------------------- Vectric
 
+// A block that makes a header-only text a post; these toolpaths have no
+// rapid, so it writes nothing.
+const char* const kRapidBlock = "begin RAPID_MOVE\n\"G0\"\n";
+
 TEST(Limits, VectricLineOfAMegabyteOfBrackets) {
   REQUIRE_WORKING(vectric_ready());
   const std::string open(kMegabyte, '[');
-  Outcome r = vectric("begin HEADER\n\"" + open + "\"\n", {}, {});
+  Outcome r = vectric("begin HEADER\n\"" + open + "\"\n" + kRapidBlock, {}, {});
   ASSERT_GE(r.result, 0);
   EXPECT_EQ(r.lines, 1);
   EXPECT_EQ(r.text, open + "\r\n");
 
   // The first "[" pairs with the one "]": a single unknown variable.
-  r = vectric("begin HEADER\n\"" + open + "]x\"\n", {}, {});
+  r = vectric("begin HEADER\n\"" + open + "]x\"\n" + kRapidBlock, {}, {});
   ASSERT_GE(r.result, 0);
   EXPECT_EQ(r.text, "x\r\n");
 
-  r = vectric("VAR X = [X|A|X|1.3]\nbegin HEADER\n\"" + repeat("[T]", kMegabyte / 3) + "\"\n", {},
+  r = vectric("VAR X = [X|A|X|1.3]\nbegin HEADER\n\"" + repeat("[T]", kMegabyte / 3) + "\"\n" + kRapidBlock, {},
               {});
   ASSERT_GE(r.result, 0);
   EXPECT_EQ(r.text.size(), kMegabyte / 3 + 2);

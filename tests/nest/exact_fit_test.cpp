@@ -248,3 +248,46 @@ TEST(ExactFitPoints, CandidatesIncludeWhereAnEdgeMeetsACorridor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two outlines at a translation share area or not, worked out by hand;
+// every case also through the context's cache, asked twice.
+TEST(OutlinesApart, TellsSharedAreaFromTouching) {
+  const mt::Path64 square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  const mt::Path64 bar{{0, 4}, {30, 4}, {30, 6}, {0, 6}};  // across a square at (10, 0)
+  const mt::Path64 slot{{0, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 4}, {4, 4}, {4, 10}, {0, 10}};
+  const mt::Path64 peg{{0, 0}, {2, 0}, {2, 6}, {0, 6}};
+  struct Case {
+    const char* name;
+    mt::Path64 a, b;
+    mt::Point64 at_b;
+    bool apart;
+  };
+  const Case cases[] = {
+      {"far apart", square, square, {50, 50}, true},
+      {"side by side", square, square, {10, 0}, true},
+      {"corner to corner", square, square, {10, 10}, true},
+      {"one unit over", square, square, {9, 0}, false},
+      {"the same place", square, square, {0, 0}, false},
+      {"inside, no vertex within the other's box", mt::Path64{{0, 0}, {30, 0}, {30, 30}, {0, 30}}, square, {10, 10}, false},
+      // A plus sign: no vertex of either lies inside the other.
+      {"crossing bars", bar, mt::Path64{{0, 0}, {2, 0}, {2, 10}, {0, 10}}, {14, 0}, false},
+      {"peg in its slot", slot, peg, {4, 4}, true},
+      {"peg one unit off its slot", slot, peg, {5, 4}, false},
+      // The extreme vertex of b lies on a's box border, inside a's other part.
+      {"vertex on the box border", mt::Path64{{0, 0}, {20, 0}, {20, 20}, {0, 20}}, mt::Path64{{0, 0}, {5, -5}, {10, 0}, {5, 5}}, {-5, 10}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mt::outlines_apart(c.a, {0, 0}, c.b, c.at_b), c.apart) << c.name;
+    EXPECT_EQ(mt::outlines_apart(c.b, c.at_b, c.a, {0, 0}), c.apart) << c.name << " (swapped)";
+    EXPECT_EQ(mt::outlines_apart(c.a, {100, -7}, c.b, {c.at_b.x + 100, c.at_b.y - 7}), c.apart) << c.name << " (moved)";
+    mt_nest context;
+    context.context.parts = {mt::NestPart(c.a, 40, 40), mt::NestPart(c.b, 40, 40)};
+    for (int ask = 0; ask < 2; ++ask)
+      EXPECT_EQ(mt::parts_apart(context.context, 0, {3, 3}, 1, {c.at_b.x + 3, c.at_b.y + 3}), c.apart)
+          << c.name << " (cached)";
+  }
+}
+
+}  // namespace

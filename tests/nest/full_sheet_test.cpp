@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "nest/exact_fit.h"
 #include "nest/full_sheet.h"
+#include "nest/geometry.h"
 #include "nest_fixtures.h"
+#include "shape_generator.h"
 
 namespace {
 
@@ -210,4 +214,104 @@ TEST(FullSheetProof, RulesOutOnlyLargerRectangles) {
     EXPECT_EQ(out.x[i], xs[i]) << "piece " << i;
   }
 }
+// Distance from p to the segment a-b.
+double segment_distance(const mt::Point64& p, const mt::Point64& a, const mt::Point64& b) {
+  const double ex = static_cast<double>(b.x - a.x), ey = static_cast<double>(b.y - a.y);
+  const double px = static_cast<double>(p.x - a.x), py = static_cast<double>(p.y - a.y);
+  const double len = ex * ex + ey * ey;
+  const double t = len > 0 ? std::clamp((px * ex + py * ey) / len, 0.0, 1.0) : 0.0;
+  return std::hypot(px - t * ex, py - t * ey);
+}
+
+TEST(InnerDisks, LieInsideTheirOutlineLargestFirst) {
+  struct Case {
+    std::string name;
+    std::vector<int64_t> xy;
+    int64_t least_first_radius;  // the largest disk is at least this large
+  };
+  const std::vector<Case> cases = {
+      {"square", {0, 0, 100, 0, 100, 100, 0, 100}, 45},
+      {"clockwise square", {0, 0, 0, 100, 100, 100, 100, 0}, 45},
+      {"L shape", {0, 0, 120, 0, 120, 40, 40, 40, 40, 120, 0, 120}, 17},
+      {"triangle", {0, 0, 300, 0, 0, 300}, 80},
+      {"star", {500, 0, 610, 350, 1000, 380, 680, 600, 790, 1000, 500, 750, 210, 1000, 320, 600,
+                0, 380, 390, 350},
+       150},
+  };
+  for (const Case& c : cases) {
+    const mt::Path64 outline = path_of(c.xy);
+    const std::vector<mt::InnerDisk> disks = mt::inner_disks(outline, 5);
+    ASSERT_FALSE(disks.empty()) << c.name;
+    EXPECT_GE(disks[0].radius, c.least_first_radius) << c.name;
+    for (size_t k = 0; k < disks.size(); ++k) {
+      const mt::InnerDisk& d = disks[k];
+      if (k > 0) {
+        EXPECT_LE(d.radius, disks[k - 1].radius) << c.name << " disk " << k;
+      }
+      EXPECT_TRUE(inside_closed(outline, 2 * d.centre.x, 2 * d.centre.y)) << c.name << " disk " << k;
+      for (size_t i = 0; i < outline.size(); ++i)
+        EXPECT_GE(segment_distance(d.centre, outline[i], outline[(i + 1) % outline.size()]),
+                  static_cast<double>(d.radius))
+            << c.name << " disk " << k << " edge " << i;
+    }
+  }
+}
+
+TEST(InnerDisks, NoneForOutlinesWithoutASimpleRegion) {
+  EXPECT_TRUE(mt::inner_disks(path_of({0, 0, 100, 100, 100, 0, 0, 100}), 5).empty());  // bow tie
+  EXPECT_TRUE(mt::inner_disks(path_of({0, 0, 100, 0, 200, 0}), 5).empty());  // no area
+  EXPECT_TRUE(mt::inner_disks(path_of({0, 0, 8, 0, 8, 8, 0, 8}), 5).empty());  // too small
+}
+
+// The region that the disks' rooms leave must hold every translation at
+// which the moving part overlaps no placed part: the packing takes it as
+// proof that there is no place elsewhere.
+TEST(DiskRooms, HoldEveryTranslationThatOverlapsNoPlacedPart) {
+  for (uint64_t seed = 1; seed <= 6; ++seed) {
+    Rng rng{seed};
+    constexpr int64_t sheet_w = 600, sheet_h = 400;
+    std::vector<TestPart> placed_parts;
+    std::vector<mt::Point64> at;
+    for (int k = 0; k < 14; ++k) {
+      placed_parts.push_back(random_polygon(rng, 160));
+      at.push_back({rng.range(0, sheet_w - placed_parts.back().width),
+                    rng.range(0, sheet_h - placed_parts.back().height)});
+    }
+    mt::Paths64 placed;
+    std::vector<mt::Path64> outlines;
+    for (size_t k = 0; k < placed_parts.size(); ++k) {
+      outlines.push_back(path_of(placed_parts[k].xy));
+      mt::append_translated(placed, {outlines.back()}, at[k].x, at[k].y);
+    }
+    const TestPart moving_part = random_polygon(rng, 120);
+    const mt::Path64 moving = path_of(moving_part.xy);
+    const std::vector<mt::InnerDisk> disks = mt::inner_disks(moving, 8);
+    ASSERT_FALSE(disks.empty()) << "seed " << seed;
+    std::vector<mt::DiskRoom> rooms;
+    for (const mt::InnerDisk& d : disks)
+      rooms.push_back(mt::disk_room(placed, sheet_w, sheet_h, mt::room_radius(d.radius - mt::kDiskSlack)));
+    std::vector<const mt::DiskRoom*> room_of;
+    for (const mt::DiskRoom& room : rooms) room_of.push_back(&room);
+    const int64_t dx = sheet_w - moving_part.width, dy = sheet_h - moving_part.height;
+    const mt::Paths64 left = mt::translations_with_room(disks, room_of, dx, dy);
+    const mt::IndexedPaths region = mt::index_paths(left);
+    int free = 0, ruled_out = 0;
+    for (int64_t x = 0; x <= dx; x += 3)
+      for (int64_t y = 0; y <= dy; y += 3) {
+        bool apart = true;
+        for (size_t k = 0; k < outlines.size() && apart; ++k)
+          apart = mt::outlines_apart(moving, {x, y}, outlines[k], at[k]);
+        const bool kept = mt::in_closed_region(region, {x, y});
+        if (apart) {
+          ++free;
+          EXPECT_TRUE(kept) << "seed " << seed << " at " << x << ", " << y;
+        } else if (!kept) {
+          ++ruled_out;
+        }
+      }
+    EXPECT_GT(free, 0) << "seed " << seed;
+    EXPECT_GT(ruled_out, 0) << "seed " << seed;
+  }
+}
+
 }  // namespace

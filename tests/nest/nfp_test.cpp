@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nest_fixtures.h"
@@ -331,7 +332,10 @@ TEST(NestNfp, ExactUpToTheLimit) {
 // Two outlines that turn back and forth all round pair almost every edge
 // with every vertex; past the pair limit the NFP is refused instead of
 // taking the host's memory. A convex partner keeps the pairs few.
-TEST(NestNfp, TooManyEdgeVertexPairsGiveInternalFailure) {
+// Pairs whose sums would take more edge-vertex pairs than memory allows get
+// coarser covering outlines when the context is made, so every NFP of them
+// is computed instead of failing.
+TEST(NestNfp, PairsBeyondTheEdgeVertexLimitStillGiveNfps) {
   const auto star = [](int64_t n) {
     TestPart part{{}, 200000, 200000};
     for (int64_t k = 0; k < n; ++k) {
@@ -342,8 +346,8 @@ TEST(NestNfp, TooManyEdgeVertexPairsGiveInternalFailure) {
     }
     return part;
   };
-  // A polygon wound round twice covers its region twice, so the boundaries
-  // are swept as n x m quads.
+  // A polygon wound round twice covers its region twice; its region is a
+  // disc.
   TestPart twice{{}, 2000, 2000};
   for (int64_t k = 0; k < 3001; ++k) {
     const double angle = 12.566370614359172 * static_cast<double>(k) / 3001.0;
@@ -352,12 +356,12 @@ TEST(NestNfp, TooManyEdgeVertexPairsGiveInternalFailure) {
   }
   const auto nest = make_nest({star(4100), rect_part(300, 200), twice}, 1000, 1000);
   int32_t paths = -7;
-  EXPECT_EQ(mt_nest_nfp(nest.get(), 0, 0, nullptr, 0, nullptr, 0, &paths), MT_EINTERNAL);
-  EXPECT_EQ(mt_nest_nfp(nest.get(), 0, 2, nullptr, 0, nullptr, 0, &paths), MT_EINTERNAL);
-  EXPECT_EQ(paths, -7);
-  EXPECT_GT(mt_nest_nfp(nest.get(), 0, 1, nullptr, 0, nullptr, 0, &paths), 4100);
-  EXPECT_EQ(paths, 1);
-  EXPECT_GT(mt_nest_nfp(nest.get(), 1, 2, nullptr, 0, nullptr, 0, &paths), 0);
+  for (const auto& [a, b] : {std::pair{0, 0}, std::pair{0, 2}, std::pair{2, 0}, std::pair{0, 1},
+                             std::pair{1, 2}, std::pair{2, 2}}) {
+    paths = -7;
+    EXPECT_GT(mt_nest_nfp(nest.get(), a, b, nullptr, 0, nullptr, 0, &paths), 2) << a << ", " << b;
+    EXPECT_EQ(paths, 1) << a << ", " << b;
+  }
 }
 
 }  // namespace

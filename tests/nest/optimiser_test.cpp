@@ -271,6 +271,81 @@ TEST(NestOptimise, EveryLayoutOfTheStripSearchIsValidAndShorterThanTheOneBefore)
   }
 }
 
+// Each call's reported size beside the size of the layout it was shown,
+// measured as the caller sees it: its positions and its own part widths.
+struct SizeWatch {
+  const Instance* inst = nullptr;
+  std::vector<std::pair<Size, Size>> reported_and_shown;
+};
+
+int32_t watch_sizes(void* user, int64_t, double, int32_t sheets, int64_t length, int32_t n,
+                    const int32_t* part, const int32_t* sheet, const int64_t* x,
+                    const int64_t* y) {
+  auto& w = *static_cast<SizeWatch*>(user);
+  PackOutput shown;
+  shown.part.assign(part, part + n);
+  shown.sheet.assign(sheet, sheet + n);
+  shown.x.assign(x, x + n);
+  shown.y.assign(y, y + n);
+  shown.sheets = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (part[i] >= 0) shown.sheets = std::max(shown.sheets, sheet[i] + 1);
+  w.reported_and_shown.push_back({{sheets, length}, size_of(*w.inst, shown)});
+  return 0;
+}
+
+// The size the progress function is told is that of the layout it is shown
+// and of the one returned: on a context with a margin and spacing the
+// positions are the caller's (the margin added), and so is the length,
+// measured with the caller's part widths.
+TEST(NestOptimise, TheProgressFunctionIsToldTheCallersUsedLength) {
+  struct Case {
+    const char* name;
+    JobCase job;
+    int64_t spacing, margin;
+  };
+  const Case cases[] = {
+      {"strip, plain", job_cases[0], 0, 0},
+      {"strip, margin", job_cases[0], 0, 25},
+      {"strip, spacing", job_cases[0], 12, 0},
+      {"strip, spacing and margin", job_cases[0], 12, 25},
+      {"sheets, spacing and margin", job_cases[2], 10, 15},
+  };
+  for (const Case& c : cases) {
+    const JobCase& jc = c.job;
+    const Instance inst =
+        make_instance(jc.seed, jc.pieces, jc.shapes, 400, jc.sheet_width, jc.sheet_height);
+    std::vector<int64_t> points;
+    std::vector<int32_t> offsets, counts;
+    std::vector<int64_t> widths, heights;
+    for (const TestPart& p : inst.parts) {
+      offsets.push_back(static_cast<int32_t>(points.size() / 2));
+      counts.push_back(static_cast<int32_t>(p.xy.size() / 2));
+      points.insert(points.end(), p.xy.begin(), p.xy.end());
+      widths.push_back(p.width);
+      heights.push_back(p.height);
+    }
+    const NestPtr nest(mt_nest_create_spaced(points.data(), offsets.data(), counts.data(),
+                                             widths.data(), heights.data(),
+                                             static_cast<int32_t>(inst.parts.size()),
+                                             inst.sheet_width, inst.sheet_height, c.spacing,
+                                             c.margin));
+    ASSERT_NE(nest, nullptr) << c.name;
+    const Pieces pieces(inst.pieces);
+    SizeWatch watch;
+    watch.inst = &inst;
+    const PackOutput out = optimise(nest.get(), pieces, {0, 300, 3, 1, watch_sizes, &watch});
+    ASSERT_EQ(out.placed, pieces.n()) << c.name;
+    ASSERT_FALSE(watch.reported_and_shown.empty()) << c.name;
+    for (size_t k = 0; k < watch.reported_and_shown.size(); ++k) {
+      const auto& [reported, shown] = watch.reported_and_shown[k];
+      EXPECT_EQ(reported.sheets, shown.sheets) << c.name << ", call " << k;
+      EXPECT_EQ(reported.length, shown.length) << c.name << ", call " << k;
+    }
+    EXPECT_EQ(watch.reported_and_shown.back().first, size_of(inst, out)) << c.name;
+  }
+}
+
 TEST(NestOptimise, PiecesThatFitNoSheetStayUnplaced) {
   // Part 1 is larger than the sheet; piece 1 uses it only, piece 2 nothing.
   const auto nest = make_nest({rect_part(30, 20), rect_part(200, 20)}, 100, 50);

@@ -8,6 +8,7 @@
 
 #include "nest/geometry.h"
 #include "nest/nest_context.h"
+#include "shape_generator.h"
 
 namespace {
 
@@ -108,6 +109,36 @@ TEST(Boolean, ZeroAreaSubjectGivesNothing) {
     EXPECT_TRUE(mt::Difference({line}, obstacle).empty()) << line[2].x << "," << line[2].y;
     EXPECT_TRUE(mt::Difference({line}, {}).empty()) << line[2].x << "," << line[2].y;
   }
+}
+
+// The packer takes the free region's vertices as positions and drops those
+// beyond the placement rectangle. The polygon library rounds intersections
+// to the grid so that they stay inside the scan band they were found in: a
+// rectangle minus slanted obstacles keeps every vertex within the
+// rectangle's rows, and strays only across them, by a few units. Should
+// the library ever round across its rows too, the packer's guard against
+// positions above or below the rectangle starts to matter (and its tests
+// need a case of it).
+TEST(Boolean, ARectangleMinusSlantedObstaclesStraysOnlyAcross) {
+  nest_test::Rng rng{27};
+  int64_t strays = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const int64_t cx = rng.range(0, 80);
+    const int64_t cy = rng.range(0, 80);
+    Paths64 obstacles(static_cast<size_t>(rng.range(1, 5)));
+    for (Path64& path : obstacles) {
+      path.resize(static_cast<size_t>(rng.range(3, 8)));
+      for (mt::Point64& v : path) v = {rng.range(-40, 120), rng.range(-40, 120)};
+    }
+    for (const Path64& path : mt::Difference({{{0, 0}, {cx, 0}, {cx, cy}, {0, cy}}}, obstacles)) {
+      for (const mt::Point64& v : path) {
+        ASSERT_TRUE(v.y >= 0 && v.y <= cy) << "round " << round << ": " << v.x << "," << v.y;
+        if (v.x < 0 || v.x > cx) ++strays;
+      }
+    }
+  }
+  // Across, the rounding does stray: the cases reach it.
+  EXPECT_GT(strays, 0);
 }
 
 TEST(Boolean, CoordinatesBeyondTheLibraryRangeThrow) {

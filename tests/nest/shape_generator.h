@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "nest/random.h"
@@ -84,6 +85,71 @@ inline TestPart random_shape(Rng& rng, int64_t size) {
       return {{s0, 0, s0 + t, 0, s0 + t, h - t, w, h - t, w, h, 0, h, 0, h - t, s0, h - t}, w, h};
     }
   }
+}
+
+// Outlines as CAD programs export them, rounded to the grid: a star of n
+// points alternating between two radii, a disc of n vertices, a gear of
+// teeth of five vertices (up a flank, along the tip, down, along the root),
+// a comb of `teeth` teeth of `pitch` with gaps as wide on a spine.
+inline TestPart star_part(int n, double outer, double inner) {
+  std::vector<int64_t> xy;
+  for (int k = 0; k < n; ++k) {
+    const double r = k % 2 == 0 ? outer : inner;
+    const double a = 6.283185307179586 * k / n;
+    xy.push_back(std::llround(outer + r * std::cos(a)));
+    xy.push_back(std::llround(outer + r * std::sin(a)));
+  }
+  return normalized(std::move(xy));
+}
+
+inline TestPart disc_part(int n, double r) {
+  std::vector<int64_t> xy;
+  for (int k = 0; k < n; ++k) {
+    xy.push_back(std::llround(r + r * std::cos(6.283185307179586 * k / n)));
+    xy.push_back(std::llround(r + r * std::sin(6.283185307179586 * k / n)));
+  }
+  return normalized(std::move(xy));
+}
+
+inline TestPart gear_part(int teeth, double root, double tip) {
+  std::vector<int64_t> xy;
+  for (int t = 0; t < teeth; ++t)
+    for (int k = 0; k < 5; ++k) {
+      const double r = (k == 1 || k == 2) ? tip : root;
+      const double a = 6.283185307179586 * (t + k / 5.0) / teeth;
+      xy.push_back(std::llround(tip + r * std::cos(a)));
+      xy.push_back(std::llround(tip + r * std::sin(a)));
+    }
+  return normalized(std::move(xy));
+}
+
+inline TestPart comb_part(int teeth, int64_t pitch, int64_t spine, int64_t depth) {
+  const int64_t width = (2 * teeth - 1) * pitch;
+  std::vector<int64_t> xy{0, 0, width, 0};
+  int64_t x = width;
+  for (int t = 0; t < teeth; ++t) {
+    xy.insert(xy.end(), {x, spine + depth, x - pitch, spine + depth});
+    x -= pitch;
+    if (t + 1 < teeth) {
+      xy.insert(xy.end(), {x, spine, x - pitch, spine});
+      x -= pitch;
+    }
+  }
+  return normalized(std::move(xy));
+}
+
+// A random polygon with three pairs of its points swapped: its outline
+// mostly crosses itself.
+inline TestPart self_crossing_polygon(Rng& rng, int64_t size) {
+  TestPart p = random_polygon(rng, size);
+  const int64_t n = static_cast<int64_t>(p.xy.size() / 2);
+  for (int s = 0; s < 3; ++s) {
+    const auto j = static_cast<size_t>(rng.range(0, n - 1));
+    const auto k = static_cast<size_t>(rng.range(0, n - 1));
+    std::swap(p.xy[2 * j], p.xy[2 * k]);
+    std::swap(p.xy[2 * j + 1], p.xy[2 * k + 1]);
+  }
+  return p;
 }
 
 struct Instance {

@@ -115,7 +115,7 @@ moltra_case(gcode_option_overrides_settings STATUS 0 ARGS gcode ${TINY} ${D}/tin
   STDOUT "\nG0 Z7\\.50*\n")
 moltra_case(gcode_to_file STATUS 0 ARGS gcode ${TINY} ${D}/tiny.csv -o @OUT@/tiny.nc
   STDOUT "^$" STDERR "wrote .*tiny.nc: 6 lines")
-moltra_case(gcode_all_record_types STATUS 0 ARGS gcode ${TINY} ${D}/all_types.csv
+moltra_case(gcode_all_record_types STATUS 0 ARGS gcode --post ${D}/tiny_moves.post --toolpath ${D}/all_types.csv
   STDOUT "^\\(START\\)\n")
 moltra_case(gcode_no_safe_height STATUS 2 ARGS gcode ${TINY} ${D}/no_settings.csv
   STDERR "no safe height: give --safe-z or a #settings line")
@@ -144,7 +144,7 @@ moltra_case(gcode_nonfinite_field STATUS 1 ARGS gcode ${TINY} ${D}/nonfinite.csv
 moltra_case(gcode_out_of_range_field STATUS 1 ARGS gcode ${TINY} ${D}/out_of_range.csv
   STDERR "out_of_range.csv:2: field 5 \\(d3\\): out of range: '1e309'")
 moltra_case(gcode_negative_feed STATUS 1 ARGS gcode ${TINY} ${D}/negative_feed.csv
-  STDERR "negative_feed.csv:2: field 5 \\(d3, feed\\): must not be negative, not -100")
+  STDERR "negative_feed.csv:2: field 5 \\(d3, feed\\): must be above 0, not -100")
 moltra_case(gcode_fractional_tool STATUS 1 ARGS gcode ${TINY} ${D}/fractional_tool.csv
   STDERR "fractional_tool.csv:2: field 2 \\(d0, tool number\\): must be a whole number, 0 or more, not 2.5")
 moltra_case(gcode_nonfinite_setting STATUS 1 ARGS gcode ${TINY} ${D}/nonfinite_setting.csv
@@ -153,10 +153,51 @@ moltra_case(gcode_nonfinite_option STATUS 2 ARGS gcode ${TINY} ${D}/tiny.csv --f
   STDERR "^moltra: gcode: --feed: not a finite number: 'nan'\n$")
 moltra_case(gcode_negative_spindle_option STATUS 2 ARGS gcode ${TINY} ${D}/tiny.csv --spindle=-1
   STDERR "^moltra: gcode: --spindle: must not be negative, not -1\n$")
+# A safe height at or below the stock top (Z 0) would make every rapid move
+# inside the stock, and a cutting feed of 0 a move that never ends: both are
+# refused, naming the #settings field, the option or the record's field.
+# Each row, its fields joined by '~': case name, command, exit status, the
+# toolpath's lines (joined by '|'), extra options, the message.
+set(UNSAFE_JOBS
+  "gcode_safe_z_below_stock~gcode~1~#settings safe_z=-5|Rapid,50,50~~unsafe.csv:1: #settings safe_z: must be above the stock top \\(Z 0\\), not -5\n$"
+  "gcode_safe_z_at_stock_top~gcode~1~#settings 0|Rapid,50,50~~unsafe.csv:1: #settings field 1: must be above the stock top \\(Z 0\\), not 0\n$"
+  "gcode_safe_z_option_below_stock~gcode~2~#settings safe_z=5|Rapid,50,50~--safe-z=-5~^moltra: gcode: --safe-z: must be above the stock top \\(Z 0\\), not -5\n$"
+  "gcode_zero_feed_setting~gcode~1~#settings safe_z=5, feed_rate=0|Rapid,50,50~~unsafe.csv:1: #settings feed_rate: must be above 0, not 0\n$"
+  "gcode_zero_feed_option~gcode~2~#settings safe_z=5|Rapid,50,50~--feed=0~^moltra: gcode: --feed: must be above 0, not 0\n$"
+  "gcode_zero_feed_linear~gcode~1~#settings safe_z=5|Rapid,0,0|Linear,0,0,-1,0~~unsafe.csv:3: field 5 \\(d3, feed\\): must be above 0, not 0\n$"
+  "gcode_missing_feed_linear~gcode~1~#settings safe_z=5|Linear,10,0,-1~~unsafe.csv:2: field 5 \\(d3, feed\\): must be above 0, not given\n$"
+  "gcode_zero_feed_linear_from~gcode~1~#settings safe_z=5|LinearFrom,0,0,10,0,-1,0.0~~unsafe.csv:2: field 7 \\(d5, feed\\): must be above 0, not 0.0\n$"
+  "gcode_zero_feed_arc~gcode~1~#settings safe_z=5|Arc,20,10,-1,5,0,0,15,10,0,0,0,1~~unsafe.csv:2: field 12 \\(d10, feed\\): must be above 0, not 0\n$"
+  "gcode_zero_feed_hole~gcode~1~#settings safe_z=5|DrillHole,40,40,2,40,40,-10,0,0~~unsafe.csv:2: field 8 \\(d6, feed\\): must be above 0, not 0\n$"
+  "vectric_safe_z_below_stock~vectric~1~#settings safe_z=-5|rapid,50,50,-5~~unsafe.csv:1: #settings safe_z: must be above the stock top \\(Z 0\\), not -5\n$"
+  "vectric_safe_z_at_stock_top~vectric~1~#settings 18000,1,0|rapid,50,50,5~~unsafe.csv:1: #settings field 3: must be above the stock top \\(Z 0\\), not 0\n$"
+  "vectric_safe_z_option_below_stock~vectric~2~#settings safe_z=5|rapid,50,50,5~--safe-z=-5~^moltra: vectric: --safe-z: must be above the stock top \\(Z 0\\), not -5\n$"
+  "vectric_zero_feed~vectric~1~#settings safe_z=5|rapid,0,0,5|feed,0,0,-1,0~~unsafe.csv:3: field 5 \\(v3, feed\\): must be above 0, not 0\n$"
+  "vectric_missing_feed~vectric~1~#settings safe_z=5|feed,0,0,-1~~unsafe.csv:2: field 5 \\(v3, feed\\): must be above 0, not given\n$"
+  "vectric_zero_feed_arc~vectric~1~#settings safe_z=5|arc,20,10,-1,5,0,0,1~~unsafe.csv:2: field 7 \\(v5, feed\\): must be above 0, not 0\n$")
+foreach(row IN LISTS UNSAFE_JOBS)
+  string(REPLACE "~" ";" row "${row}")
+  list(GET row 0 name)
+  list(GET row 1 command)
+  list(GET row 2 status)
+  list(GET row 3 lines)
+  list(GET row 4 extra)
+  list(GET row 5 message)
+  string(REPLACE "|" "\n" lines "${lines}")
+  file(WRITE ${MOLTRA_CASES}/${name}/unsafe.csv "${lines}\n")
+  if(command STREQUAL "gcode")
+    set(post ${D}/tiny.post)
+  else()
+    set(post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp)
+  endif()
+  moltra_case(${name} STATUS ${status} ARGS ${command} --post ${post}
+    --toolpath ${MOLTRA_CASES}/${name}/unsafe.csv ${extra} -o @OUT@/out.nc
+    STDERR "${message}" ABSENT @OUT@/out.nc)
+endforeach()
 moltra_case(vectric_nonfinite_field STATUS 1 ARGS vectric --post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp --toolpath ${D}/nonfinite_moves.csv
   STDERR "nonfinite_moves.csv:2: field 4 \\(v2\\): not a finite number: 'nan'")
 moltra_case(vectric_negative_feed STATUS 1 ARGS vectric --post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp --toolpath ${D}/negative_feed_moves.csv
-  STDERR "negative_feed_moves.csv:2: field 5 \\(v3, feed\\): must not be negative, not -600")
+  STDERR "negative_feed_moves.csv:2: field 5 \\(v3, feed\\): must be above 0, not -600")
 moltra_case(vectric_nonfinite_option STATUS 2 ARGS vectric --post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp --toolpath ${D}/example_moves.csv
   --safe-z -inf STDERR "^moltra: vectric: --safe-z: not a finite number: '-inf'\n$")
 moltra_case(vectric_fractional_tool_option STATUS 2 ARGS vectric --post ${PROJECT_SOURCE_DIR}/examples/vectric/example.pp --toolpath ${D}/example_moves.csv
@@ -168,6 +209,24 @@ moltra_case(gcode_padded_rows STATUS 0 ARGS gcode ${TINY} ${D}/padded_rows.csv F
   STDOUT "^G0 Z5\n$")
 moltra_case(gcode_messages STATUS 0 ARGS gcode ${TINY} ${D}/tiny.csv FAKE ok
   STDOUT "^G0 Z5\n$" STDERR "^message: first message\nmessage: second message\n$")
+moltra_case(gcode_messages_in_english STATUS 0 ARGS gcode ${TINY} ${D}/tiny.csv -o @OUT@/prog.nc FAKE english
+  STDERR "^message: Post dung \\[FEED\\] chua ho tro. \\(in English: The post uses \\[FEED\\], which is not supported.\\)\nmessage: GOTO nhan 7 khong ton tai. \\(in English: GOTO label 7 does not exist.\\)\nmessage: something new\nwrote [^\n]*prog.nc: 1 lines\n$")
+# A program that holds an address letter without a value is not written;
+# the one line of the failure gives the messages that explain it, each with
+# its English meaning.
+moltra_case(gcode_word_without_value STATUS 1 ARGS gcode --post ${D}/unknown_feed_word.post
+  --toolpath ${D}/rapid_and_cut.csv -o @OUT@/prog.nc ABSENT @OUT@/prog.nc
+  STDERR "^moltra: [^\n]*unknown_feed_word.post: line 4 of the program holds the word F without a value: 'G1 X10.000 Y10.000 Z-2.000 F'; the program is not written; message: Post dung \\[FEED\\] chua ho tro. \\(in English: The post uses \\[FEED\\], which is not supported.\\)\n$")
+if(Python3_Interpreter_FOUND)
+  add_test(NAME moltra_messages_in_english COMMAND ${Python3_EXECUTABLE}
+    ${CMAKE_CURRENT_LIST_DIR}/check_messages.py $<TARGET_FILE:moltra> ${PROJECT_SOURCE_DIR})
+  set_tests_properties(moltra_messages_in_english PROPERTIES LABELS moltra TIMEOUT 120)
+endif()
+# A job the library refuses comes with messages that say why: the one
+# line of the failure gives them.
+moltra_case(gcode_refused_by_library STATUS 1 ARGS gcode ${TINY} ${D}/tiny.csv -o @OUT@/prog.nc FAKE refuse
+  ABSENT @OUT@/prog.nc
+  STDERR "^moltra: [^\n]*tiny.post: the library refused the job: [^;]*-8\\)?; no program is written; message: Post khong phat [^;]*; message: Post khong viet duoc chuyen dong cua ban ghi 1 o \\$20 - khong tao chuong trinh. \\(in English: The post writes nothing for the move of record 1 in \\$20; no program is made.\\)\n$")
 moltra_case(gcode_unwritable_output STATUS 1 ARGS gcode ${TINY} ${D}/tiny.csv -o @OUT@/no/dir/prog.nc
   FAKE ok STDERR "prog.nc: cannot write: No such file or directory")
 moltra_case(gcode_never_fits STATUS 3 ARGS gcode ${TINY} ${D}/tiny.csv FAKE bufs
@@ -188,11 +247,12 @@ moltra_case(vectric_example_stdout STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/exam
 moltra_case(vectric_options_override STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv
   --spindle 12000 --tool 3 --safe-z 8 STDOUT "N20 T3 M6\r\nN30 G0 Z8.000\r\nN40 S12000 M3\r\n")
 set(SHARED_GRBL ${MOLTRA_SHARED_DATA}/vectric-posts/superama-grbl__Grbl_CNC_mm.pp)
-if(EXISTS ${SHARED_GRBL})
+moltra_shared_exists(${SHARED_GRBL} have_grbl)
+if(have_grbl)
   # The example changes tools; this post has no block for that.
   moltra_case(vectric_examples_profile STATUS 1 ARGS vectric --post ${SHARED_GRBL}
     --toolpath examples/vectric/toolpath.csv -o @OUT@/profile.nc ABSENT @OUT@/profile.nc
-    STDERR "Grbl_CNC_mm.pp: the post has no TOOLCHANGE block, so it cannot change tools")
+    STDERR "Grbl_CNC_mm.pp: the post cannot change tools or the spindle speed as")
 endif()
 set(DERIVED ${PROJECT_SOURCE_DIR}/tests/vectric/data/derived)
 moltra_case(vectric_base_post_and_job STATUS 0 ARGS vectric --post ${DERIVED}/derived_mm.pp
@@ -204,13 +264,27 @@ moltra_case(vectric_base_post_missing STATUS 1 ARGS vectric --post ${DERIVED}/mi
 moltra_case(vectric_job_without_value STATUS 2 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv
   --job DATE STDERR "vectric: --job takes NAME=VALUE on one line, not 'DATE'")
 moltra_case(vectric_unknown_kind STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/bad_kind.csv
-  STDERR "bad_kind.csv:3: unknown record type 'plunge' \\(expected toolchange, rapid, feed, arc or 0 to 3\\)")
+  STDERR "bad_kind.csv:3: unknown record type 'plunge' \\(expected toolchange, rapid, feed, arc, dwell or 0 to 4\\)")
 moltra_case(vectric_kind_number_out_of_range STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/bad_kind_number.csv
-  STDERR "bad_kind_number.csv:2: unknown record type 4 ")
+  STDERR "bad_kind_number.csv:2: unknown record type 5 ")
 moltra_case(vectric_too_many_numbers STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/too_many_moves.csv
   STDERR "too_many_moves.csv:2: too many numbers: 9 \\(at most 8\\)")
 moltra_case(vectric_no_safe_height STATUS 2 ARGS vectric ${EXAMPLE_PP} ${D}/no_settings_moves.csv
   STDERR "vectric: no safe height")
+set(INCH_PP ${PROJECT_SOURCE_DIR}/tests/e2e/data/fcch-cnc__LinuxCNC_Arcs_inch.ngc.pp)
+moltra_case(vectric_units_option STATUS 0 ARGS vectric --post ${INCH_PP} --toolpath ${D}/example_moves.csv
+  --units mm STDOUT "\nG1Z-0.0394F19.7\r\nX0.3937\r\n")
+moltra_case(vectric_units_unknown_warns STATUS 0 ARGS vectric --post ${INCH_PP}
+  --toolpath ${D}/example_moves.csv STDOUT "\nG1Z-1.0000F500.0\r\n"
+  STDERR "^moltra: vectric: warning: the unit of .*example_moves.csv is not known")
+moltra_case(vectric_units_bad_option STATUS 2 ARGS vectric --post ${INCH_PP} --toolpath ${D}/example_moves.csv
+  --units furlong STDERR "vectric: --units must be mm or inch, not 'furlong'")
+moltra_case(vectric_units_setting_and_dwell STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/mm_dwell_moves.csv
+  STDERR "example.pp: the post has no DWELL_MOVE block for the dwell in")
+moltra_case(vectric_own_language_post STATUS 1 ARGS vectric --post ${PROJECT_SOURCE_DIR}/examples/gcode/router.post
+  --toolpath ${D}/example_moves.csv STDERR "router.post: not a Vectric post: it has no motion block")
+moltra_case(vectric_truncated_post STATUS 1 ARGS vectric --post ${D}/truncated.pp
+  --toolpath ${D}/example_moves.csv STDERR "truncated.pp:29: not a Vectric post: a quoted line without its closing quote")
 moltra_case(vectric_protocol STATUS 0 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv -o @OUT@/fake.nc
   FAKE ok GOLDEN fake_vectric.nc GOLDEN_OF @OUT@/fake.nc)
 moltra_case(vectric_unwritable_output STATUS 1 ARGS vectric ${EXAMPLE_PP} ${D}/example_moves.csv
@@ -276,7 +350,8 @@ moltra_check_nest(nest_benchmark_small_check nest_benchmark_small ${OUT_ROOT}/ne
   ${OUT_ROOT}/nest_benchmark_small/nest.svg --pieces 7 --placed 7 --sheets 1)
 foreach(instance shapes0 fu)
   set(file ${MOLTRA_SHARED_DATA}/esicup/json/${instance}.json)
-  if(EXISTS ${file})
+  moltra_shared_exists(${file} have_instance)
+  if(have_instance)
     moltra_case(nest_benchmark_${instance} STATUS 0 ARGS nest ${file} --out @OUT@/nest.json
       --svg @OUT@/nest.svg STDOUT "length used" SETUP nest_benchmark_${instance})
     moltra_check_nest(nest_benchmark_${instance}_check nest_benchmark_${instance}
@@ -287,6 +362,9 @@ endforeach()
 # in the default mode and in modes that leave room, it never adds length or
 # sheets.
 file(GLOB esicup_instances ${MOLTRA_SHARED_DATA}/esicup/json/*.json)
+if(NOT esicup_instances)
+  moltra_shared_exists(${MOLTRA_SHARED_DATA}/esicup/json/shapes0.json have_instance)
+endif()
 if(Python3_Interpreter_FOUND AND esicup_instances)
   add_test(NAME moltra_strip_compaction COMMAND ${Python3_EXECUTABLE}
     ${CMAKE_CURRENT_LIST_DIR}/check_compaction.py $<TARGET_FILE:moltra>
@@ -367,7 +445,8 @@ moltra_case(nest_strip_beyond_range STATUS 1 ARGS nest ${D}/benchmark_many_small
   STDERR "benchmark_many_small.json: the strip its pieces need, 40 long: 40000000 engine units at scale 1000000, beyond the engine's range of 33554432 \\(2\\^25\\) units: give --scale 800000 or less\n$")
 foreach(instance albano swim)
   set(file ${MOLTRA_SHARED_DATA}/esicup/json/${instance}.json)
-  if(EXISTS ${file})
+  moltra_shared_exists(${file} have_instance)
+  if(have_instance)
     moltra_case(nest_benchmark_${instance}_scale_1000 STATUS 0 ARGS nest ${file} --scale 1000
       --out @OUT@/nest.json --svg @OUT@/nest.svg STDOUT "sheets: 1\n" SETUP nest_benchmark_${instance}_scale_1000)
     moltra_check_nest(nest_benchmark_${instance}_scale_1000_check nest_benchmark_${instance}_scale_1000
@@ -531,6 +610,21 @@ if(Python3_Interpreter_FOUND)
     set_tests_properties(moltra_toolpath_${case} PROPERTIES LABELS moltra TIMEOUT 120)
   endforeach()
 endif()
+# The material the tabs leave, measured with shapely (check_tabs.py). The
+# interpreter that finds the tool's scripts may lack it; Debian's has it.
+if(Python3_Interpreter_FOUND)
+  set(MOLTRA_SHAPELY_PYTHON ${Python3_EXECUTABLE})
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import shapely" RESULT_VARIABLE no_shapely
+    OUTPUT_QUIET ERROR_QUIET)
+  if(no_shapely AND EXISTS /usr/bin/python3)
+    set(MOLTRA_SHAPELY_PYTHON /usr/bin/python3)
+  endif()
+  foreach(case readme_example narrow_tabs many_tabs small_tool_wide_tabs)
+    add_test(NAME moltra_tabs_${case} COMMAND ${MOLTRA_SHAPELY_PYTHON}
+      ${CMAKE_CURRENT_LIST_DIR}/check_tabs.py $<TARGET_FILE:moltra> ${PROJECT_SOURCE_DIR} ${case})
+    set_tests_properties(moltra_tabs_${case} PROPERTIES LABELS moltra TIMEOUT 120)
+  endforeach()
+endif()
 set(PROFILE --tool-diameter 6 --depth 12 --safe-z 5 --feed 1000 --spindle 16000)
 moltra_case(nest_toolpath_per_sheet STATUS 0 ARGS nest ${D}/two_sheets.json --toolpath @OUT@/cut.csv ${PROFILE}
   STDOUT "sheets: 2\n.*wrote [^\n]*/cut-sheet1.csv\nwrote [^\n]*/cut-sheet2.csv\n$" ABSENT @OUT@/cut.csv)
@@ -559,6 +653,19 @@ moltra_case(nest_toolpath_option_alone STATUS 2 ARGS nest ${D}/small_job.json --
   STDERR "^moltra: nest: --tabs needs --toolpath\n$")
 moltra_case(nest_toolpath_tab_too_high STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv ${PROFILE}
   --tabs 2 --tab-width 5 --tab-height 12 STDERR "^moltra: nest: --tab-height must be below --depth\n$")
+# A tab that does not fit on a profile, or tabs that run into each other,
+# are refused with the options named; nothing is written.
+moltra_case(nest_toolpath_tab_wider_than_profile STATUS 2 ARGS nest ${D}/small_job.json
+  --toolpath @OUT@/cut.csv --out @OUT@/nest.json ${PROFILE} --tabs 1 --tab-width 115 --tab-height 4
+  STDERR "^moltra: nest: --tab-width 115: no tab that wide fits at \\([^)]*\\) on the profile starting at \\([^)]*\\), 118.847669 long: where the cutter lifts and drops again must lie the tab width and the tool diameter apart, 121\n$"
+  ABSENT @OUT@/cut.csv @OUT@/nest.json)
+moltra_case(nest_toolpath_tabs_overlap STATUS 2 ARGS nest ${D}/small_job.json
+  --toolpath @OUT@/cut.csv ${PROFILE} --tabs 5 --tab-width 20 --tab-height 4
+  STDERR "^moltra: nest: --tabs 5 with --tab-width 20: the tabs overlap on the profile starting at \\([^)]*\\), 118.847669 long: each needs the cutter lifted for at least the tab width and the tool diameter, 26, along it\n$"
+  ABSENT @OUT@/cut.csv)
+# The bridge may take all but a cut of the profile.
+moltra_case(nest_toolpath_tabs_just_fit STATUS 0 ARGS nest ${D}/small_job.json
+  --toolpath @OUT@/cut.csv ${PROFILE} --tabs 4 --tab-width 20 --tab-height 4)
 moltra_case(nest_toolpath_huge_tool STATUS 2 ARGS nest ${D}/small_job.json --toolpath @OUT@/cut.csv
   --tool-diameter 1e300 --depth 12 --safe-z 5 --feed 1000 --spindle 16000
   STDERR "^moltra: nest: --tool-diameter is too large at scale 1\n$" ABSENT @OUT@/cut.csv)

@@ -4,8 +4,9 @@ belongs to, and the one-command path from a job to an NC program:
 - every cutting point lies outside its placed outline at the tool radius
   (the profile is the outline offset outwards);
 - one profile per placed piece, cut in the given passes down to the depth;
-- in passes below the tabs' top, each profile rides over the tabs for about
-  tabs x tab width of its length;
+- in passes below the tabs' top, each profile rides over each of its tabs
+  from where the tool centre lifts to where it drops, tab width + tool
+  diameter apart (check_tabs.py measures the bridges themselves);
 - `moltra nest ... --toolpath - | moltra vectric|gcode ... --toolpath -`
   gives a program.
 
@@ -27,7 +28,7 @@ DATA = os.path.join(SOURCE, "tests", "tools", "data")
 CUT = ["--tool-diameter", "6", "--depth", "18", "--passes", "3", "--safe-z", "5",
        "--feed", "1200", "--spindle", "18000", "--tabs", "2", "--tab-width", "10",
        "--tab-height", "4"]
-RADIUS, DEPTH, PASSES, TAB_TOP, TAB_LENGTH = 3.0, 18.0, 3, -14.0, 2 * 10.0
+RADIUS, DEPTH, PASSES, TAB_TOP, TABS, TAB_SPAN = 3.0, 18.0, 3, -14.0, 2, 10.0 + 6.0
 
 
 def fail(message):
@@ -77,16 +78,24 @@ def check_profiles(text, nest):
                 fail(f"profile {n}: no pass at {-DEPTH * k / PASSES}")
         if min(levels) != -DEPTH:
             fail(f"profile {n} goes to {min(levels)}, not {-DEPTH}")
-        on_tab = 0.0
+        rides, riding = [], False  # (lift, drop) of each tab; only the last pass has them
         for start, end, z in cut:
             for p in (start, end):
                 d = edge_distance(p, outline)
                 if inside(p, outline) or abs(d - RADIUS) > tolerance:
                     fail(f"profile {n} ({piece['part']}): {p} is {d:.4f} from its outline")
-            if abs(z - TAB_TOP) < 1e-9:
-                on_tab += math.dist(start, end)
-        if abs(on_tab - TAB_LENGTH) > 0.5:
-            fail(f"profile {n}: {on_tab:.3f} on tabs in the last pass, expected {TAB_LENGTH}")
+            on_tab = abs(z - TAB_TOP) < 1e-9
+            if on_tab and not riding:
+                rides.append([start, end])
+            elif on_tab:
+                rides[-1][1] = end
+            riding = on_tab
+        if len(rides) != TABS:
+            fail(f"profile {n}: {len(rides)} tabs, expected {TABS}")
+        for lift, drop in rides:
+            if abs(math.dist(lift, drop) - TAB_SPAN) > 1e-4:
+                fail(f"profile {n}: the tool lifts at {lift} and drops at {drop}, "
+                     f"{math.dist(lift, drop):.4f} apart, not {TAB_SPAN}")
 
 
 def nest_with_toolpath(tmp, extra):

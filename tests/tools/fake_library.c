@@ -71,9 +71,12 @@ int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types, const d
     *msg_len = 0;
     return never_fits(out_len);
   }
-  if (is_mode("ok")) {
+  if (is_mode("ok") || is_mode("english")) {
     const char* program = "G0 Z5\n";
-    const char* messages = "first message\nsecond message";
+    /* "english": texts the tool knows, filled in, and one it does not. */
+    const char* messages = is_mode("ok") ? "first message\nsecond message"
+                                         : "Post dung [FEED] chua ho tro.\nGOTO nhan 7 khong ton "
+                                           "tai.\nsomething new";
     *out_len = (int32_t)strlen(program);
     *out_lines = 1;
     *msg_len = (int32_t)strlen(messages);
@@ -82,6 +85,19 @@ int32_t mt_cam_gcode_legacy(const char* post_text, const int32_t* types, const d
     memcpy(buf, program, strlen(program) + 1);
     if (msg_buf != NULL) memcpy(msg_buf, messages, strlen(messages) + 1);
     return *out_len;
+  }
+  if (is_mode("refuse")) {
+    /* A refusal whose messages say why: no program; the messages are
+       copied whenever their buffer holds them. */
+    const char* messages =
+        "Post khong phat duoc lenh nhac dao o $25 - da tu chen G0 Z<an toan> de giu an toan. "
+        "Kiem tra lai post.\nPost khong viet duoc chuyen dong cua ban ghi 1 o $20 - khong tao "
+        "chuong trinh.";
+    *out_len = 0;
+    *out_lines = 0;
+    *msg_len = (int32_t)strlen(messages);
+    if (msg_buf != NULL && msg_cap >= *msg_len + 1) memcpy(msg_buf, messages, strlen(messages) + 1);
+    return -8;
   }
   return MT_EINTERNAL;
 }

@@ -11,7 +11,19 @@ endif()
 set(MOLTRA_CASES ${CMAKE_CURRENT_BINARY_DIR}/moltra_cases)
 set(MOLTRA_TEST_DATA ${CMAKE_CURRENT_LIST_DIR}/data)
 set(MOLTRA_GOLDEN ${CMAKE_CURRENT_LIST_DIR}/golden)
-set(MOLTRA_SHARED_DATA ${PROJECT_SOURCE_DIR}/../shared/data)
+set(MOLTRA_SHARED_DATA ${MT_SHARED_DATA})
+
+# Sets out to whether a file of the shared test data is there; where the
+# data is required (MT_REQUIRE_SHARED_DATA) a missing one fails instead.
+function(moltra_shared_exists file out)
+  if(EXISTS ${file})
+    set(${out} TRUE PARENT_SCOPE)
+  elseif(MT_REQUIRE_SHARED_DATA)
+    message(FATAL_ERROR "no shared test data file ${file} (MT_REQUIRE_SHARED_DATA is on)")
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
 
 # A stand-in library put in front of the real one to test how the tool
 # handles failures and odd answers of the exports.
@@ -77,5 +89,19 @@ function(moltra_case name)
     set_tests_properties(moltra_${name} PROPERTIES FIXTURES_REQUIRED ${C_REQUIRES})
   endif()
 endfunction()
+
+# Unit tests of the tool's own text checks, built from its sources; they
+# need no library.
+find_package(GTest REQUIRED)
+add_executable(test_tools ${CMAKE_CURRENT_LIST_DIR}/program_words_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/post_messages_test.cpp
+  ${PROJECT_SOURCE_DIR}/tools/moltra/program_words.cpp
+  ${PROJECT_SOURCE_DIR}/tools/moltra/post_messages.cpp
+  ${PROJECT_SOURCE_DIR}/tools/moltra/cli_error.cpp)
+target_include_directories(test_tools PRIVATE ${PROJECT_SOURCE_DIR}/tools/moltra
+  ${PROJECT_SOURCE_DIR}/include)
+target_link_libraries(test_tools PRIVATE GTest::gtest_main)
+mt_warnings(test_tools)
+gtest_discover_tests(test_tools DISCOVERY_TIMEOUT 60 PROPERTIES LABELS moltra)
 
 include(${CMAKE_CURRENT_LIST_DIR}/cases.cmake)

@@ -220,30 +220,31 @@ TEST(VectricConformance, EdgeCasesOfTheWriter) {
        "LF100|R|RF100|LF100"},
       {"a tool change forgets every C-mode text, S and T too",
        "VAR S = [S|C|S|1]\nVAR T = [T|C|T|1]\nbegin HEADER\n\"[T][S]\"\n"
-       "begin TOOLCHANGE\n\"[T][S]\"\n",
-       // After a cut (written as nothing), so that each record is a change.
+       "begin TOOLCHANGE\n\"[T][S]\"\nbegin FEED_MOVE\n\"\"\n",
+       // After a cut (an empty line), so that each record is a change.
        Toolpath().feed(0, 0, 0, 1).tool(18000, 1).tool(18000, 1).tool(9000, 1),
-       "T1S18000|T1S18000|T1S18000|T1S9000"},
+       "T1S18000||T1S18000|T1S18000|T1S9000"},
       {"a tool change ends the motion: the next arc is a first one",
        "VAR F = [F|C|F|1]\nbegin CW_ARC_MOVE\n\"A[F]\"\nbegin FIRST_CW_ARC_MOVE\n\"FA[F]\"\n"
        "begin TOOLCHANGE\n\"TC\"\n",
-       Toolpath().arc(0, 0, 0, 0, 0, 1, 1).arc(0, 0, 0, 0, 0, 1, 1).tool(1, 1).arc(0, 0, 0, 0, 0,
+       Toolpath().arc(0, 0, 0, 1, 0, 1, 1).arc(0, 0, 0, 1, 0, 1, 1).tool(1, 1).arc(0, 0, 0, 1, 0,
                                                                                 1, 1),
        "FAF1|A|TC|FAF1"},
       {"a rapid between arcs of one direction",
-       "VAR F = [F|C|F|1]\nbegin CW_ARC_MOVE\n\"A[F]\"\nbegin FIRST_CW_ARC_MOVE\n\"FA[F]\"\n",
-       Toolpath().arc(0, 0, 0, 0, 0, 1, 1).arc(0, 0, 0, 0, 0, 1, 1).rapid(0, 0, 0).arc(0, 0, 0, 0,
+       "VAR F = [F|C|F|1]\nbegin CW_ARC_MOVE\n\"A[F]\"\nbegin FIRST_CW_ARC_MOVE\n\"FA[F]\"\n"
+       "begin RAPID_MOVE\n\"R\"\n",
+       Toolpath().arc(0, 0, 0, 1, 0, 1, 1).arc(0, 0, 0, 1, 0, 1, 1).rapid(0, 0, 0).arc(0, 0, 0, 1,
                                                                                     0, 1, 1),
-       "FAF1|A|FAF1"},
+       "FAF1|A|R|FAF1"},
       {"a feed after an arc with the same F is a first feed move",
        "VAR F = [F|C|F|1]\nbegin FEED_MOVE\n\"L[F]\"\nbegin FIRST_FEED_MOVE\n\"FL[F]\"\n"
        "begin CCW_ARC_MOVE\n\"A[F]\"\n",
-       Toolpath().feed(0, 0, 0, 5).arc(0, 0, 0, 0, 0, 5, 0).feed(0, 0, 0, 5).feed(0, 0, 0, 5),
+       Toolpath().feed(0, 0, 0, 5).arc(0, 0, 0, 1, 0, 5, 0).feed(0, 0, 0, 5).feed(0, 0, 0, 5),
        "FLF5|A|FL|L"},
       {"I and J are written as given", "VAR I = [I|A|I|1.3]\nVAR J = [J|A|J|+1.3]\n"
                                       "begin CCW_ARC_MOVE\n\"[I] [J]\"\n",
-       Toolpath().arc(0, 0, 0, -0.0, -2.0005, 1, 0).arc(0, 0, 0, 1e-4, 0.0, 1, 0),
-       "I0.000 J-2.001|I0.000 J+0.000"},
+       Toolpath().arc(0, 0, 0, -0.0, -2.0005, 1, 0).arc(0, 0, 0, 1.0001, 0.0, 1, 0),
+       "I0.000 J-2.001|I1.000 J+0.000"},
       {"no format: ties to even, no sign on zero",
        "begin TOOLCHANGE\n\"T[T] S[S] H[H]\"\n",
        Toolpath().tool(0.5, 2.5).tool(-0.5, -2.5).tool(1.5, 3.5).tool(-1.4999, 1e15 + 0.5),
@@ -251,12 +252,13 @@ TEST(VectricConformance, EdgeCasesOfTheWriter) {
       {"home position variables", "begin HEADER\n\"[XH] [YH] [ZH] [SAFEZ]\"\n", Toolpath(),
        "0 0 5 5"},
       {"the header sees the arguments, later blocks the tool change",
-       "begin HEADER\n\"T[T] S[S]\"\nbegin RAPID_MOVE\n\"T[T] S[S] [X]\"\nbegin TOOLCHANGE\n\"TC\"\n",
-       Toolpath().tool(12000, 3).rapid(4.5, 0, 0), "T1 S18000|TC|T3 S12000 4"},
+       "begin HEADER\n\"T[T] S[S]\"\nbegin RAPID_MOVE\n\"T[T] S[S] [X]\"\n"
+       "begin TOOLCHANGE\n\"TC [S]\"\n",
+       Toolpath().tool(12000, 3).rapid(4.5, 0, 0), "T1 S18000|TC 12000|T3 S12000 4"},
   };
   for (const Case& c : cases) {
-    const auto out = generate(c.post, c.path);
-    ASSERT_GE(out.result, 0) << c.name;
+    const auto out = generate(vectric_test::with_motion_block(c.post), c.path);
+    EXPECT_GE(out.result, 0) << c.name;
     std::string joined;
     const Lines lines = lines_of(out.text);
     for (size_t i = 0; i < lines.size(); ++i) joined += (i == 0 ? "" : "|") + lines[i];
@@ -280,8 +282,9 @@ TEST(VectricConformance, LineNumbersDoNotWrap) {
        "2147483647|2147483648|2147483649"},
   };
   for (const Case& c : cases) {
-    const auto out = generate(std::string(c.settings) + "begin HEADER\n\"[N]\"\n\"[N]\"\n\"[N]\"\n",
-                              Toolpath());
+    const auto out = generate(
+        vectric_test::with_motion_block(std::string(c.settings) + "begin HEADER\n\"[N]\"\n\"[N]\"\n\"[N]\"\n"),
+        Toolpath());
     const Lines lines = lines_of(out.text);
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) joined += (i == 0 ? "" : "|") + lines[i];

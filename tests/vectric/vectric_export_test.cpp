@@ -145,23 +145,40 @@ TEST(VectricExport, FollowsTheBufferProtocol) {
   EXPECT_EQ(std::strncmp(buf.data(), "N10 G21 G90\r\n", 13), 0);
 }
 
-TEST(VectricExport, DefinitionWithoutBlocksGivesEmptyText) {
-  for (const char* post : {"", "LINE_ENDING = \"[10]\"\n", "garbage\n\x01\x02\xff"}) {
+// A text without motion blocks is no post (an empty or truncated file, a
+// post of another kind): refused, nothing written.
+TEST(VectricExport, DefinitionWithoutMotionBlocksIsNoPost) {
+  for (const char* post : {"", "LINE_ENDING = \"[10]\"\n", "garbage\n\x01\x02\xff",
+                           "begin HEADER\n\"G21\"\nbegin FOOTER\n\"M30\"\n",
+                           "begin RAPID_MOVE\nbegin FEED_MOVE\n"}) {
     Toolpath path = vectric_test::example_toolpath();
-    int32_t len = -1;
-    int32_t lines = -1;
-    char buf[2] = {'#', '#'};
-    EXPECT_EQ(mt_gcode_vectric(post, path.kinds.data(), path.moves.data(), path.count(), 1, 1, 1,
-                               buf, 1, &len, &lines),
-              0);
-    EXPECT_EQ(len, 0);
-    EXPECT_EQ(lines, 0);
-    EXPECT_EQ(buf[0], '\0');
-    EXPECT_EQ(buf[1], '#');
-    EXPECT_EQ(mt_gcode_vectric(post, path.kinds.data(), path.moves.data(), path.count(), 1, 1, 1,
-                               nullptr, 0, &len, &lines),
-              MT_EBUFS);
+    for (int32_t count : {path.count(), 0}) {
+      int32_t len = -1;
+      int32_t lines = -1;
+      char buf[2] = {'#', '#'};
+      EXPECT_EQ(mt_gcode_vectric(post, path.kinds.data(), path.moves.data(), count, 1, 1, 1, buf,
+                                 2, &len, &lines),
+                MT_EPOST);
+      EXPECT_EQ(len, -1);
+      EXPECT_EQ(lines, -1);
+      EXPECT_EQ(buf[0], '#');
+    }
   }
+}
+
+// A post whose blocks write nothing for a toolpath gives an empty text.
+TEST(VectricExport, EmptyProgramIsAnEmptyText) {
+  const char* const post = "begin RAPID_MOVE\n\"G0\"\n";
+  int32_t len = -1;
+  int32_t lines = -1;
+  char buf[2] = {'#', '#'};
+  EXPECT_EQ(mt_gcode_vectric(post, nullptr, nullptr, 0, 1, 1, 1, buf, 1, &len, &lines), 0);
+  EXPECT_EQ(len, 0);
+  EXPECT_EQ(lines, 0);
+  EXPECT_EQ(buf[0], '\0');
+  EXPECT_EQ(buf[1], '#');
+  EXPECT_EQ(mt_gcode_vectric(post, nullptr, nullptr, 0, 1, 1, 1, nullptr, 0, &len, &lines),
+            MT_EBUFS);
 }
 
 TEST(VectricExport, SameArgumentsSameText) {

@@ -51,6 +51,10 @@ const char* const kCoordinates =
     "VAR X = [X|C|X|1.3]\nVAR Y = [Y|C|Y|1.3]\nVAR Z = [Z|C|Z|1.3]\n"
     "VAR I = [I|A|I|1.3]\nVAR J = [J|A|J|1.3]\n";
 
+// Move blocks for posts whose tests look at the header and tool changes.
+const char* const kMoveBlocks =
+    "begin RAPID_MOVE\n\"G0[X][Y][Z]\"\nbegin FEED_MOVE\n\"G1[X][Y][Z]\"\n";
+
 TEST(VectricJob, FifthVarFieldScalesTheValue) {
   const std::string p = post(
       "VAR X = [X|A||1.0|40]\nVAR Y = [Y|A||1.0|40]\nVAR Z = [Z|A|Z|1.0|-40]\n"
@@ -331,7 +335,7 @@ TEST(VectricJob, JobInformationFillsTheFields) {
                              "VAR YMAX = [YMAX|A||1.1]\n"
                              "begin HEADER\n\"[DATE] [TIME] ([TP_FILENAME]) [TOOLNAME]\"\n"
                              "\"[XLENGTH] x [YLENGTH] [ZMIN] [XMIN]..[XMAX] [YMAX] [unknown]\"\n"
-                             "begin TOOLCHANGE\n\"T[T] [TOOLNAME]\"\n");
+                             "begin TOOLCHANGE\n\"T[T] [TOOLNAME]\"\n" + kMoveBlocks);
   Toolpath path;
   path.rapid(-50, -50, 5)  // rapids do not count for the extents
       .rapid(10, 0, 5)
@@ -370,7 +374,7 @@ TEST(VectricJob, ExtentsAreThoseOfTheCut) {
                              "VAR ZMIN = [ZMIN|A||1.1]\nVAR ZMAX = [ZMAX|A||1.1]\n"
                              "VAR ZLENGTH = [ZLENGTH|A||1.1]\n"
                              "begin HEADER\n\"[XMIN]..[XMAX] [YMIN]..[YMAX] [ZMIN]..[ZMAX] "
-                             "[ZLENGTH]\"\n");
+                             "[ZLENGTH]\"\n" + kMoveBlocks);
   struct Case {
     const char* name;
     Toolpath path;
@@ -402,7 +406,7 @@ TEST(VectricJob, ExtentsAreThoseOfTheCut) {
 TEST(VectricJob, ToolsUsedListsTheToolsThatCut) {
   const std::string p = post(std::string(kCoordinates) + "SUBSTITUTE = \"([91])[93]\"\n" +
                              "begin HEADER\n\"([TOOLS_USED])\"\n"
-                             "begin TOOLCHANGE\n\"T[T]M6\"\n");
+                             "begin TOOLCHANGE\n\"T[T]M6\"\n" + kMoveBlocks);
   Toolpath many;
   many.rapid(0, 0, 5).feed(0, 0, -1, 100).rapid(0, 0, 5)
       .tool(12000, 2).arc(0, 0, 5, 1, 0, 100, 1)

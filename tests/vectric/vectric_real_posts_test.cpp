@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "moltracore.h"
+#include "support/shared_data.h"
 #include "vectric_test_support.h"
 
 namespace {
@@ -35,6 +36,7 @@ enum Tools {
   kChangesTools,  // it has a block to change tools
   kOneTool,       // it cannot change tools: the second tool is refused
   kNeedsBase,     // it builds on a base post, which this call does not give
+  kRotary,        // it wraps an axis round a rotary one: every job is refused
 };
 
 // What each public post must write for job_toolpath() (with one tool where
@@ -59,7 +61,7 @@ const Expectation kExpectations[] = {
       {"carvera-profiles__Carvera_Laser_mm.cnc.pp", kOneTool, "\r\n",
        "G1X42.345F1200.0",
        "G3X52.345Y16.789I0.000J10.000"},
-      {"carvera-profiles__Carvera_Wrap_X2A_ATC_mm.cnc.pp", kChangesTools, "\r\n",
+      {"carvera-profiles__Carvera_Wrap_X2A_ATC_mm.cnc.pp", kRotary, "\r\n",
        "G1X42.345F1200.0",
        "G3X52.345Y16.789I0.000J10.000"},
       {"crossfire-pro__Langmuir_crossfire_arc_inch.pp", kChangesTools, "\r\n",
@@ -107,7 +109,7 @@ const Expectation kExpectations[] = {
       {"g2__G2Core_Laser_Arcs_mm.pp", kOneTool, "\r\n",
        "G1X42.345F1200.0",
        "G3X52.345Y16.789I0.000J10.000"},
-      {"g2__G2Core_WrapX2A_inch.pp", kOneTool, "\r\n",
+      {"g2__G2Core_WrapX2A_inch.pp", kRotary, "\r\n",
        "G1X42.3450F1200.0",
        nullptr},
       {"g2__G2Core_mm.pp", kOneTool, "\r\n",
@@ -171,11 +173,11 @@ void check_program(const std::string& name, const vectric_test::Output& out,
   EXPECT_EQ(endings, static_cast<size_t>(out.lines)) << name;
 }
 
-fs::path shared_posts() { return fs::path(MT_SHARED_DATA_DIR) / "vectric-posts"; }
+fs::path shared_posts() { return test_support::shared_data() / "vectric-posts"; }
 
 TEST(VectricRealPosts, EverySharedPostWritesAProgram) {
   const fs::path folder = shared_posts();
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  MT_NEED_SHARED_FOLDER(folder);
   std::map<std::string, const Expectation*> expected;
   for (const Expectation& e : kExpectations) expected[e.file] = &e;
 
@@ -190,12 +192,19 @@ TEST(VectricRealPosts, EverySharedPostWritesAProgram) {
     if (found == expected.end()) {
       // A post this table does not know: only the outcome is checked.
       EXPECT_TRUE(two_tools.result >= 0 || two_tools.result == MT_ETOOLCHANGE ||
-                  two_tools.result == MT_ENOBASE)
+                  two_tools.result == MT_ENOBASE || two_tools.result == MT_EROTARY)
           << name;
       continue;
     }
     const Expectation& e = *found->second;
     const std::string ending = e.ending;
+    if (e.tools == kRotary) {
+      EXPECT_EQ(two_tools.result, MT_EROTARY) << name;
+      EXPECT_EQ(vectric_test::generate(post, vectric_test::job_toolpath_one_tool()).result,
+                MT_EROTARY)
+          << name;
+      continue;
+    }
     if (e.tools == kNeedsBase) {
       EXPECT_EQ(two_tools.result, MT_ENOBASE) << name;
       EXPECT_EQ(two_tools.lines, -1) << name;
@@ -221,9 +230,10 @@ TEST(VectricRealPosts, EverySharedPostWritesAProgram) {
 }
 
 TEST(VectricRealPosts, SharedPostsSurviveTruncation) {
-  // A definition cut anywhere (mid-line, mid-block, mid-field) still reads.
+  // A definition cut anywhere (mid-line, mid-block, mid-field) is read, or
+  // refused as no post when the cut leaves a quote open or no motion block.
   const fs::path folder = shared_posts();
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  MT_NEED_SHARED_FOLDER(folder);
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() != ".pp") continue;
     const std::string post = read_file(entry.path());
@@ -231,9 +241,10 @@ TEST(VectricRealPosts, SharedPostsSurviveTruncation) {
       const auto out = vectric_test::generate(post.substr(0, cut), vectric_test::job_toolpath());
       // Cut before its tool change block, a post can no longer change tools,
       // cut before its feed fields it cannot write feeds; a post that names a
-      // base post needs it.
+      // base post needs it; cut before its move blocks it cannot write moves.
       ASSERT_TRUE(out.result >= 0 || out.result == MT_ETOOLCHANGE || out.result == MT_ENOBASE ||
-                  out.result == MT_EFEED)
+                  out.result == MT_EFEED || out.result == MT_EPOST || out.result == MT_EMOVE ||
+                  out.result == MT_EROTARY)
           << entry.path().filename() << " cut at " << cut << ": " << out.result;
     }
   }

@@ -66,7 +66,15 @@ struct Machine {
   double x = 0, y = 0, z = 0;
   bool feed_known = false;
   double feed = 0;
+  bool spindle_on = false;
+  bool speed_known = false;
+  double speed = 0;
+  bool tool_known = false;
+  double tool = 0;
+  bool started = false;  // a spindle start was seen
   std::vector<Motion> motions;
+
+  void start_spindle() { spindle_on = started = true; }
 
   void move(Motion::Kind kind, double nx, double ny, double nz, int line) {
     Motion m;
@@ -76,6 +84,11 @@ struct Machine {
     m.feed_known = feed_known;
     m.feed = feed;
     m.line = line;
+    m.spindle_on = spindle_on;
+    m.speed_known = speed_known;
+    m.speed = speed;
+    m.tool_known = tool_known;
+    m.tool = tool;
     motions.push_back(m);
     x = nx, y = ny, z = nz;
   }
@@ -118,6 +131,33 @@ void replay_gcode(const std::vector<std::string>& lines, Machine& m) {
       i += static_cast<size_t>(next - from);
       words.emplace(letter, v);
     }
+    // Spindle words: M3/M4 start it (M13 on OSAI controls, M106 where
+    // Marlin's fan output drives it), M5 stops it (M15, M107), and so does a
+    // tool change (M6); S sets the speed except on lines where it is a
+    // dwell time, a tone or a timeout (G4, M300, M84).
+    bool s_is_speed = true;
+    for (auto [it, last] = words.equal_range('G'); it != last; ++it) {
+      if (it->second == 4) s_is_speed = false;
+    }
+    for (auto [it, last] = words.equal_range('M'); it != last; ++it) {
+      if (it->second == 300 || it->second == 84) s_is_speed = false;
+    }
+    if (s_is_speed && words.count('S')) {
+      m.speed = words.find('S')->second;
+      m.speed_known = true;
+    }
+    if (words.count('T')) {
+      m.tool = words.find('T')->second;
+      m.tool_known = true;
+    }
+    for (auto [it, last] = words.equal_range('M'); it != last; ++it) {
+      const double code = it->second;
+      if (code == 6 || code == 5 || code == 15 || code == 107) m.spindle_on = false;
+    }
+    for (auto [it, last] = words.equal_range('M'); it != last; ++it) {
+      const double code = it->second;
+      if (code == 3 || code == 4 || code == 13 || code == 106) m.start_spindle();
+    }
     bool probe = false, set_position = false, dwell = false;
     for (auto [it, last] = words.equal_range('G'); it != last; ++it) {
       const double g = it->second;
@@ -149,8 +189,7 @@ void replay_gcode(const std::vector<std::string>& lines, Machine& m) {
       if (has_axis) m.move(Motion::rapid_move, nx, ny, nz, line);
       continue;
     }
-    const bool arc_words = words.count('I') || words.count('J') || words.count('R');
-    if (!has_axis && !(mode >= 2 && arc_words)) continue;
+    if (!has_axis) continue;
     if (mode == 0) {
       m.move(Motion::rapid_move, nx, ny, nz, line);
     } else if (mode == 1) {
@@ -200,7 +239,16 @@ void replay_shopbot(const std::vector<std::string>& lines, Machine& m) {
     std::string cmd = f[0];
     for (char& c : cmd) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const int line = static_cast<int>(n) + 1;
-    if (cmd == "MS") {
+    if (cmd == "TR") {
+      m.speed = number_or(f, 1, m.speed);
+      m.speed_known = true;
+    } else if (cmd == "SO") {
+      if (number_or(f, 2, 0) != 0) {
+        m.start_spindle();
+      } else {
+        m.spindle_on = false;
+      }
+    } else if (cmd == "MS") {
       xy_speed = number_or(f, 1, xy_speed);
       z_speed = number_or(f, 2, z_speed);
       speeds_known = true;
@@ -247,6 +295,14 @@ void replay_hpgl(const std::vector<std::string>& lines, Machine& m, double units
 }
 
 }  // namespace
+
+bool starts_spindle(const std::string& program, Dialect dialect) {
+  Machine m;
+  const std::vector<std::string> lines = program_lines(program);
+  if (dialect == Dialect::gcode) replay_gcode(lines, m);
+  if (dialect == Dialect::shopbot) replay_shopbot(lines, m);
+  return m.started;
+}
 
 std::vector<Motion> replay_program(const std::string& program, Dialect dialect, double units) {
   Machine m;

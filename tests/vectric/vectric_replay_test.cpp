@@ -4,6 +4,7 @@
 // it), or the call must refuse what the post cannot write.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "moltracore.h"
+#include "support/shared_data.h"
 #include "vectric_replay.h"
 #include "vectric_test_support.h"
 
@@ -33,10 +35,13 @@ std::string read_file(const fs::path& path) {
   return text.str();
 }
 
-// Two segments: a plunge, cuts and quarter arcs both ways, a change of feed
-// and a retract; then (with another tool, or the same one) a plunge, a full
-// circle, a helical full circle down and a clockwise quarter.
-Toolpath replay_toolpath(bool second_tool, bool feed_change) {
+// Three segments: a plunge, cuts and quarter arcs both ways, a change of
+// feed and a retract; then (with another tool, or the same one) a plunge, a
+// full circle, a helical full circle down and a clockwise quarter; then
+// (with a third tool) a full circle, an arc too small for any post's arc
+// words, a dwell where asked for, and a helical quarter.
+Toolpath replay_toolpath(bool more_tools, bool feed_change, bool dwell = false) {
+  const bool second_tool = more_tools;
   Toolpath p;
   const double late_feed = feed_change ? 1000 : 1200;
   p.rapid(0, 0, kSafeZ)
@@ -60,6 +65,18 @@ Toolpath replay_toolpath(bool second_tool, bool feed_change) {
       .feed(75, 25, -3, 800)
       .arc(80, 20, -3, 0, -5, 800, 1)
       .rapid(80, 20, kSafeZ);
+  if (more_tools) {
+    p.tool(12000, 3);
+  } else {
+    p.tool(18000, 1);
+  }
+  p.rapid(100, 20, kSafeZ)
+      .feed(100, 20, -1, 400)
+      .arc(100, 20, -1, 6, 0, 700, 0)
+      .arc(100.004, 20.004, -1, 0.004, 0, 700, 1)
+      .feed(110, 20.004, -1, 700);
+  if (dwell) p.add(4, {0.5});
+  p.arc(115, 25.004, -2, 0, 5, 700, 0).rapid(115, 25.004, kSafeZ);
   return p;
 }
 
@@ -74,6 +91,8 @@ struct Expected {
   bool retract = false;
   bool first_of_segment = false;  // the first move of the program or after a tool change
   size_t record = 0;
+  double speed = 18000;  // spindle speed and tool in force
+  double tool = 1;
 };
 
 double sweep_of(double sx, double sy, double x, double y, double cx, double cy, bool cw) {
@@ -89,14 +108,18 @@ std::vector<Expected> expected_moves(const Toolpath& p) {
   double x = 0, y = 0, z = 0;
   bool segment_start = true;
   bool cutting = false;
+  double speed = 18000, tool = 1;
   for (size_t i = 0; i < p.kinds.size(); ++i) {
     const double* r = &p.moves[8 * i];
     if (p.kinds[i] == 0) {
       segment_start = true;
+      speed = r[0], tool = r[1];
       continue;
     }
+    if (p.kinds[i] == 4) continue;
     Expected e;
     e.record = i;
+    e.speed = speed, e.tool = tool;
     e.first_of_segment = segment_start;
     segment_start = false;
     e.retract = p.kinds[i] == 1 && cutting && r[0] == x && r[1] == y && r[2] > z;
@@ -176,6 +199,34 @@ struct Program {
   std::string text;
 };
 
+// What the replay learns from a post's text: whether it writes the spindle
+// speed and has a DWELL_MOVE, whether it wraps an axis, whether it is a
+// laser post (its beam is no spindle).
+struct PostTraits {
+  bool writes_speed = false;
+  bool dwells = false;
+  bool rotary = false;
+  bool laser = false;
+};
+
+PostTraits traits_of(const PostCase& pc, std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  PostTraits t;
+  // [S] in a template line, not in a comment.
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start != std::string::npos && line[start] == '"' &&
+        line.find("[S]") != std::string::npos) {
+      t.writes_speed = true;
+    }
+  }
+  t.dwells = text.find("BEGIN DWELL_MOVE") != std::string::npos;
+  t.rotary = text.find("\nROTARY_WRAP_") != std::string::npos;
+  t.laser = std::string(pc.file).find("Laser") != std::string::npos;
+  return t;
+}
+
 Program generate(const std::string& post, const char* base, const Toolpath& p) {
   Program out;
   int32_t len = -1, lines = -1;
@@ -193,8 +244,10 @@ Program generate(const std::string& post, const char* base, const Toolpath& p) {
 // the record and the program line.
 class Replay {
  public:
-  Replay(const PostCase& pc, const std::vector<Motion>& motions, const std::string& program)
-      : pc_(pc), motions_(motions), program_(program) {}
+  Replay(const PostCase& pc, const PostTraits& traits, const std::vector<Motion>& motions,
+         const std::string& program)
+      : pc_(pc), traits_(traits), motions_(motions), program_(program),
+        spindle_(!traits.laser && !pc.plasma && vectric_test::starts_spindle(program, pc.dialect)) {}
 
   void check(const std::vector<Expected>& expected) {
     for (const Expected& e : expected) {
@@ -231,7 +284,23 @@ class Replay {
     return false;
   }
 
+  // A cut runs with the spindle started (where the program starts one at
+  // all), at the toolpath's speed (where the post writes speeds) and with
+  // the toolpath's tool (where the program names tools).
+  void check_spindle(const Motion& m, const Expected& e) {
+    if (!spindle_) return;
+    EXPECT_TRUE(m.spindle_on) << where(e.record) << ": the spindle is stopped";
+    if (traits_.writes_speed) {
+      EXPECT_TRUE(m.speed_known) << where(e.record) << ": no spindle speed";
+      EXPECT_EQ(m.speed, e.speed) << where(e.record) << ": spindle speed";
+    }
+    if (m.tool_known) {
+      EXPECT_EQ(m.tool, e.tool) << where(e.record) << ": tool";
+    }
+  }
+
   void check_feed(const Motion& m, const Expected& e) {
+    check_spindle(m, e);
     if (pc_.feed_scale == 0) return;
     EXPECT_TRUE(m.feed_known) << where(e.record) << ": no feed in force";
     EXPECT_NEAR(m.feed, e.feed * pc_.feed_scale, 0.01) << where(e.record) << ": feed in force";
@@ -285,6 +354,14 @@ class Replay {
   // step turning the right way, together the whole sweep.
   bool arc(const Expected& e) {
     if (!skip_traverses(e)) return false;
+    // An arc shorter than the program's resolution need not move at all.
+    if (e.sweep < std::numbers::pi && near(e.x, e.sx) && near(e.y, e.sy) && near(e.z, e.sz)) {
+      while (next_ < motions_.size() && motions_[next_].kind != Motion::rapid_move &&
+             still(motions_[next_])) {
+        ++next_;
+      }
+      return true;
+    }
     const double r = std::hypot(e.sx - e.cx, e.sy - e.cy);
     const double angle_tolerance = pc_.tolerance / std::max(r, 1e-9) * 4;
     double turned = 0;
@@ -321,16 +398,18 @@ class Replay {
   }
 
   const PostCase& pc_;
+  const PostTraits traits_;
   const std::vector<Motion>& motions_;
   const std::string& program_;
+  const bool spindle_;
   size_t next_ = 0;
 };
 
-fs::path shared_posts() { return fs::path(MT_SHARED_DATA_DIR) / "vectric-posts"; }
+fs::path shared_posts() { return test_support::shared_data() / "vectric-posts"; }
 
 TEST(VectricReplay, EverySharedPostCutsTheToolpathOrRefusesIt) {
   const fs::path folder = shared_posts();
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  MT_NEED_SHARED_FOLDER(folder);
   std::map<std::string, bool> listed;
   for (const PostCase& pc : kPosts) listed[pc.file] = false;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
@@ -346,9 +425,15 @@ TEST(VectricReplay, EverySharedPostCutsTheToolpathOrRefusesIt) {
     const std::string base = pc.base != nullptr ? read_file(folder / pc.base) : "";
     const char* base_text = pc.base != nullptr ? base.c_str() : nullptr;
 
+    const PostTraits traits = traits_of(pc, post + base);
+
     // The full toolpath: written, or refused with the reason.
-    const Program full = generate(post, base_text, replay_toolpath(true, true));
-    const int32_t refusal = !pc.feed_changes ? MT_EFEED : !pc.changes_tools ? MT_ETOOLCHANGE : 0;
+    const Program full = generate(post, base_text, replay_toolpath(true, true, true));
+    const int32_t refusal = traits.rotary        ? MT_EROTARY
+                            : !pc.feed_changes   ? MT_EFEED
+                            : !pc.changes_tools  ? MT_ETOOLCHANGE
+                            : !traits.dwells     ? MT_EDWELL
+                                                 : 0;
     if (refusal != 0) {
       EXPECT_EQ(full.result, refusal);
     } else {
@@ -357,14 +442,15 @@ TEST(VectricReplay, EverySharedPostCutsTheToolpathOrRefusesIt) {
     if (pc.base != nullptr) {
       EXPECT_EQ(generate(post, nullptr, replay_toolpath(true, true)).result, MT_ENOBASE);
     }
+    if (traits.rotary) continue;
 
     // What the post can write, replayed.
-    const Toolpath path = replay_toolpath(pc.changes_tools, pc.feed_changes);
+    const Toolpath path = replay_toolpath(pc.changes_tools, pc.feed_changes, traits.dwells);
     const Program program = generate(post, base_text, path);
     ASSERT_GE(program.result, 0);
     const std::vector<Motion> motions =
         vectric_test::replay_program(program.text, pc.dialect, pc.units);
-    Replay(pc, motions, program.text).check(expected_moves(path));
+    Replay(pc, traits, motions, program.text).check(expected_moves(path));
   }
 }
 
@@ -377,12 +463,13 @@ namespace {
 // the very program it writes without it (and writes it, where it can).
 TEST(VectricReplay, ARecordOfTheHeadersToolChangesNothing) {
   const fs::path folder = shared_posts();
-  if (!fs::is_directory(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  MT_NEED_SHARED_FOLDER(folder);
   for (const PostCase& pc : kPosts) {
     SCOPED_TRACE(pc.file);
     const std::string post = read_file(folder / pc.file);
     const std::string base = pc.base != nullptr ? read_file(folder / pc.base) : "";
     const char* base_text = pc.base != nullptr ? base.c_str() : nullptr;
+    if (traits_of(pc, post).rotary) continue;
     const Toolpath path = replay_toolpath(pc.changes_tools, pc.feed_changes);
     Toolpath led;
     led.tool(18000, 1);

@@ -63,8 +63,10 @@ TEST(VectricRobustness, RandomDefinitionsFollowTheProtocol) {
     int32_t lines = -1;
     const int32_t sizing = mt_gcode_vectric(post.c_str(), path.kinds.data(), path.moves.data(),
                                             path.count(), 18000, 1, 5, nullptr, 0, &len, &lines);
-    if (sizing == MT_ETOOLCHANGE) {
-      // A tool the post cannot change to: refused, nothing written.
+    if (sizing == MT_ETOOLCHANGE || sizing == MT_EMOVE || sizing == MT_EPOST ||
+        sizing == MT_EROTARY) {
+      // A tool the post cannot change to, a move it has no block for, or
+      // no post at all: refused, nothing written.
       ASSERT_EQ(len, -1) << "round " << round;
       ASSERT_EQ(lines, -1) << "round " << round;
       continue;

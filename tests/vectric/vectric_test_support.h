@@ -53,6 +53,14 @@ inline Output generate(const std::string& post, const Toolpath& path, double spe
   return out;
 }
 
+// Makes a post of a test text that looks at headers, tool changes or line
+// numbers only: a text without motion blocks is no post and is refused. The
+// rapid block added writes nothing for toolpaths without rapids.
+inline std::string with_motion_block(std::string post) {
+  if (post.find("_MOVE") == std::string::npos) post += "\nbegin RAPID_MOVE\n\"G0\"\n";
+  return post;
+}
+
 // Joins lines with CR LF after each one.
 inline std::string crlf(const std::vector<std::string>& lines) {
   std::string text;

@@ -161,9 +161,9 @@ TEST(VectricWriter, MissingBlockOfAPairIsReplacedByTheOther) {
   const std::string fmt = "VAR FEED = [F|C|F|1.0]\nVAR X = [X|C|X|1.0]\n";
   const std::string fmt_a = "VAR FEED = [F|A|F|1.0]\nVAR X = [X|C|X|1.0]\n";
   const Case cases[] = {
-      {"only FEED_MOVE", fmt + "begin FEED_MOVE\n\"G1 [X] [F]\"\n",
+      {"only FEED_MOVE", fmt + "begin FEED_MOVE\n\"G1 [X] [F]\"\nbegin RAPID_MOVE\n\"G0\"\n",
        Toolpath().feed(1, 0, 0, 100).feed(2, 0, 0, 100).rapid(0, 0, 5).feed(3, 0, 0, 100),
-       {"G1 X1 F100", "G1 X2 ", "G1 X3 F100"}},
+       {"G1 X1 F100", "G1 X2 ", "G0", "G1 X3 F100"}},
       {"only FEED_MOVE, F of mode A", fmt_a + "begin FEED_MOVE\n\"G1 [X] [F]\"\n",
        Toolpath().feed(1, 0, 0, 100).feed(2, 0, 0, 100),
        {"G1 X1 F100", "G1 X2 F100"}},
@@ -184,19 +184,100 @@ TEST(VectricWriter, MissingBlockOfAPairIsReplacedByTheOther) {
        fmt + "begin FIRST_CW_ARC_MOVE\n\"G2 [X] [F]\"\nbegin FIRST_CCW_ARC_MOVE\n\"G3 [X] [F]\"\n",
        Toolpath().arc(1, 0, 0, 1, 0, 100, 1).arc(2, 0, 0, 1, 0, 100, 1).arc(3, 0, 0, 1, 0, 100, 0),
        {"G2 X1 F100", "G2 X2 ", "G3 X3 "}},
-      {"no block of the move at all", fmt + "begin RAPID_MOVE\n\"G0 [X]\"\n",
-       Toolpath().feed(1, 0, 0, 100).arc(2, 0, 0, 1, 0, 100, 1).arc(3, 0, 0, 1, 0, 100, 0).rapid(
-           4, 0, 5),
-       {"G0 X4"}},
-      {"the other direction's blocks do not stand in",
-       fmt + "begin CW_ARC_MOVE\n\"G2 [X]\"\n",
-       Toolpath().arc(1, 0, 0, 1, 0, 100, 0), {}},
   };
   for (const Case& c : cases) {
     const auto out = generate(c.post, c.path);
     ASSERT_GE(out.result, 0) << c.name;
     EXPECT_EQ(lines_of(out.text), c.lines) << c.name;
     EXPECT_EQ(out.lines, static_cast<int32_t>(c.lines.size())) << c.name;
+  }
+}
+
+// A move that neither its own blocks nor the feed blocks can write is
+// refused: dropped, the next move would start from the wrong place.
+TEST(VectricWriter, MovesWithoutABlockAreRefused) {
+  struct Case {
+    const char* name;
+    std::string post;
+    Toolpath path;
+  };
+  const std::string fmt = "VAR FEED = [F|C|F|1.0]\nVAR X = [X|C|X|1.0]\n";
+  const std::string feeds = "begin FIRST_FEED_MOVE\n\"G1 [X] [F]\"\n";
+  const Case cases[] = {
+      {"a feed without feed blocks", fmt + "begin RAPID_MOVE\n\"G0 [X]\"\n",
+       Toolpath().rapid(4, 0, 5).feed(1, 0, 0, 100)},
+      {"an arc without arc or feed blocks", fmt + "begin RAPID_MOVE\n\"G0 [X]\"\n",
+       Toolpath().rapid(4, 0, 5).arc(2, 0, 0, 1, 0, 100, 1)},
+      {"the other direction's blocks do not stand in",
+       fmt + "begin CW_ARC_MOVE\n\"G2 [X]\"\nbegin RAPID_MOVE\n\"G0 [X]\"\n",
+       Toolpath().rapid(0, 0, 0).arc(1, 0, 0, 1, 0, 100, 0)},
+      {"a rapid without RAPID_MOVE", fmt + feeds,
+       Toolpath().feed(1, 0, -3, 100).rapid(300, 300, 5).feed(300, 300, -3, 100)},
+      {"a retract without RAPID_MOVE or RETRACT_MOVE", fmt + feeds,
+       Toolpath().feed(1, 0, -3, 100).rapid(1, 0, 5)},
+      {"an empty RAPID_MOVE", fmt + feeds + "begin RAPID_MOVE\n",
+       Toolpath().rapid(0, 0, 5).feed(1, 0, -3, 100)},
+  };
+  for (const Case& c : cases) {
+    int32_t len = -1, lines = -1;
+    EXPECT_EQ(mt_gcode_vectric(c.post.c_str(), c.path.kinds.data(), c.path.moves.data(),
+                               c.path.count(), 18000, 1, 5, nullptr, 0, &len, &lines),
+              MT_EMOVE)
+        << c.name;
+    EXPECT_EQ(len, -1) << c.name;
+    EXPECT_EQ(lines, -1) << c.name;
+  }
+}
+
+// RETRACT_MOVE is for a rapid straight up out of a cut; any other rapid,
+// one that goes nowhere included, takes RAPID_MOVE.
+TEST(VectricWriter, OnlyARapidStraightUpOutOfACutRetracts) {
+  struct Case {
+    const char* name;
+    std::string retract;  // the post's RETRACT_MOVE block
+    Toolpath path;
+    std::vector<std::string> lines;
+  };
+  const std::string up = "begin RETRACT_MOVE\n\"UP [Z]\"\n";
+  const Case cases[] = {
+      {"straight up after a feed", up, Toolpath().feed(1, 0, -1, 100).rapid(1, 0, 5),
+       {"G1 X1.0 Y0.0 Z-1.0", "UP Z5.0"}},
+      {"straight up after a plunge", up,
+       Toolpath().rapid(1, 0, 5).feed(1, 0, -1, 100).rapid(1, 0, 5),
+       {"G0 X1.0 Y0.0 Z5.0", "PL Z-1.0", "UP Z5.0"}},
+      {"straight up after an arc", up,
+       Toolpath().feed(1, 0, -1, 100).arc(2, 0, -1, 0.5, 0, 100, 1).rapid(2, 0, 5),
+       {"G1 X1.0 Y0.0 Z-1.0", "G2 X2.0 Y0.0 I0.5 J0.0", "UP Z5.0"}},
+      {"a little way up", up, Toolpath().feed(1, 0, -1, 100).rapid(1, 0, -0.99),
+       {"G1 X1.0 Y0.0 Z-1.0", "UP Z-1.0"}},
+      {"a rapid of no length", up, Toolpath().feed(1, 0, -1, 100).rapid(1, 0, -1),
+       {"G1 X1.0 Y0.0 Z-1.0", "G0 X1.0 Y0.0 Z-1.0"}},
+      {"down", up, Toolpath().feed(1, 0, -1, 100).rapid(1, 0, -2),
+       {"G1 X1.0 Y0.0 Z-1.0", "G0 X1.0 Y0.0 Z-2.0"}},
+      {"up and across", up, Toolpath().feed(1, 0, -1, 100).rapid(1, 0.5, 5),
+       {"G1 X1.0 Y0.0 Z-1.0", "G0 X1.0 Y0.5 Z5.0"}},
+      {"straight up after a rapid", up, Toolpath().rapid(1, 0, -1).rapid(1, 0, 5),
+       {"G0 X1.0 Y0.0 Z-1.0", "G0 X1.0 Y0.0 Z5.0"}},
+      {"straight up, the second time", up,
+       Toolpath().feed(1, 0, -1, 100).rapid(1, 0, 5).rapid(1, 0, 6),
+       {"G1 X1.0 Y0.0 Z-1.0", "UP Z5.0", "G0 X1.0 Y0.0 Z6.0"}},
+      {"no RETRACT_MOVE", "", Toolpath().feed(1, 0, -1, 100).rapid(1, 0, 5),
+       {"G1 X1.0 Y0.0 Z-1.0", "G0 X1.0 Y0.0 Z5.0"}},
+      {"an empty RETRACT_MOVE", "begin RETRACT_MOVE\n",
+       Toolpath().feed(1, 0, -1, 100).rapid(1, 0, 5),
+       {"G1 X1.0 Y0.0 Z-1.0", "G0 X1.0 Y0.0 Z5.0"}},
+  };
+  const std::string post =
+      "VAR X = [X|A|X|1.1]\nVAR Y = [Y|A|Y|1.1]\nVAR Z = [Z|A|Z|1.1]\n"
+      "VAR I = [I|A|I|1.1]\nVAR J = [J|A|J|1.1]\n"
+      "begin RAPID_MOVE\n\"G0 [X] [Y] [Z]\"\n"
+      "begin FEED_MOVE\n\"G1 [X] [Y] [Z]\"\n"
+      "begin PLUNGE_MOVE\n\"PL [Z]\"\n"
+      "begin CW_ARC_MOVE\n\"G2 [X] [Y] [I] [J]\"\n";
+  for (const Case& c : cases) {
+    const auto out = generate(post + c.retract, c.path);
+    ASSERT_GE(out.result, 0) << c.name;
+    EXPECT_EQ(lines_of(out.text), c.lines) << c.name;
   }
 }
 
@@ -222,13 +303,15 @@ TEST(VectricWriter, NumbersLines) {
   for (const Case& c : cases) {
     std::string post = c.settings + "begin HEADER\n";
     for (const std::string& t : c.header) post += "\"" + t + "\"\n";
-    const auto out = generate(post, Toolpath());
+    const auto out = generate(vectric_test::with_motion_block(post), Toolpath());
     EXPECT_EQ(lines_of(out.text), c.lines) << c.name;
   }
 }
 
 TEST(VectricWriter, FormattedLineNumberUsesItsFormat) {
-  const auto out = generate("VAR N = [N|A|N|3]\nbegin HEADER\n\"[N]\"\n\"[N]\"\n", Toolpath());
+  const auto out = generate(
+      vectric_test::with_motion_block("VAR N = [N|A|N|3]\nbegin HEADER\n\"[N]\"\n\"[N]\"\n"),
+      Toolpath());
   EXPECT_EQ(out.text, "N000\r\nN010\r\n");
 }
 
@@ -248,7 +331,7 @@ TEST(VectricWriter, LineEndings) {
   };
   for (const Case& c : cases) {
     const std::string post = std::string(c.setting) + "begin HEADER\n\"A\"\n\"\"\n";
-    const auto out = generate(post, Toolpath());
+    const auto out = generate(vectric_test::with_motion_block(post), Toolpath());
     EXPECT_EQ(out.text, "A" + c.ending + c.ending) << c.setting;
     EXPECT_EQ(out.lines, 2) << c.setting;
   }
@@ -338,9 +421,10 @@ TEST(VectricWriter, EmptyFieldsKeepTheirSurroundings) {
 TEST(VectricWriter, BlocksWithoutLinesUseNoNumbers) {
   const auto out = generate(
       "LINE_NUMBER_START = 1\nLINE_NUMBER_INCREMENT = 1\n"
-      "begin HEADER\n\"[N]H\"\nbegin RAPID_MOVE\nbegin FOOTER\n\"[N]E\"\n",
-      Toolpath().rapid(0, 0, 0).tool(1, 1).feed(0, 0, 0, 1));
-  EXPECT_EQ(out.text, "1H\r\n2E\r\n");
+      "begin HEADER\n\"[N]H\"\nbegin SPINDLE_ON\nbegin RAPID_MOVE\n\"[N]R\"\n"
+      "begin RETRACT_MOVE\nbegin FEED_MOVE\n\"[N]F\"\nbegin FOOTER\n\"[N]E\"\n",
+      Toolpath().rapid(0, 0, 0).tool(1, 1).feed(0, 0, -1, 1).rapid(0, 0, 0));
+  EXPECT_EQ(out.text, "1H\r\n2R\r\n3F\r\n4R\r\n5E\r\n");
 }
 
 TEST(VectricWriter, ValuesStayUntilSetAgain) {
@@ -357,7 +441,7 @@ TEST(VectricWriter, PathologicalTemplatesStayLinear) {
   // One megabyte of '[' (no field), and one field whose name is that long.
   const std::string brackets(1 << 20, '[');
   const std::string post = "begin HEADER\n\"" + brackets + "\"\n\"" + brackets + "]x\"\n";
-  const auto out = generate(post, Toolpath());
+  const auto out = generate(vectric_test::with_motion_block(post), Toolpath());
   ASSERT_GE(out.result, 0);
   EXPECT_EQ(out.text, brackets + "\r\nx\r\n");
 }
@@ -371,7 +455,7 @@ TEST(VectricWriter, ToolChangesCostLittleWithManyVariables) {
       "VAR T = [T|C|T|1]\nbegin HEADER\n\"" + fields + "\"\nbegin TOOLCHANGE\n\"[T]\"\n";
   Toolpath path;
   for (int i = 0; i < 100000; ++i) path.tool(1000, i % 2);
-  const auto out = generate(post, path);
+  const auto out = generate(vectric_test::with_motion_block(post), path);
   ASSERT_GE(out.result, 0);
   EXPECT_EQ(out.lines, 100001);
   EXPECT_EQ(out.text.substr(0, 10), "\r\nT0\r\nT1\r\n");

@@ -400,6 +400,10 @@ int run_nest(const Words& words) {
 
   const std::string& path = args.positional[0];
   NestJob job = read_nest_job(path, overrides);
+  for (const char* mm : {"mm", "millimetre", "millimetres", "millimeter", "millimeters"})
+    if (equal_ignoring_case(job.units, mm)) profile.units = "mm";
+  for (const char* inch : {"in", "inch", "inches"})
+    if (equal_ignoring_case(job.units, inch)) profile.units = "inch";
   // A strip asks for the shortest length: leftmost-first placement suits it.
   // The job's own values were checked where they were read.
   int64_t mode = args.integer("--mode").value_or(job.mode.value_or(job.strip ? 3 : 1));

@@ -85,7 +85,7 @@ const CommandHelp command_helps[] = {
      "  --spindle S                   spindle speed\n"
      "  --tool T                      tool number (default 1)\n"
      "  --tabs N                      N tabs per outline (default 0), each\n"
-     "  --tab-width W                 W long along the profile and\n"
+     "  --tab-width W                 leaving a bridge W wide and\n"
      "  --tab-height H                H high above the depth\n"
      "\n"
      "JOB.json '-' reads standard input; OUT '-' writes standard output (the summary\n"

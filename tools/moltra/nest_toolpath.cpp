@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "cli_error.h"
 #include "moltracore.h"
@@ -53,6 +54,68 @@ struct Writer {
   }
 };
 
+// A closed path measured along its length: the point at a distance from its
+// first vertex, any distance (it wraps around).
+struct Walk {
+  const ToolPath2& path;
+  std::vector<double> lengths{0};  // from the first vertex to each vertex, and around
+
+  explicit Walk(const ToolPath2& p) : path(p) {
+    for (size_t i = 0; i < path.size(); ++i) {
+      const auto& a = path[i];
+      const auto& b = path[(i + 1) % path.size()];
+      lengths.push_back(lengths.back() + std::hypot(b.first - a.first, b.second - a.second));
+    }
+  }
+  double total() const { return lengths.back(); }
+  std::pair<double, double> at(double along) const {
+    double t = total();
+    if (t > 0) along -= std::floor(along / t) * t;
+    size_t i = static_cast<size_t>(std::upper_bound(lengths.begin(), lengths.end(), along) -
+                                   lengths.begin());
+    i = std::clamp<size_t>(i, 1, path.size()) - 1;
+    const auto& a = path[i];
+    const auto& b = path[(i + 1) % path.size()];
+    double span = lengths[i + 1] - lengths[i];
+    double f = span > 0 ? std::clamp((along - lengths[i]) / span, 0.0, 1.0) : 0;
+    return {a.first + (b.first - a.first) * f, a.second + (b.second - a.second) * f};
+  }
+};
+
+// Where the cutter lifts and drops again around a tab centred `centre`
+// along the path, as [from, to] along it. The material left is the gap
+// between the cutter where it lifts and where it drops, so the two tool
+// centres must lie tab width + tool diameter apart in a straight line; on a
+// straight stretch that is the same length along the path, around a corner
+// of the offset path it takes more of it. Nullopt when no stretch of at
+// most the whole path is long enough.
+std::optional<std::pair<double, double>> tab_span(const Walk& walk, double centre, double across) {
+  auto gap = [&](double half) {
+    auto [x0, y0] = walk.at(centre - half);
+    auto [x1, y1] = walk.at(centre + half);
+    return std::hypot(x1 - x0, y1 - y0);
+  };
+  const double limit = walk.total() / 2;
+  double low = across / 2;  // a chord is never longer than its arc
+  if (low > limit) return std::nullopt;
+  if (gap(low) < across) {
+    // Step out until the gap is wide enough, then close in on where it is;
+    // at most a thousand steps, however small the tab against the path.
+    double step = std::max(across / 64, limit / 1024), high = low;
+    while (gap(high) < across) {
+      low = high;
+      if (high >= limit) return std::nullopt;
+      high = std::min(limit, high + step);
+    }
+    for (int i = 0; i < 60; ++i) {
+      double mid = (low + high) / 2;
+      (gap(mid) < across ? low : high) = mid;
+    }
+    low = high;
+  }
+  return std::pair{centre - low, centre + low};
+}
+
 // Positions along a closed path where something changes: its vertices and
 // the ends of its tabs, with whether the stretch after each lies on a tab.
 struct Stop {
@@ -61,20 +124,50 @@ struct Stop {
   bool tab_after = false;
 };
 
+std::string at_point(const ToolPath2& path) {
+  return "(" + coord(path.front().first) + ", " + coord(path.front().second) + ")";
+}
+
 std::vector<Stop> stops_along(const ToolPath2& path, const ProfileSettings& s) {
-  std::vector<double> lengths{0};
-  for (size_t i = 0; i < path.size(); ++i) {
-    const auto& a = path[i];
-    const auto& b = path[(i + 1) % path.size()];
-    lengths.push_back(lengths.back() + std::hypot(b.first - a.first, b.second - a.second));
-  }
-  double total = lengths.back();
+  Walk walk(path);
+  double total = walk.total();
   std::vector<std::pair<double, double>> tabs;  // [from, to] along the path
   if (s.tabs > 0 && total > 0) {
+    const double across = s.tab_width + s.tool_diameter;
+    std::vector<std::pair<double, double>> spans;
     for (int64_t t = 0; t < s.tabs; ++t) {
       double centre = (static_cast<double>(t) + 0.5) * total / static_cast<double>(s.tabs);
-      tabs.emplace_back(std::max(0.0, centre - s.tab_width / 2),
-                        std::min(total, centre + s.tab_width / 2));
+      auto span = tab_span(walk, centre, across);
+      if (!span) {
+        auto [cx, cy] = walk.at(centre);
+        fail_usage("nest: --tab-width " + shortest_text(s.tab_width) + ": no tab that wide fits at (" +
+                   coord(cx) + ", " + coord(cy) + ") on the profile starting at " + at_point(path) +
+                   ", " + coord(total) + " long: where the cutter lifts and drops again must lie "
+                   "the tab width and the tool diameter apart, " + shortest_text(across));
+      }
+      spans.push_back(*span);
+    }
+    // Every tab needs a cut on both sides, or the bridges run into one.
+    for (size_t t = 0; t < spans.size(); ++t) {
+      double next_from = t + 1 < spans.size() ? spans[t + 1].first : spans.front().first + total;
+      if (!(spans[t].second < next_from))
+        fail_usage("nest: --tabs " + std::to_string(s.tabs) + " with --tab-width " +
+                   shortest_text(s.tab_width) + ": the tabs overlap on the profile starting at " +
+                   at_point(path) + ", " + coord(total) + " long: each needs the cutter lifted for " +
+                   "at least the tab width and the tool diameter, " + shortest_text(across) +
+                   ", along it");
+    }
+    // A tab over the path's first vertex is cut in two where the path starts.
+    for (auto [from, to] : spans) {
+      if (from < 0) {
+        tabs.emplace_back(from + total, total);
+        from = 0;
+      }
+      if (to > total) {
+        tabs.emplace_back(0, to - total);
+        to = total;
+      }
+      tabs.emplace_back(from, to);
     }
   }
   auto on_tab = [&tabs](double at) {
@@ -82,17 +175,7 @@ std::vector<Stop> stops_along(const ToolPath2& path, const ProfileSettings& s) {
       if (at >= from && at < to) return true;
     return false;
   };
-  auto point_at = [&](double at) {
-    size_t i = static_cast<size_t>(std::upper_bound(lengths.begin(), lengths.end(), at) -
-                                   lengths.begin());
-    i = std::clamp<size_t>(i, 1, path.size()) - 1;
-    const auto& a = path[i];
-    const auto& b = path[(i + 1) % path.size()];
-    double span = lengths[i + 1] - lengths[i];
-    double f = span > 0 ? (at - lengths[i]) / span : 0;
-    return std::pair{a.first + (b.first - a.first) * f, a.second + (b.second - a.second) * f};
-  };
-  std::vector<double> marks(lengths.begin(), lengths.end());
+  std::vector<double> marks(walk.lengths.begin(), walk.lengths.end());
   for (const auto& [from, to] : tabs) {
     marks.push_back(from);
     marks.push_back(to);
@@ -102,7 +185,7 @@ std::vector<Stop> stops_along(const ToolPath2& path, const ProfileSettings& s) {
   std::vector<Stop> stops;
   for (size_t i = 0; i < marks.size(); ++i) {
     double at = marks[i];
-    auto [px, py] = at >= total ? path.front() : point_at(at);
+    auto [px, py] = at >= total ? path.front() : walk.at(at);
     double next = i + 1 < marks.size() ? marks[i + 1] : at;
     stops.push_back({at, px, py, i + 1 < marks.size() && on_tab((at + next) / 2)});
   }
@@ -123,8 +206,12 @@ void profile(Writer& w, const ToolPath2& path, const ProfileSettings& s) {
     for (size_t i = 1; i < stops.size(); ++i) {
       const Stop& stop = stops[i];
       w.feed(stop.x, stop.y, w.z, s.feed);
-      // Up onto a tab or down from it, where it starts or ends.
-      if (i + 1 < stops.size()) w.feed(stop.x, stop.y, depth_after(stop), s.feed);
+      // Up onto a tab where it starts; down into the cut where it ends, at
+      // the plunge feed like every move down.
+      if (i + 1 < stops.size()) {
+        double z = depth_after(stop);
+        w.feed(stop.x, stop.y, z, z < w.z ? s.plunge_feed : s.feed);
+      }
     }
   }
   w.retract();
@@ -282,8 +369,10 @@ std::string profile_toolpath(const std::vector<ToolPath2>& paths, const ProfileS
               ", spindle_speed=" + coord(s.spindle) + ", feed_rate=" + coord(s.feed) + "\n";
 
   } else {
+    // The unit lets `moltra vectric` convert to an inch or mm post.
     w.text += "#settings spindle_speed=" + coord(s.spindle) + ", tool_number=" +
-              std::to_string(s.tool) + ", safe_z=" + coord(s.safe_z) + "\n";
+              std::to_string(s.tool) + ", safe_z=" + coord(s.safe_z) +
+              (s.units.empty() ? "" : ", units=" + s.units) + "\n";
 
   }
   for (const ToolPath2& path : paths) profile(w, path, s);

@@ -23,8 +23,9 @@ struct ProfileSettings {
   double feed = 0, plunge_feed = 0, spindle = 0;
   int64_t tool = 1;
   int64_t tabs = 0;           // tabs per outline, evenly spread
-  double tab_width = 0;       // length of a tab along the path
+  double tab_width = 0;       // the bridge a tab leaves, where it is narrowest
   double tab_height = 0;      // how much material a tab leaves above -depth
+  std::string units;          // the job's unit ("mm", "inch"), empty when not known
 };
 
 // The options of `moltra nest` that ask for a toolpath.
@@ -40,7 +41,8 @@ std::vector<ToolPath2> offset_outline(const std::vector<std::pair<int64_t, int64
                                       int64_t delta, double arc_tolerance, double scale);
 
 // The toolpath file: a comment, the #settings line (the programs' headers
-// load the tool from it), and a profile per path.
+// load the tool from it), and a profile per path. A usage error names the
+// tab options when the tabs do not fit on a path.
 std::string profile_toolpath(const std::vector<ToolPath2>& paths, const ProfileSettings& settings,
                              const std::string& comment);
 

@@ -75,6 +75,15 @@ void read_settings(std::string_view rest, const ToolpathFormat& format, const Li
     if (size_t eq = field.find('='); eq != std::string_view::npos) {
       std::string_view name = trim_blanks(field.substr(0, eq));
       value_text = trim_blanks(field.substr(eq + 1));
+      bool is_word = false;
+      for (size_t w = 0; w < format.word_settings.size(); ++w) {
+        if (!equal_ignoring_case(name, format.word_settings[w])) continue;
+        if (value_text.empty())
+          at.fail(std::string("#settings ") + format.word_settings[w] + " gives no value");
+        toolpath.words[w] = std::string(value_text);
+        is_word = true;
+      }
+      if (is_word) continue;
       slot = format.settings.size();
       for (size_t s = 0; s < format.settings.size(); ++s)
         if (equal_ignoring_case(name, format.settings[s])) slot = s;
@@ -103,6 +112,9 @@ const char* range_problem(double value, ValueRange range) {
       return value >= 0 && value == std::floor(value) && value <= 2147483647.0
                  ? nullptr
                  : "must be a whole number, 0 or more";
+    case ValueRange::above_zero: return value > 0 ? nullptr : "must be above 0";
+    case ValueRange::safe_height:
+      return value > 0 ? nullptr : "must be above the stock top (Z 0)";
   }
   return nullptr;
 }
@@ -125,6 +137,7 @@ Toolpath parse_toolpath_csv(const std::string& path, const std::string& text,
                             const ToolpathFormat& format) {
   Toolpath toolpath;
   toolpath.settings.resize(format.settings.size());
+  toolpath.words.resize(format.word_settings.size());
   bool settings_seen = false;
   std::string_view rest(text);
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // a byte-order mark
@@ -157,18 +170,21 @@ Toolpath parse_toolpath_csv(const std::string& path, const std::string& text,
     toolpath.kinds.push_back(kind);
     for (size_t i = 0; i < format.numbers_per_record; ++i) {
       double value = 0;
-      if (i + 1 < fields.size() && !fields[i + 1].empty()) {
+      bool given = i + 1 < fields.size() && !fields[i + 1].empty();
+      auto label = [&] {
+        return "field " + std::to_string(i + 2) + " (" + format.field_prefix + std::to_string(i);
+      };
+      if (given) {
         auto parsed = read_double(fields[i + 1]);
-        std::string label = "field " + std::to_string(i + 2) + " (" + format.field_prefix +
-                            std::to_string(i);
         if (!parsed)
-          at.fail(label + "): " + number_problem(fields[i + 1]) + ": '" + shown(fields[i + 1]) + "'");
+          at.fail(label() + "): " + number_problem(fields[i + 1]) + ": '" + shown(fields[i + 1]) + "'");
         value = *parsed;
-        for (const FieldRange& r : format.field_ranges)
-          if (r.code == kind && r.field == i)
-            if (const char* problem = range_problem(value, r.range))
-              at.fail(label + ", " + r.meaning + "): " + problem + ", not " + shown(fields[i + 1]));
       }
+      for (const FieldRange& r : format.field_ranges)
+        if (r.code == kind && r.field == i)
+          if (const char* problem = range_problem(value, r.range))
+            at.fail(label() + ", " + r.meaning + "): " + problem + ", not " +
+                    (given ? shown(fields[i + 1]) : std::string("given")));
       toolpath.data.push_back(value);
     }
     if (toolpath.kinds.size() >= static_cast<size_t>(INT32_MAX) / (format.numbers_per_record + 1))

@@ -3,7 +3,8 @@
 // count of numbers (missing or empty ones are 0). Blank lines and lines
 // starting with '#' are skipped, except one "#settings ..." line that gives
 // the job settings, either in order ("#settings 5,0,-18") or by name
-// ("#settings safe_z=5, feed_rate=1200").
+// ("#settings safe_z=5, feed_rate=1200"). Settings that take a word
+// ("units=mm") are given by name only.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,8 @@ enum class ValueRange {
   any,
   not_negative,  // feeds and spindle speeds
   tool_number,   // a whole number, 0 or more
+  above_zero,    // cutting feeds: a move at feed 0 never ends
+  safe_height,   // above the stock top, Z 0: rapid moves are made there
 };
 
 // The range of one number of one record type.
@@ -43,14 +46,17 @@ struct ToolpathFormat {
   size_t numbers_per_record = 0;      // doubles handed to the library per record
   std::vector<const char*> settings;  // names of the settings, in order
   const char* field_prefix = "d";     // numbers are named d0, d1, ... in messages
-  std::vector<FieldRange> field_ranges;      // numbers not listed may be any finite value
+  std::vector<FieldRange> field_ranges;      // numbers not listed may be any finite value;
+                                             // a missing number is 0 and must fit too
   std::vector<ValueRange> setting_ranges;    // one per setting (empty: any)
+  std::vector<const char*> word_settings;    // names of settings that take a word
 };
 
 struct Toolpath {
   std::vector<int32_t> kinds;
   std::vector<double> data;  // numbers_per_record per record
   std::vector<std::optional<double>> settings;  // one per setting name; empty when not given
+  std::vector<std::optional<std::string>> words;  // one per word setting; empty when not given
 };
 
 // The options that override the settings (one option name per setting, in

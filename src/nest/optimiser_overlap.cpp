@@ -28,12 +28,6 @@ double segment_distance(const Point64& a, const Point64& b, int64_t tx, int64_t 
 }  // namespace
 
 double penetration(const Paths64& nfp, int64_t tx, int64_t ty) {
-  return penetration(nfp, tx, ty, nullptr);
-}
-
-double penetration(const Paths64& nfp, int64_t tx, int64_t ty, bool* axis_parallel) {
-  if (axis_parallel != nullptr) *axis_parallel = false;
-  bool nearest_axis = false;
   int winding = 0;
   double nearest = std::numeric_limits<double>::max();
   for (const Path64& path : nfp) {
@@ -50,16 +44,10 @@ double penetration(const Paths64& nfp, int64_t tx, int64_t ty, bool* axis_parall
       } else if (b.y <= ty && cross < 0) {
         --winding;
       }
-      const double d = segment_distance(a, b, tx, ty);
-      if (d < nearest || (d == nearest && (a.x == b.x || a.y == b.y))) {
-        nearest = d;
-        nearest_axis = a.x == b.x || a.y == b.y;
-      }
+      nearest = std::min(nearest, segment_distance(a, b, tx, ty));
     }
   }
-  if (winding == 0) return 0.0;
-  if (axis_parallel != nullptr) *axis_parallel = nearest_axis;
-  return nearest;
+  return winding != 0 ? nearest : 0.0;
 }
 
 }  // namespace mt

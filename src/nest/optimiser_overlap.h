@@ -12,11 +12,6 @@ namespace mt {
 // to its boundary when t is strictly inside, else 0.
 double penetration(const Paths64& nfp, int64_t tx, int64_t ty);
 
-// As penetration; *axis_parallel tells whether the nearest boundary edge
-// runs parallel to an axis (a position inside across such an edge lies a
-// whole unit in, whatever the rounding of slanted ones).
-double penetration(const Paths64& nfp, int64_t tx, int64_t ty, bool* axis_parallel);
-
 // Overlap below this many units counts as none: the polygon library rounds
 // crossing edges to whole units, so touching pieces may overlap that much.
 inline constexpr double kOverlapTolerance = 1.0;

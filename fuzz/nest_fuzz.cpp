@@ -3,8 +3,9 @@
 // mt_nest_optimise on the same context, mt_nest_offset of the outlines, and
 // mt_nest_create_spaced with mt_nest_pack on the same parts.
 // Whatever the outlines, every placed part lies in its sheet, results are
-// reproducible on a warm cache, rectangles never overlap, and the optimiser
-// is never worse than the packer it starts from.
+// reproducible on a warm cache, rectangles never overlap, the optimiser
+// is never worse than the packer it starts from, and spaced layouts,
+// packed or optimised, keep their gaps between simple outlines.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -230,6 +231,85 @@ void check_outlines_apart(mt_nest* nest, const std::vector<Part>& parts,
       const double depth = depth_inside(xy, counts, static_cast<double>(x[j] - x[i]),
                                         static_cast<double>(y[j] - y[i]));
       FUZZ_CHECK(depth <= 1.5);
+    }
+  }
+}
+
+// Least distance between two simple outlines (x, y pairs) moved by (ax, ay)
+// and (bx, by): 0 when they share area (a vertex of one strictly inside
+// the other, or two edges crossing), else the least distance between their
+// edges. Small coordinates, so doubles are exact enough.
+double outline_gap(const int64_t* a, int32_t na, int64_t ax, int64_t ay, const int64_t* b,
+                   int32_t nb, int64_t bx, int64_t by) {
+  const auto pt = [](const int64_t* xy, int32_t k, int64_t dx, int64_t dy) {
+    return std::pair{static_cast<double>(xy[2 * k] + dx), static_cast<double>(xy[2 * k + 1] + dy)};
+  };
+  const auto inside = [&](const int64_t* xy, int32_t n, int64_t dx, int64_t dy, double px,
+                          double py) {
+    int winding = 0;
+    for (int32_t k = 0; k < n; ++k) {
+      const auto [x0, y0] = pt(xy, k, dx, dy);
+      const auto [x1, y1] = pt(xy, (k + 1) % n, dx, dy);
+      const double side = (x1 - x0) * (py - y0) - (px - x0) * (y1 - y0);
+      if (side == 0 && px >= std::min(x0, x1) && px <= std::max(x0, x1) &&
+          py >= std::min(y0, y1) && py <= std::max(y0, y1))
+        return false;  // on the boundary
+      if (y0 <= py && y1 > py && side > 0) ++winding;
+      if (y0 > py && y1 <= py && side < 0) --winding;
+    }
+    return winding != 0;
+  };
+  for (int32_t k = 0; k < na; ++k) {
+    const auto [px, py] = pt(a, k, ax, ay);
+    if (inside(b, nb, bx, by, px, py)) return 0.0;
+  }
+  for (int32_t k = 0; k < nb; ++k) {
+    const auto [px, py] = pt(b, k, bx, by);
+    if (inside(a, na, ax, ay, px, py)) return 0.0;
+  }
+  const auto point_segment = [](double px, double py, double x0, double y0, double x1, double y1) {
+    const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((px - x0) * dx + (py - y0) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - x0 - t * dx, py - y0 - t * dy);
+  };
+  double least = INFINITY;
+  for (int32_t i = 0; i < na; ++i) {
+    const auto [p0x, p0y] = pt(a, i, ax, ay);
+    const auto [p1x, p1y] = pt(a, (i + 1) % na, ax, ay);
+    for (int32_t j = 0; j < nb; ++j) {
+      const auto [q0x, q0y] = pt(b, j, bx, by);
+      const auto [q1x, q1y] = pt(b, (j + 1) % nb, bx, by);
+      const double d1 = (p1x - p0x) * (q0y - p0y) - (q0x - p0x) * (p1y - p0y);
+      const double d2 = (p1x - p0x) * (q1y - p0y) - (q1x - p0x) * (p1y - p0y);
+      const double d3 = (q1x - q0x) * (p0y - q0y) - (p0x - q0x) * (q1y - q0y);
+      const double d4 = (q1x - q0x) * (p1y - q0y) - (p1x - q0x) * (q1y - q0y);
+      if (((d1 < 0 && d2 > 0) || (d1 > 0 && d2 < 0)) && ((d3 < 0 && d4 > 0) || (d3 > 0 && d4 < 0)))
+        return 0.0;
+      least = std::min({least, point_segment(p0x, p0y, q0x, q0y, q1x, q1y),
+                        point_segment(p1x, p1y, q0x, q0y, q1x, q1y),
+                        point_segment(q0x, q0y, p0x, p0y, p1x, p1y),
+                        point_segment(q1x, q1y, p0x, p0y, p1x, p1y)});
+    }
+  }
+  return least;
+}
+
+// Placed simple outlines of a spaced context on one sheet lie at least the
+// spacing apart, less the rounding of the grown corners and of slanted
+// edges (3 units).
+void check_spaced_gaps(const std::vector<Part>& parts, const std::vector<int64_t>& points,
+                       const std::vector<int32_t>& offsets, const std::vector<int32_t>& counts,
+                       const Layout& l, int64_t spacing) {
+  if (g_far || spacing <= 3) return;
+  for (size_t i = 0; i < l.part.size(); ++i) {
+    const auto pi = static_cast<size_t>(l.part[i]);
+    if (l.part[i] < 0 || !parts[pi].simple) continue;
+    for (size_t j = i + 1; j < l.part.size(); ++j) {
+      const auto pj = static_cast<size_t>(l.part[j]);
+      if (l.part[j] < 0 || l.sheet[j] != l.sheet[i] || !parts[pj].simple) continue;
+      const double gap = outline_gap(points.data() + 2 * offsets[pi], counts[pi], l.x[i], l.y[i],
+                                     points.data() + 2 * offsets[pj], counts[pj], l.x[j], l.y[j]);
+      FUZZ_CHECK(gap >= static_cast<double>(spacing - 3) - 1e-9);
     }
   }
 }
@@ -866,6 +946,25 @@ void test_input(const uint8_t* data, size_t size) {
   FUZZ_CHECK(spaced != nullptr);
   const Layout kept = pack(spaced, cands, starts, alts, mode);
   FUZZ_CHECK(kept.result >= 0 && kept.result == kept.placed && kept.sheets >= 0);
+  if (!shelf) {
+    check_spaced_gaps(parts, points, offsets, counts, kept, spacing);
+    // The optimising search on the spaced context keeps the gaps too.
+    Layout searched;
+    const size_t count = starts.size();
+    searched.part.assign(count, -5);
+    searched.sheet.assign(count, -5);
+    searched.x.assign(count, -5);
+    searched.y.assign(count, -5);
+    static const int32_t kNoCandidate = 0;
+    searched.result = fuzz::checked(mt_nest_optimise(
+        spaced, cands.empty() ? &kNoCandidate : cands.data(),
+        count ? starts.data() : nullptr, count ? alts.data() : nullptr,
+        static_cast<int32_t>(count), 0.0, kMaxEvaluations, 1, 1, nullptr, nullptr,
+        searched.part.data(), searched.sheet.data(), searched.x.data(), searched.y.data(),
+        &searched.placed, &searched.sheets));
+    give_up_if_failed(searched.result);
+    if (searched.result >= 0) check_spaced_gaps(parts, points, offsets, counts, searched, spacing);
+  }
   if (spacing == 0 && margin == 0) {
     // The same context as without spacing: the same layout.
     FUZZ_CHECK(kept.result == first.result && kept.sheets == first.sheets);

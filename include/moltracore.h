@@ -550,6 +550,11 @@ MT_API int32_t mt_gcode_vectric_job(const char* pp_text, const char* base_text,
  * are exact where edges are parallel to the axes; where slanted edges meet,
  * the polygon operations round to the integer grid, and outlines may then
  * overlap by about one unit: choose a unit well below the cutting tolerance.
+ * Every position mt_nest_pack, mt_nest_compact and mt_nest_optimise take
+ * is first tested against the placed outlines themselves, so that this
+ * holds whatever the no-fit polygons' rounding: shared area beyond thin
+ * slanted slivers, or any across edges parallel to the axes, sends the part
+ * to the next best position.
  * A placed part's width by height box always lies within its sheet. The
  * reference point of a part is the origin of its outline, which is assumed to
  * lie within (0, 0)-(width, height); nothing checks that. The polygon
@@ -818,7 +823,9 @@ typedef int32_t (*mt_nest_progress_fn)(void* user, int64_t evaluations, double s
  * used length is as short as the search could make it. The pieces, the
  * alternatives and the outputs are those of mt_nest_pack; the layout is as
  * valid as the packer's (boxes within the sheet, outlines overlapping only
- * by the rounding described above, about one unit).
+ * by the rounding described above, about one unit, and never along edges
+ * parallel to the axes): it passes the packer's exact test of the outlines
+ * before it is handed out.
  *
  * The search starts from mt_nest_pack's layouts in modes 0 to 3, in the
  * given order and by decreasing area; these always run, whatever the

@@ -46,6 +46,20 @@ Paths64 outer_face_nfp(const PreparedOutline& pa, const PreparedOutline& pb);
 // dropped. Used for outlines the faster methods do not take.
 Paths64 boundary_sweep_nfp(const Path64& a, const Path64& b);
 
+// The paths with no point wound negatively: a path that meets itself is
+// split into its loops, and when one of them runs clockwise (a fold where
+// the polygon library rounded crossings to the grid, which in the non-zero
+// union of a sheet's obstacles would cancel another NFP's cover and open a
+// free spot inside it) all of them are kept as separate rings, turned
+// counter-clockwise, so that every point the path covered stays covered.
+// Paths whose loops all run counter-clockwise stay as they are. Every NFP
+// goes through it.
+Paths64 without_folds(Paths64 paths);
+
+// The prepared outline of context part p, made on first use and kept in the
+// NFP cache. Safe to call from several threads at once.
+const PreparedOutline& part_outline(NestContext& context, int32_t p);
+
 // NFP(a, b) of two context parts, computed on first use and cached. The
 // reference stays valid for the life of the context. Safe to call from
 // several threads at once; the computation runs outside the cache lock, and

@@ -20,6 +20,7 @@
 
 #include "nest/optimiser_repack.h"
 #include "nest/optimiser_strip.h"
+#include "nest/placement_check.h"
 #include "nest/random.h"
 
 namespace mt {
@@ -77,9 +78,19 @@ bool take_evaluation(Shared& shared) {
 // Offers a complete layout, with the candidate it was decoded from (none
 // when it came from repacking or the strip search: the best candidate stays
 // as it was); true when it became the best.
-bool offer(Shared& shared, const NestContext& context, const Candidate* candidate,
+bool offer(Shared& shared, NestContext& context, const Candidate* candidate,
            PackResult&& layout) {
   const LayoutSize size = layout_size(context, layout);
+  // Every layout the search hands out passes the packer's exact test of
+  // the outlines, whichever step found it. The first is the packer's own,
+  // whose every placement passed it.
+  bool first = false;
+  {
+    const std::lock_guard<std::mutex> lock(shared.mutex);
+    if (shared.version > 0 && !(size < shared.best_size)) return false;
+    first = shared.version == 0;
+  }
+  if (!first && !layout_clear(context, layout)) return false;
   const std::lock_guard<std::mutex> lock(shared.mutex);
   if (shared.version > 0 && !(size < shared.best_size)) return false;
   shared.best = std::move(layout);

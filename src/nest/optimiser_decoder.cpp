@@ -11,6 +11,7 @@
 #include "nest/geometry.h"
 #include "nest/nfp.h"
 #include "nest/optimiser_overlap.h"
+#include "nest/placement_check.h"
 
 namespace mt {
 
@@ -76,22 +77,7 @@ PlaceResult place_on(NestContext& context, DecodeSheet& sheet, int32_t p, int32_
   if (it == sheet.free.end()) it = sheet.free.emplace(p, start_region(context, p, sheet.length)).first;
   FreeRegion& f = it->second;
   if (!f.open) return {};
-  const LayoutBounds bounds = layout_bounds(context, sheet.placements);
-  PlaceResult best;
-  auto consider = [&](int64_t x, int64_t y, bool checked) {
-    if (x < 0 || y < 0 || x > f.dx || y > f.dy) return;
-    const double score = rule_score(context, bounds, p, x, y, rule);
-    if (best.found && score >= best.score) return;
-    if (!checked && !free_at(context, sheet.placements, p, x, y)) return;
-    best = {true, x, y, score};
-  };
-  if (sheet.placements.empty()) {
-    for (const auto& [x, y] : {std::pair{int64_t{0}, int64_t{0}}, {f.dx, int64_t{0}},
-                               {f.dx, f.dy}, {int64_t{0}, f.dy}})
-      consider(x, y, true);
-    return best;
-  }
-  if (f.applied < sheet.placements.size()) {
+  if (!sheet.placements.empty() && f.applied < sheet.placements.size()) {
     Paths64 obstacles;
     for (size_t k = f.applied; k < sheet.placements.size(); ++k) {
       const Placement& q = sheet.placements[k];
@@ -104,10 +90,31 @@ PlaceResult place_on(NestContext& context, DecodeSheet& sheet, int32_t p, int32_
       return {};
     }
   }
-  // Vertices of the region inside the rectangle are free positions, as in
-  // the packer; where the region crosses the rectangle's border, and at its
-  // corners, positions are checked against every placement first.
-  auto crossings = [&](const Point64& a, const Point64& b) {
+  const LayoutBounds bounds = layout_bounds(context, sheet.placements);
+  // Positions that failed the exact test of the outlines; almost always none.
+  std::vector<Point64> excluded;
+  for (;;) {
+    PlaceResult best;
+    auto consider = [&](int64_t x, int64_t y, bool checked) {
+      if (x < 0 || y < 0 || x > f.dx || y > f.dy) return;
+      const double score = rule_score(context, bounds, p, x, y, rule);
+      if (best.found && score >= best.score) return;
+      if (!excluded.empty() &&
+          std::find(excluded.begin(), excluded.end(), Point64{x, y}) != excluded.end())
+        return;
+      if (!checked && !free_at(context, sheet.placements, p, x, y)) return;
+      best = {true, x, y, score};
+    };
+    if (sheet.placements.empty()) {
+      for (const auto& [x, y] : {std::pair{int64_t{0}, int64_t{0}}, {f.dx, int64_t{0}},
+                                 {f.dx, f.dy}, {int64_t{0}, f.dy}})
+        consider(x, y, true);
+      return best;
+    }
+    // Vertices of the region inside the rectangle are free positions, as in
+    // the packer; where the region crosses the rectangle's border, and at
+    // its corners, positions are checked against every placement first.
+    auto crossings = [&](const Point64& a, const Point64& b) {
       for (const int64_t line : {int64_t{0}, f.dx}) {
         if ((a.x < line) == (b.x < line) || a.x == b.x) continue;
         const double y = static_cast<double>(a.y) + static_cast<double>(line - a.x) *
@@ -124,18 +131,23 @@ PlaceResult place_on(NestContext& context, DecodeSheet& sheet, int32_t p, int32_
         consider(static_cast<int64_t>(std::floor(x)), line, false);
         consider(static_cast<int64_t>(std::ceil(x)), line, false);
       }
-  };
-  for (const Path64& path : f.region) {
-    const size_t n = path.size();
-    for (size_t k = 0; k < n; ++k) {
-      consider(path[k].x, path[k].y, true);
-      crossings(path[k], path[(k + 1) % n]);
+    };
+    for (const Path64& path : f.region) {
+      const size_t n = path.size();
+      for (size_t k = 0; k < n; ++k) {
+        consider(path[k].x, path[k].y, true);
+        crossings(path[k], path[(k + 1) % n]);
+      }
     }
+    for (const auto& [x, y] : {std::pair{int64_t{0}, int64_t{0}}, {f.dx, int64_t{0}},
+                               {f.dx, f.dy}, {int64_t{0}, f.dy}})
+      consider(x, y, false);
+    // The chosen position is tested against the placed outlines themselves;
+    // where the region's rounding or a fault of an NFP let it through, the
+    // next best one is chosen.
+    if (!best.found || placement_clear(context, sheet.placements, p, best.x, best.y)) return best;
+    excluded.push_back({best.x, best.y});
   }
-  for (const auto& [x, y] : {std::pair{int64_t{0}, int64_t{0}}, {f.dx, int64_t{0}},
-                             {f.dx, f.dy}, {int64_t{0}, f.dy}})
-    consider(x, y, false);
-  return best;
 }
 
 namespace {

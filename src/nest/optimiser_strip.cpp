@@ -20,6 +20,8 @@
 #include "nest/geometry.h"
 #include "nest/nfp.h"
 #include "nest/optimiser_overlap.h"
+#include "nest/packing.h"
+#include "nest/placement_check.h"
 #include "nest/random.h"
 
 namespace mt {
@@ -124,8 +126,10 @@ const NestPart& part_of(const StripState& s, int32_t part) {
 
 // Depth of a piece as part p at (x, y) in piece j where it is.
 double overlap_depth(const StripState& s, const StripNfp& nfp, int64_t tx, int64_t ty) {
+  // A translation inside across an edge parallel to an axis lies a whole
+  // unit in, where the engine is exact: a depth of the tolerance counts.
   const double d = strip_depth(nfp, tx, ty);
-  return d > s.tolerance ? d : 0.0;
+  return d >= s.tolerance ? d : 0.0;
 }
 
 double pair_depth(StripState& s, int32_t p, int64_t x, int64_t y, size_t j) {
@@ -721,8 +725,13 @@ bool strip_layout_valid(NestContext& context, const PackResult& layout, int64_t 
           layout.y[i] + pi.extent.bottom >= layout.y[j] + pj.extent.top ||
           layout.y[j] + pj.extent.bottom >= layout.y[i] + pi.extent.top)
         continue;
-      if (penetration(get_nfp(context, layout.part[i], layout.part[j]), layout.x[j] - layout.x[i],
-                      layout.y[j] - layout.y[i]) > tolerance)
+      // The search counts overlap below the tolerance as none; the layout
+      // it hands out passes the packer's exact test of the outlines too.
+      const Paths64& nfp = get_nfp(context, layout.part[i], layout.part[j]);
+      const int64_t tx = layout.x[j] - layout.x[i], ty = layout.y[j] - layout.y[i];
+      if (penetration(nfp, tx, ty) >= tolerance ||
+          !placement_clear(context, {{layout.part[i], layout.x[i], layout.y[i]}}, layout.part[j],
+                           layout.x[j], layout.y[j]))
         return false;
     }
   }

@@ -73,10 +73,11 @@ struct StripState {
   std::vector<double> cost;    // per piece: weighted overlap
   std::vector<char> stuck;     // per piece: found no better position since the last change
   int64_t overlapping = 0;     // pairs that overlap
-  // Depth of overlap that counts as none: the polygon library's rounding
-  // (kOverlapTolerance, one unit), as in the packer's layouts, but never
-  // more than a ten-thousandth of the strip height, so that it stays
-  // negligible where parts are only a few units large.
+  // Depth of overlap below which it counts as none: the polygon library's
+  // rounding (kOverlapTolerance, one unit), as in the packer's layouts, but
+  // never more than a ten-thousandth of the strip height, so that it stays
+  // negligible where parts are only a few units large. A whole unit counts,
+  // so no overlap across an edge parallel to an axis passes.
   double tolerance = 0.0;
   // Dense indexes of the parts the pieces may use, and their pairs' NFPs.
   std::vector<int32_t> slot;   // per context part: index, or -1
@@ -111,7 +112,8 @@ bool strip_step(StripState& state, PackResult& layout);
 
 // True when the placed pieces of a one-sheet layout lie within the sheet
 // and length, and no two overlap by more than the rounding: no translation
-// between two pieces lies deeper than `tolerance` inside their NFP.
+// between two pieces lies `tolerance` or deeper inside their NFP, and
+// every pair passes the exact test of their outlines (placement_clear).
 bool strip_layout_valid(NestContext& context, const PackResult& layout, int64_t length,
                         double tolerance);
 

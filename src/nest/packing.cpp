@@ -9,6 +9,7 @@
 #include "nest/exact_fit.h"
 #include "nest/full_sheet.h"
 #include "nest/nfp.h"
+#include "nest/placement_check.h"
 #include "nest/shelf_packing.h"
 
 namespace mt {
@@ -90,40 +91,73 @@ const std::vector<Point64>& corner_fit_offsets(NestContext& context, int32_t a, 
 
 namespace {
 
-// try_place among the given placements; with `within`, only translations in
-// that closed region are considered (the free region is cut to it, and so
-// are the points of its zero-width parts and of snug corners).
-PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& placements,
-                            int32_t p, int32_t mode, const Paths64* within) {
-  const Paths64 rect = placement_rect(context, p);
-  if (rect.empty()) return {};
+// Positions that failed the exact test of the outlines, which the search
+// then passes over. Kept sorted; almost always empty.
+struct Excluded {
+  std::vector<Point64> points;
+  static bool before(const Point64& a, const Point64& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }
+  bool holds(const Point64& v) const {
+    return !points.empty() && std::binary_search(points.begin(), points.end(), v, before);
+  }
+  void add(const Point64& v) { points.insert(std::upper_bound(points.begin(), points.end(), v, before), v); }
+};
+
+// What try_place works on for one part on one sheet: the obstacles (the
+// placements' translated NFPs), the free region and their point indexes.
+struct PlaceSetting {
+  Paths64 rect;
+  Paths64 obstacles;
+  std::vector<size_t> first_path;  // of each placement's NFP in obstacles, and the end
+  Paths64 free;
+  Paths64 anywhere;
+  IndexedPaths blocked, region, allowed;
+};
+
+void prepare_setting(NestContext& context, const std::vector<Placement>& placements, int32_t p,
+                     const Paths64* within, PlaceSetting& s) {
+  s.rect = placement_rect(context, p);
+  if (s.rect.empty() || placements.empty()) return;
+  for (const Placement& q : placements) {
+    s.first_path.push_back(s.obstacles.size());
+    append_translated(s.obstacles, get_nfp(context, q.part, p), q.x, q.y);
+  }
+  s.first_path.push_back(s.obstacles.size());
+  // The difference keeps the free region's area; where it has none (a
+  // zero-width rectangle, a slot exactly the part's size) it drops it.
+  s.free = within != nullptr ? Difference(Intersection(s.rect, *within), s.obstacles)
+                             : Difference(s.rect, s.obstacles);
+  s.allowed = index_paths(within != nullptr ? *within : s.anywhere);
+  s.blocked = index_paths(s.obstacles);
+  s.region = index_paths(s.free);
+}
+
+// The best position among the given placements, before the exact test of
+// the outlines, passing over the excluded ones; with `within`, only
+// translations in that closed region are considered (the free region is
+// cut to it, and so are the points of its zero-width parts and of snug
+// corners).
+PlaceResult best_position(NestContext& context, const std::vector<Placement>& placements,
+                          int32_t p, int32_t mode, const Paths64* within, const PlaceSetting& s,
+                          const Excluded& excluded) {
+  const Paths64& rect = s.rect;
+  const Paths64& obstacles = s.obstacles;
+  const std::vector<size_t>& first_path = s.first_path;
+  const Paths64& free = s.free;
+  const IndexedPaths& blocked = s.blocked;
+  const IndexedPaths& region = s.region;
   const Point64 corner = rect[0][2];  // (sheet width - w, sheet height - h)
   const LayoutBounds bounds = layout_bounds(context, placements);
   PlaceResult best;
   const auto consider = [&](const Point64& v) {
     const double score = placement_score(context, bounds, p, v.x, v.y, mode);
-    if (!best.found || score < best.score) best = {true, v.x, v.y, score};
+    if ((!best.found || score < best.score) && !excluded.holds(v)) best = {true, v.x, v.y, score};
   };
   if (placements.empty()) {
     for (const Point64& v : rect[0]) consider(v);
     return best;
   }
-
-  Paths64 obstacles;
-  std::vector<size_t> first_path;  // of each placement's NFP in obstacles, and the end
-  for (const Placement& q : placements) {
-    first_path.push_back(obstacles.size());
-    append_translated(obstacles, get_nfp(context, q.part, p), q.x, q.y);
-  }
-  first_path.push_back(obstacles.size());
-  // The difference keeps the free region's area; where it has none (a
-  // zero-width rectangle, a slot exactly the part's size) it drops it.
-  const Paths64 free =
-      within != nullptr ? Difference(Intersection(rect, *within), obstacles) : Difference(rect, obstacles);
-  const Paths64 anywhere;
-  const IndexedPaths allowed = index_paths(within != nullptr ? *within : anywhere);
   const auto outside = [&](const Point64& v) {
-    return within != nullptr && !in_closed_region(allowed, v);
+    return within != nullptr && !in_closed_region(s.allowed, v);
   };
   for (const Path64& path : free) {
     for (const Point64& v : path) {
@@ -159,8 +193,6 @@ PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& 
     max_x = std::min(max_x, checked_sub(bounds.max_x, part.width));
     max_y = std::min(max_y, checked_sub(bounds.max_y, part.height));
   }
-  const IndexedPaths blocked = index_paths(obstacles);
-  const IndexedPaths region = index_paths(free);
   // Scored first and tried from the lowest score up (ties in the order
   // found), so the first that passes the point tests is the best of them.
   struct Scored {
@@ -181,7 +213,8 @@ PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& 
   for (size_t k = 0; k < scored.size(); ++k) {
     const Point64& v = scored[k].v;
     if (k > 0 && scored[k - 1].v == v) continue;  // tried just before
-    if (strictly_inside_a_path(blocked, v, hint) || in_closed_region(region, v) || outside(v))
+    if (excluded.holds(v) || strictly_inside_a_path(blocked, v, hint) ||
+        in_closed_region(region, v) || outside(v))
       continue;
     best = {true, v.x, v.y, scored[k].score};
     break;
@@ -206,7 +239,7 @@ PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& 
   });
   for (size_t k = 0; k < scored.size(); ++k) {
     const Point64& v = scored[k].v;
-    if (k > 0 && scored[k - 1].v == v) continue;
+    if ((k > 0 && scored[k - 1].v == v) || excluded.holds(v)) continue;
     bool covered = false;
     bool clash = false;
     for (size_t r = 0; r < placements.size() && !clash; ++r) {
@@ -224,6 +257,26 @@ PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& 
     }
   }
   return best;
+}
+
+// try_place among the given placements, within a region when given. Only
+// the whole sheet's answer is tested against the placed outlines: with a
+// region the call only proves that no position is left.
+PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& placements,
+                            int32_t p, int32_t mode, const Paths64* within) {
+  PlaceSetting setting;
+  prepare_setting(context, placements, p, within, setting);
+  if (setting.rect.empty()) return {};
+  Excluded excluded;
+  for (;;) {
+    const PlaceResult best = best_position(context, placements, p, mode, within, setting, excluded);
+    // The chosen position is tested against the placed outlines
+    // themselves; where a fault of the NFPs or of their rounding lets it
+    // through, the next best one is chosen instead.
+    if (!best.found || within != nullptr || placement_clear(context, placements, p, best.x, best.y))
+      return best;
+    excluded.add({best.x, best.y});
+  }
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ struct PlaceResult {
 
 // Best position of part p on a sheet holding `placements`: the first vertex
 // of the free region (placement rectangle minus the translated NFPs of the
-// placements) with the lowest score of `mode`.
+// placements) with the lowest score of `mode` that passes placement_clear
+// (placement_check.h), the exact test of the outlines.
 PlaceResult try_place(NestContext& context, const std::vector<Placement>& placements, int32_t p,
                       int32_t mode);
 

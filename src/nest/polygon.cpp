@@ -198,6 +198,14 @@ Paths64 Intersection(const Paths64& subject, const Paths64& clip) {
   return from_clipper(solution);
 }
 
+bool winds_negatively(const Path64& path) {
+  const auto clipper = make_clipper();
+  clipper->AddPath(to_clipper(path), ClipperLib::ptSubject, true);
+  ClipperLib::Paths solution;
+  clipper->Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNegative, ClipperLib::pftNegative);
+  return !solution.empty();
+}
+
 Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path) {
   if (pattern.empty() || path.empty()) return {};
   // The clipper subtracts the points without an overflow check; the extreme

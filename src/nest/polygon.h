@@ -56,6 +56,10 @@ Paths64 Union(const Paths64& paths);
 // Non-zero difference subject minus clip, same conventions as Union.
 Paths64 Difference(const Paths64& subject, const Paths64& clip);
 
+// Whether some point lies in a face the closed path winds around
+// negatively (clockwise), as the polygon library finds the faces.
+bool winds_negatively(const Path64& path);
+
 // Non-zero union that also drops vertices lying on a straight run, as the
 // clipper's own Minkowski operation returns its result.
 Paths64 union_dropping_collinear(const Paths64& paths);

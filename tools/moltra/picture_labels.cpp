@@ -221,7 +221,6 @@ LabelPlace place_label(const std::vector<std::vector<std::string>>& choices, con
     if (l.room != r.room) return l.room > r.room;
     return std::hypot(l.x - cx, l.y - cy) < std::hypot(r.x - cx, r.y - cy);
   });
-  if (candidates.size() > 8) candidates.resize(8);
 
   std::vector<LabelPlace> fitted;
   for (const std::vector<std::string>& lines : choices) {
@@ -234,18 +233,24 @@ LabelPlace place_label(const std::vector<std::vector<std::string>>& choices, con
     }
     LabelPlace best;
     best.lines = lines;
-    for (const Candidate& c : candidates) {
+    const double needed = smallest / (lines.size() > 1 ? label_detail_size : 1.0);
+    for (size_t k = 0; k < candidates.size(); ++k) {
+      const Candidate& c = candidates[k];
       for (bool upright : {false, true}) {
         auto fits = [&](double size) {
           double half_w = (upright ? h_em : w_em) * size / 2 * 1.06;
           double half_h = (upright ? w_em : h_em) * size / 2 * 1.06;
           return box_inside({c.x - half_w, c.y - half_h, c.x + half_w, c.y + half_h}, poly);
         };
+        // The deepest points are tried in full; the others (where a wide
+        // label may fit in a corner that the deepest point leaves no room
+        // for) only when nothing fits yet at the smallest size.
+        if (k >= 8 && (best.size >= needed || !fits(needed))) continue;
         double lo = 0, hi = largest;
         if (fits(hi)) {
           lo = hi;
         } else {
-          for (int k = 0; k < 14; ++k) {
+          for (int step = 0; step < 14; ++step) {
             double mid = (lo + hi) / 2;
             (fits(mid) ? lo : hi) = mid;
           }
@@ -264,7 +269,8 @@ LabelPlace place_label(const std::vector<std::vector<std::string>>& choices, con
   double largest_fit = 0;
   for (const LabelPlace& p : fitted) largest_fit = std::max(largest_fit, p.size);
   for (const LabelPlace& p : fitted)
-    if (p.size >= smallest && p.size * 2 >= largest_fit) return p;
+    if (p.size * (p.lines.size() > 1 ? label_detail_size : 1.0) >= smallest && p.size * 2 >= largest_fit)
+      return p;
   return none;
 }
 

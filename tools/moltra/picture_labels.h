@@ -49,9 +49,9 @@ struct LabelPlace {
 std::vector<double> label_line_offsets(size_t lines);
 
 // Places the first of `choices` (most detail first) that fits inside the
-// outline at `smallest` or more, as large as fits up to `largest`; a
-// choice with more detail is passed over for one that fits more than
-// twice as large. Returns size 0 when none fits at `smallest`.
+// outline with every line at `smallest` or more, as large as fits up to
+// `largest`; a choice with more detail is passed over for one that fits
+// more than twice as large. Returns size 0 when none fits at `smallest`.
 LabelPlace place_label(const std::vector<std::vector<std::string>>& choices, const Outline& poly,
                        double largest, double smallest);
 

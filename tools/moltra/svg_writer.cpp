@@ -244,6 +244,15 @@ std::string nest_svg(const SvgNest& nest) {
   double legend_top = bottom + gap;
   double row = c.font * 1.4;
   auto legend_cols = static_cast<size_t>(std::max(1.0, std::floor((right - margin + c.font) / entry_width)));
+  // A long legend widens the picture rather than make it a tall column.
+  auto legend_width = [&](size_t n) {
+    return std::max(right, margin + static_cast<double>(std::min(n, shown.size())) * entry_width - c.font) + margin;
+  };
+  auto legend_height = [&](size_t n) {
+    return legend_top + static_cast<double>((shown.size() + n - 1) / n) * row + margin;
+  };
+  while (legend_cols < shown.size() && legend_width(legend_cols) < 0.75 * legend_height(legend_cols))
+    ++legend_cols;
   c.body += "  <g id=\"legend\" class=\"legend\">\n";
   for (size_t k = 0; k < shown.size(); ++k) {
     double lx = margin + static_cast<double>(k % legend_cols) * entry_width;
@@ -254,9 +263,7 @@ std::string nest_svg(const SvgNest& nest) {
     text(c, lx + c.font * 1.4, ly + c.font * 0.85, c.font * 0.8, entries[k]);
   }
   c.body += "  </g>\n";
-  size_t legend_rows = (shown.size() + legend_cols - 1) / legend_cols;
-  double total_width = std::max(right, margin + static_cast<double>(std::min(legend_cols, shown.size())) * entry_width - c.font) + margin;
-  double total_height = legend_top + static_cast<double>(legend_rows) * row + margin;
+  double total_width = legend_width(legend_cols), total_height = legend_height(legend_cols);
 
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +

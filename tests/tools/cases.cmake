@@ -342,7 +342,8 @@ moltra_check_picture(picture_example nest_example ${OUT_ROOT}/nest_example/nest.
 # block; with --svg-per-sheet one picture per sheet in the same colours.
 set(ELEVEN ${OUT_ROOT}/nest_eleven_sheets)
 if(MOLTRA_TEST_CAIRO_FOUND)
-  moltra_case(nest_eleven_sheets STATUS 0 ARGS nest ${D}/eleven_sheets.json --out @OUT@/nest.json
+  # (The job named relative to the source folder, as the title blocks show it.)
+  moltra_case(nest_eleven_sheets STATUS 0 ARGS nest tests/tools/data/eleven_sheets.json --out @OUT@/nest.json
     --svg @OUT@/nest.svg --pdf @OUT@/nest.pdf --date 2026-05-01
     STDOUT "sheets: 11\n.*wrote [^\n]*/nest.pdf\n" SETUP nest_eleven_sheets)
   moltra_check_pdf(pdf_eleven_sheets nest_eleven_sheets ${ELEVEN}/nest.pdf ${ELEVEN}/nest.json
@@ -402,6 +403,8 @@ moltra_case(nest_svg_per_sheet_without_svg STATUS 2 ARGS nest ${D}/small_job.jso
   STDERR "^moltra: nest: --svg-per-sheet needs --svg OUT.svg \\(the files are OUT-sheet1.svg, ...\\)\n$")
 moltra_case(nest_svg_per_sheet_to_stdout STATUS 2 ARGS nest ${D}/small_job.json --svg - --svg-per-sheet
   STDERR "give --svg a file name, not '-'")
+moltra_case(nest_help_pictures STATUS 0 ARGS nest --help
+  STDOUT "--svg OUT.svg .*--svg-per-sheet .*OUT-sheet1.svg.*--pdf OUT.pdf .*--date YYYY-MM-DD ")
 moltra_case(nest_date_without_pdf STATUS 2 ARGS nest ${D}/small_job.json --date 2026-05-01
   STDERR "^moltra: nest: --date needs --pdf\n$")
 

@@ -55,7 +55,7 @@ void draw_piece(cairo_t* cr, const SvgPiece& p, const std::string& colour, doubl
   cairo_set_source_rgb(cr, 0.13, 0.13, 0.13);
   cairo_set_line_width(cr, 0.4);
   cairo_stroke(cr);
-  LabelPlace place = place_label(label_choices(p.text), p.outline, 14 / k, smallest_label_pt / k);
+  LabelPlace place = place_label(label_choices(p.text), p.outline, 18 / k, smallest_label_pt / k);
   if (place.size <= 0) return;
   cairo_save(cr);
   cairo_translate(cr, left + place.x * k, bottom - place.y * k);

@@ -408,6 +408,13 @@ moltra_case(nest_help_pictures STATUS 0 ARGS nest --help
 moltra_case(nest_date_without_pdf STATUS 2 ARGS nest ${D}/small_job.json --date 2026-05-01
   STDERR "^moltra: nest: --date needs --pdf\n$")
 
+# The benchmark instance whose part types once shared three greens.
+if(EXISTS ${MOLTRA_SHARED_DATA}/esicup/json/albano.json)
+  moltra_case(nest_albano_picture STATUS 0 ARGS nest ${MOLTRA_SHARED_DATA}/esicup/json/albano.json
+    --out @OUT@/nest.json --svg @OUT@/nest.svg SETUP nest_albano_picture)
+  moltra_check_picture(picture_albano nest_albano_picture ${OUT_ROOT}/nest_albano_picture/nest.svg
+    ${OUT_ROOT}/nest_albano_picture/nest.json - --all-labelled)
+endif()
 # More part types than a fixed palette holds, each in its own colour.
 moltra_case(nest_many_parts STATUS 0 ARGS nest ${D}/many_parts.json --out @OUT@/nest.json --svg @OUT@/nest.svg
   STDOUT "pieces placed: 25 of 25\n" SETUP nest_many_parts)

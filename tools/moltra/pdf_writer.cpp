@@ -11,6 +11,7 @@
 #if MOLTRA_HAVE_CAIRO
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #endif
 
 namespace moltra {
@@ -197,6 +198,10 @@ std::string nest_pdf(const SvgNest& nest, const std::string& date) {
   cairo_surface_finish(surface);
   cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
+  // The font caches that cairo and fontconfig keep for the process: the
+  // document is done, so they go too (the tool draws one PDF a run).
+  cairo_debug_reset_static_data();
+  FcFini();
   if (status != CAIRO_STATUS_SUCCESS)
     throw CliError(exit_bad_input, std::string("cannot draw the PDF: ") + cairo_status_to_string(status));
   return out;

@@ -7,7 +7,8 @@
 # names one optional part by its list scripts/packages/PART.txt (fuzz: the
 # fuzzing compiler; windows: the Windows cross build and Wine; e2e: the
 # G-code interpreter of the end-to-end checks; python: the Python binding's
-# tests; cli: the tool's picture checks in a browser); its packages are
+# tests; cli: the tool's picture checks in a browser, and cairo for its PDF
+# with poppler to read it back); its packages are
 # installed only when it is asked for. Any other argument is a package name.
 set -euo pipefail
 lists=$(dirname "$0")/packages

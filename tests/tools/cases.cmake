@@ -10,12 +10,33 @@ find_program(MOLTRA_CHROMIUM NAMES chromium chromium-browser)
 if(NOT MOLTRA_CHROMIUM)
   set(MOLTRA_CHROMIUM chromium)  # the test then fails, saying it is missing
 endif()
+# moltra_check_picture(NAME FIXTURE SVG JSON REFERENCE|- [check_picture.py options...])
 function(moltra_check_picture name fixture svg json reference)
   if(NOT Python3_Interpreter_FOUND)
     return()
   endif()
+  if(NOT reference STREQUAL "-")
+    set(reference ${MOLTRA_GOLDEN}/${reference})
+  endif()
   add_test(NAME moltra_${name} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_picture.py
-    ${MOLTRA_CHROMIUM} ${svg} ${json} ${MOLTRA_GOLDEN}/${reference})
+    ${MOLTRA_CHROMIUM} ${svg} ${json} ${reference} ${ARGN})
+  set_tests_properties(moltra_${name} PROPERTIES LABELS moltra FIXTURES_REQUIRED ${fixture} TIMEOUT 180)
+endfunction()
+
+# The PDF of a nest, read and rendered by poppler (check_pdf.py). The tool
+# writes PDF when it was built with cairo, as the tool's build decides.
+if(NOT DEFINED MT_WITH_PDF OR MT_WITH_PDF)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(MOLTRA_TEST_CAIRO QUIET cairo-pdf)
+  endif()
+endif()
+function(moltra_check_pdf name fixture pdf json svg date reference)
+  if(NOT Python3_Interpreter_FOUND)
+    return()
+  endif()
+  add_test(NAME moltra_${name} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_pdf.py
+    ${pdf} ${json} ${svg} ${date} ${reference})
   set_tests_properties(moltra_${name} PROPERTIES LABELS moltra FIXTURES_REQUIRED ${fixture} TIMEOUT 180)
 endfunction()
 
@@ -378,6 +399,85 @@ moltra_check_picture(picture_unplaced nest_mirrored ${OUT_ROOT}/nest_mirrored/ne
   ${OUT_ROOT}/nest_mirrored/nest.json picture_unplaced.png)
 moltra_check_picture(picture_example nest_example ${OUT_ROOT}/nest_example/nest.svg
   ${OUT_ROOT}/nest_example/nest.json picture_example.png)
+# Eleven sheets: in rows that keep the picture's aspect and every label
+# readable at its own size; each piece labelled with its copy (from 0, as in
+# the JSON), size, rotation and id; one PDF page per sheet with its title
+# block; with --svg-per-sheet one picture per sheet in the same colours.
+set(ELEVEN ${OUT_ROOT}/nest_eleven_sheets)
+if(MOLTRA_TEST_CAIRO_FOUND)
+  # (The job named relative to the source folder, as the title blocks show it.)
+  moltra_case(nest_eleven_sheets STATUS 0 ARGS nest tests/tools/data/eleven_sheets.json --out @OUT@/nest.json
+    --svg @OUT@/nest.svg --pdf @OUT@/nest.pdf --date 2026-05-01
+    STDOUT "sheets: 11\n.*wrote [^\n]*/nest.pdf\n" SETUP nest_eleven_sheets)
+  moltra_check_pdf(pdf_eleven_sheets nest_eleven_sheets ${ELEVEN}/nest.pdf ${ELEVEN}/nest.json
+    ${ELEVEN}/nest.svg 2026-05-01 ${MOLTRA_GOLDEN}/pdf_eleven_sheets.png)
+  # Without --date the title blocks give the day the file is written.
+  moltra_case(nest_pdf_file_date STATUS 0 ARGS nest ${D}/small_job.json --out @OUT@/nest.json
+    --svg @OUT@/nest.svg --pdf @OUT@/nest.pdf SETUP nest_pdf_file_date)
+  set(FILE_DATE ${OUT_ROOT}/nest_pdf_file_date)
+  moltra_check_pdf(pdf_file_date nest_pdf_file_date ${FILE_DATE}/nest.pdf ${FILE_DATE}/nest.json
+    ${FILE_DATE}/nest.svg file -)
+  # No sheet used: one page that lists the pieces without a place.
+  moltra_case(nest_pdf_no_sheet STATUS 4 ARGS nest ${D}/all_unplaced.json --out @OUT@/nest.json
+    --svg @OUT@/nest.svg --pdf @OUT@/nest.pdf --date 2026-12-31 SETUP nest_pdf_no_sheet)
+  set(NO_SHEET ${OUT_ROOT}/nest_pdf_no_sheet)
+  moltra_check_pdf(pdf_no_sheet nest_pdf_no_sheet ${NO_SHEET}/nest.pdf ${NO_SHEET}/nest.json
+    ${NO_SHEET}/nest.svg 2026-12-31 -)
+  moltra_case(nest_pdf_same_as_out STATUS 2 ARGS nest ${D}/small_job.json --out @OUT@/a --pdf @OUT@/a
+    STDERR "^moltra: nest: --out and --pdf name the same file\n$" ABSENT @OUT@/a)
+  foreach(date 2026-02-29 2026-13-01 2026-1-01 26-01-01 2026-01-01x today)
+    moltra_case(nest_pdf_bad_date_${date} STATUS 2 ARGS nest ${D}/small_job.json --pdf @OUT@/a.pdf --date ${date}
+      STDERR "^moltra: nest: --date: not a date YYYY-MM-DD: '${date}'\n$" ABSENT @OUT@/a.pdf)
+  endforeach()
+  moltra_case(nest_pdf_leap_day STATUS 0 ARGS nest ${D}/small_job.json --pdf @OUT@/a.pdf --date 2028-02-29)
+else()
+  moltra_case(nest_eleven_sheets STATUS 0 ARGS nest ${D}/eleven_sheets.json --out @OUT@/nest.json
+    --svg @OUT@/nest.svg STDOUT "sheets: 11\n" SETUP nest_eleven_sheets)
+  moltra_case(nest_pdf_unavailable STATUS 2 ARGS nest ${D}/small_job.json --pdf @OUT@/a.pdf
+    STDERR "^moltra: nest: --pdf is not available: this moltra was built without cairo \\(libcairo2-dev\\)\n$"
+    ABSENT @OUT@/a.pdf)
+endif()
+moltra_check_picture(picture_eleven_sheets nest_eleven_sheets ${ELEVEN}/nest.svg ${ELEVEN}/nest.json -
+  --all-labelled --ids)
+moltra_check_nest(nest_eleven_sheets_check nest_eleven_sheets ${ELEVEN}/nest.json ${ELEVEN}/nest.svg
+  --placed 56 --sheets 11)
+moltra_case(nest_eleven_per_sheet STATUS 0 ARGS nest ${D}/eleven_sheets.json --out @OUT@/nest.json
+  --svg @OUT@/nest.svg --svg-per-sheet
+  STDOUT "wrote [^\n]*/nest-sheet1.svg\n.*wrote [^\n]*/nest-sheet11.svg\n$"
+  ABSENT @OUT@/nest.svg @OUT@/nest-sheet12.svg @OUT@/nest-unplaced.svg SETUP nest_eleven_per_sheet)
+if(Python3_Interpreter_FOUND)
+  foreach(sheet 0 3 10)
+    math(EXPR number "${sheet} + 1")
+    add_test(NAME moltra_picture_per_sheet_${sheet} COMMAND ${Python3_EXECUTABLE}
+      ${CMAKE_CURRENT_LIST_DIR}/check_picture.py ${MOLTRA_CHROMIUM}
+      ${OUT_ROOT}/nest_eleven_per_sheet/nest-sheet${number}.svg ${OUT_ROOT}/nest_eleven_per_sheet/nest.json -
+      --sheet ${sheet} --all-labelled --colours-of ${ELEVEN}/nest.svg)
+    set_tests_properties(moltra_picture_per_sheet_${sheet} PROPERTIES LABELS moltra TIMEOUT 180
+      FIXTURES_REQUIRED "nest_eleven_sheets;nest_eleven_per_sheet")
+  endforeach()
+endif()
+# The pieces without a place get a picture of their own.
+moltra_case(nest_unplaced_per_sheet STATUS 4 ARGS nest ${D}/mirrored_job.json --out @OUT@/nest.json
+  --svg @OUT@/pic --svg-per-sheet STDOUT "wrote [^\n]*/pic-sheet1\nwrote [^\n]*/pic-unplaced\n$"
+  SETUP nest_unplaced_per_sheet)
+moltra_check_picture(picture_unplaced_alone nest_unplaced_per_sheet ${OUT_ROOT}/nest_unplaced_per_sheet/pic-unplaced
+  ${OUT_ROOT}/nest_unplaced_per_sheet/nest.json - --sheet 1)
+moltra_case(nest_svg_per_sheet_without_svg STATUS 2 ARGS nest ${D}/small_job.json --svg-per-sheet
+  STDERR "^moltra: nest: --svg-per-sheet needs --svg OUT.svg \\(the files are OUT-sheet1.svg, ...\\)\n$")
+moltra_case(nest_svg_per_sheet_to_stdout STATUS 2 ARGS nest ${D}/small_job.json --svg - --svg-per-sheet
+  STDERR "give --svg a file name, not '-'")
+moltra_case(nest_help_pictures STATUS 0 ARGS nest --help
+  STDOUT "--svg OUT.svg .*--svg-per-sheet .*OUT-sheet1.svg.*--pdf OUT.pdf .*--date YYYY-MM-DD ")
+moltra_case(nest_date_without_pdf STATUS 2 ARGS nest ${D}/small_job.json --date 2026-05-01
+  STDERR "^moltra: nest: --date needs --pdf\n$")
+
+# The benchmark instance whose part types once shared three greens.
+if(EXISTS ${MOLTRA_SHARED_DATA}/esicup/json/albano.json)
+  moltra_case(nest_albano_picture STATUS 0 ARGS nest ${MOLTRA_SHARED_DATA}/esicup/json/albano.json
+    --out @OUT@/nest.json --svg @OUT@/nest.svg SETUP nest_albano_picture)
+  moltra_check_picture(picture_albano nest_albano_picture ${OUT_ROOT}/nest_albano_picture/nest.svg
+    ${OUT_ROOT}/nest_albano_picture/nest.json - --all-labelled)
+endif()
 # More part types than a fixed palette holds, each in its own colour.
 moltra_case(nest_many_parts STATUS 0 ARGS nest ${D}/many_parts.json --out @OUT@/nest.json --svg @OUT@/nest.svg
   STDOUT "pieces placed: 25 of 25\n" SETUP nest_many_parts)

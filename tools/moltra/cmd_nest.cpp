@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -33,6 +34,7 @@
 #include "nest_shapes.h"
 #include "nest_toolpath.h"
 #include "numbers.h"
+#include "pdf_writer.h"
 #include "progress.h"
 #include "svg_writer.h"
 
@@ -43,7 +45,7 @@ namespace {
 const char* const nest_usage =
     "moltra nest JOB.json [--mode N] [--compact PASSES] [--svg OUT.svg] [--out OUT.json] "
     "[--sheet-width W] [--sheet-height H] [--scale S] [--order area|input] "
-    "[--time SECONDS [--seed N] [--threads T]]";
+    "[--time SECONDS [--seed N] [--threads T]] [--svg-per-sheet] [--pdf OUT.pdf [--date YYYY-MM-DD]]";
 
 // One copy of a part to be placed.
 struct Piece {
@@ -334,6 +336,69 @@ std::vector<std::pair<double, double>> placed_outline(const PartVariant& v, int6
 
 std::string percent(double fraction) { return fixed_text(fraction * 100.0, 1) + "%"; }
 
+// Checks the options of the pictures; returns the date of the PDF's title
+// blocks: --date, else the day it is written.
+std::string picture_options(const Args& args) {
+  if (args.has("--svg-per-sheet") && !args.has("--svg"))
+    fail_usage("nest: --svg-per-sheet needs --svg OUT.svg (the files are OUT-sheet1.svg, ...)");
+  if (args.has("--svg-per-sheet") && *args.text("--svg") == "-")
+    fail_usage("nest: --svg-per-sheet writes one file per sheet: give --svg a file name, not '-'");
+  if (args.has("--date") && !args.has("--pdf")) fail_usage("nest: --date needs --pdf");
+  if (!args.has("--pdf")) return {};
+  if (!pdf_available())
+    fail_usage("nest: --pdf is not available: this moltra was built without cairo (libcairo2-dev)");
+  for (const char* other : {"--out", "--svg"})
+    if (args.has(other) && *args.text(other) == *args.text("--pdf"))
+      fail_usage(std::string("nest: ") + other + " and --pdf name the same file");
+  if (auto given = args.text("--date")) {
+    const std::string& d = *given;
+    auto digits = [&](size_t from, size_t count) {
+      int value = 0;
+      for (size_t i = from; i < from + count; ++i) {
+        if (d[i] < '0' || d[i] > '9') return -1;
+        value = value * 10 + (d[i] - '0');
+      }
+      return value;
+    };
+    int year = d.size() == 10 && d[4] == '-' && d[7] == '-' ? digits(0, 4) : -1;
+    int month = year >= 0 ? digits(5, 2) : -1, day = year >= 0 ? digits(8, 2) : -1;
+    static const int days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || day > days[month - 1] ||
+        (month == 2 && day == 29 && !leap))
+      fail_usage("nest: --date: not a date YYYY-MM-DD: '" + d + "'");
+    return d;
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+// The path with the suffix before its extension: out.svg, "-sheet2" ->
+// out-sheet2.svg.
+std::string with_suffix(const std::string& path, const std::string& suffix) {
+  size_t slash = path.find_last_of('/');
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      dot == (slash == std::string::npos ? 0 : slash + 1))
+    dot = path.size();
+  return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
+// "turned 90, mirrored" for a variant, or empty.
+std::string turn_text(const PartVariant& v) {
+  std::string turn = v.rotation != 0 ? "turned " + shortest_text(v.rotation) : std::string();
+  if (v.mirrored) turn += (turn.empty() ? "" : ", ") + std::string("mirrored");
+  return turn;
+}
+
 // Why the engine left a piece of this job part unplaced. With a margin,
 // a part must fit the sheet less the margin on every side.
 std::string unplaced_reason(const EngineParts& ep, int part, int64_t sheet_w, int64_t sheet_h,
@@ -367,7 +432,7 @@ int run_nest(const Words& words) {
   std::vector<OptionRule> rules = {{"--mode", true}, {"--compact", true}, {"--svg", true}, {"--out", true},
                           {"--sheet-width", true}, {"--sheet-height", true}, {"--scale", true},
                           {"--order", true}, {"--time", true}, {"--seed", true},
-                          {"--threads", true}};
+                          {"--threads", true}, {"--svg-per-sheet", false}, {"--pdf", true}, {"--date", true}};
   for (const OptionRule& rule : toolpath_option_rules()) rules.push_back(rule);
   Args args = parse_args("nest", words, rules);
   expect_positional(args, 1, 1, nest_usage);
@@ -386,10 +451,11 @@ int run_nest(const Words& words) {
     fail_usage("nest: --order must be 'area' or 'input', not '" + order + "'");
   if (args.has("--out") && args.has("--svg") && *args.text("--out") == *args.text("--svg"))
     fail_usage("nest: --out and --svg name the same file");
+  std::string pdf_date = picture_options(args);
   ProfileSettings profile;
   bool want_toolpath = read_profile_settings(args, profile);
   std::string toolpath_warning;
-  for (const char* other : {"--out", "--svg"})
+  for (const char* other : {"--out", "--svg", "--pdf"})
     if (want_toolpath && args.has(other) && *args.text(other) == *args.text("--toolpath"))
       fail_usage(std::string("nest: ") + other + " and --toolpath name the same file");
 
@@ -559,10 +625,12 @@ int run_nest(const Words& words) {
 
   std::vector<OutputFile> outputs;
   if (auto out = args.text("--out")) outputs.push_back({*out, result_text(result)});
-  if (auto svg_path = args.text("--svg")) {
+  if (args.has("--svg") || args.has("--pdf")) {
     SvgNest picture;
     picture.title = "Nest of " + path;
+    picture.job = path;
     picture.units = job.units;
+    picture.strip = by_length;
     picture.sheet_width = job_units(sheet_w);
     picture.sheet_height = job_units(sheet_h);
     picture.sheets.resize(static_cast<size_t>(layout.sheets));
@@ -570,7 +638,10 @@ int run_nest(const Words& words) {
       SvgSheet& sheet = picture.sheets[s];
       sheet.width = job_units(by_length ? std::max<int64_t>(totals.length[s], 1) : sheet_w);
       sheet.height = job_units(sheet_h);
-      sheet.caption = "Sheet " + std::to_string(s + 1) + ": " + std::to_string(totals.pieces[s]) +
+      sheet.piece_count = totals.pieces[s];
+      sheet.utilisation = utilisation(s);
+      sheet.caption = "Sheet " + std::to_string(s + 1) + " of " + std::to_string(picture.sheets.size()) +
+                      ": " + std::to_string(totals.pieces[s]) +
                       (totals.pieces[s] == 1 ? " piece, " : " pieces, ") +
                       percent(utilisation(s)) + " used";
     }
@@ -580,23 +651,51 @@ int run_nest(const Words& words) {
       const JobPart& part = job.parts[p];
       SvgPiece drawn;
       drawn.part = pieces[i].part;
-      drawn.label = part.name + " #" + std::to_string(pieces[i].copy + 1);
-      drawn.title = drawn.label;
+      // Copies count from 0, as in the JSON.
+      drawn.text.name_copy = part.name + " #" + std::to_string(pieces[i].copy);
+      if (!part.id.empty()) {
+        OrderedJson id = OrderedJson::parse(part.id);
+        drawn.text.id = "id " + (id.is_string() ? id.get<std::string>() : id.dump());
+      }
+      double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+      for (size_t k = 0; k < part.outline.size(); ++k) {
+        auto [x, y] = part.outline[k];
+        min_x = k == 0 ? x : std::min(min_x, x);
+        min_y = k == 0 ? y : std::min(min_y, y);
+        max_x = k == 0 ? x : std::max(max_x, x);
+        max_y = k == 0 ? y : std::max(max_y, y);
+      }
+      drawn.text.size = size_text(max_x - min_x, max_y - min_y, job.units);
       if (layout.part[i] < 0) {
         // Drawn as the job gives it, beside the sheets.
         picture.parts[p].unplaced += 1;
         drawn.outline = part.outline;
+        drawn.title = drawn.text.name_copy + ", " + drawn.text.size;
         picture.unplaced.push_back({drawn, reasons[p]});
         continue;
       }
       picture.parts[p].placed += 1;
       const PartVariant& v = ep.variants[static_cast<size_t>(layout.part[i])];
-      if (v.rotation != 0) drawn.title += ", turned " + shortest_text(v.rotation);
-      if (v.mirrored) drawn.title += ", mirrored";
+      drawn.text.turn = turn_text(v);
+      drawn.title = drawn.text.name_copy + ", " + drawn.text.size;
+      for (const std::string* more : {&drawn.text.turn, &drawn.text.id})
+        if (!more->empty()) drawn.title += ", " + *more;
       drawn.outline = placed_outline(v, layout.x[i], layout.y[i], scale);
       picture.sheets[static_cast<size_t>(layout.sheet[i])].pieces.push_back(std::move(drawn));
     }
-    outputs.push_back({*svg_path, nest_svg(picture)});
+    if (auto svg_path = args.text("--svg")) {
+      if (!args.has("--svg-per-sheet")) {
+        outputs.push_back({*svg_path, nest_svg(picture)});
+      } else {
+        // OUT-sheet1.svg, OUT-sheet2.svg, ... and OUT-unplaced.svg.
+        size_t files = picture.sheets.size() + (picture.unplaced.empty() ? 0 : 1);
+        for (size_t s = 0; s < files; ++s) {
+          std::string name = s < picture.sheets.size() ? "-sheet" + std::to_string(s + 1) : "-unplaced";
+          outputs.push_back({with_suffix(*svg_path, name), nest_svg(sheet_picture(picture, s))});
+        }
+      }
+    }
+    if (auto pdf_path = args.text("--pdf")) outputs.push_back({*pdf_path, nest_pdf(picture, pdf_date)});
   }
   if (want_toolpath) {
     // One toolpath per sheet: a profile around every placed outline.

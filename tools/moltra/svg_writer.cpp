@@ -1,11 +1,10 @@
-// The nest picture: layout of sheets, unplaced pieces and legend, labels
-// placed and sized inside their pieces, and the part colours.
+// The nest picture: sheets in rows, unplaced pieces and legend, labels
+// fitted inside their pieces at a size that stays readable.
 #include "svg_writer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <set>
 
 #include "numbers.h"
 
@@ -24,171 +23,40 @@ std::string num(double v) {
   return text;
 }
 
-struct Box {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+struct Extent {
+  double width = 0, height = 0;
 };
 
-Box bounds(const Outline& pts) {
-  Box b{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-        std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+Extent extent(const Outline& pts) {
+  if (pts.empty()) return {};
+  double x0 = std::numeric_limits<double>::max(), y0 = x0;
+  double x1 = std::numeric_limits<double>::lowest(), y1 = x1;
   for (const auto& [x, y] : pts) {
-    b.x0 = std::min(b.x0, x);
-    b.y0 = std::min(b.y0, y);
-    b.x1 = std::max(b.x1, x);
-    b.y1 = std::max(b.y1, y);
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
   }
-  if (pts.empty()) b = Box{};
-  return b;
-}
-
-bool inside(double x, double y, const Outline& poly) {
-  bool in = false;
-  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    auto [xi, yi] = poly[i];
-    auto [xj, yj] = poly[j];
-    if ((yi > y) != (yj > y) && x < xi + (y - yi) * (xj - xi) / (yj - yi)) in = !in;
-  }
-  return in;
-}
-
-double edge_distance(double x, double y, const Outline& poly) {
-  double best = std::numeric_limits<double>::max();
-  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    auto [x1, y1] = poly[j];
-    auto [x2, y2] = poly[i];
-    double dx = x2 - x1, dy = y2 - y1, len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? std::clamp(((x - x1) * dx + (y - y1) * dy) / len2, 0.0, 1.0) : 0.0;
-    best = std::min(best, std::hypot(x1 + t * dx - x, y1 + t * dy - y));
-  }
-  return best;
-}
-
-// Whether the segment a-b meets the open box (x0, y0)-(x1, y1).
-bool segment_meets_box(std::pair<double, double> a, std::pair<double, double> b, const Box& box) {
-  double t0 = 0, t1 = 1;
-  double dx = b.first - a.first, dy = b.second - a.second;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {a.first - box.x0, box.x1 - a.first, a.second - box.y0, box.y1 - a.second};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] <= 0) return false;
-      continue;
-    }
-    double t = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-    if (t0 >= t1) return false;
-  }
-  return true;
-}
-
-// Whether the box lies inside the outline: its centre is inside and no
-// edge of the outline enters it.
-bool box_inside(const Box& box, const Outline& poly) {
-  if (!inside((box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2, poly)) return false;
-  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
-    if (segment_meets_box(poly[j], poly[i], box)) return false;
-  return true;
-}
-
-// Rough width of a text in em for a sans-serif face.
-double text_width_em(const std::string& text) { return 0.6 * static_cast<double>(text.size()); }
-
-// Where a one-line label goes: its centre, its font size and whether it
-// runs upwards (a quarter turn, for tall narrow pieces).
-struct LabelPlace {
-  double x = 0, y = 0, size = 0;
-  bool upright = false;
-};
-
-// The largest label that fits inside the outline, tried across and
-// upwards at the points of a grid that lie deepest inside it.
-LabelPlace place_label(const std::string& label, const Outline& poly, double largest) {
-  LabelPlace best;
-  if (poly.size() < 3) return best;
-  Box b = bounds(poly);
-  struct Candidate {
-    double x, y, room;
-  };
-  std::vector<Candidate> candidates;
-  int steps = poly.size() > 200 ? 8 : 16;
-  for (int i = 0; i <= steps; ++i) {
-    for (int j = 0; j <= steps; ++j) {
-      // The centre itself is one of the points (i = j = steps / 2).
-      double x = b.x0 + (b.x1 - b.x0) * i / steps;
-      double y = b.y0 + (b.y1 - b.y0) * j / steps;
-      if (inside(x, y, poly)) candidates.push_back({x, y, edge_distance(x, y, poly)});
-    }
-  }
-  // The deepest points first; on a tie the one nearest the middle.
-  double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
-  std::sort(candidates.begin(), candidates.end(), [&](const Candidate& l, const Candidate& r) {
-    if (l.room != r.room) return l.room > r.room;
-    return std::hypot(l.x - cx, l.y - cy) < std::hypot(r.x - cx, r.y - cy);
-  });
-  if (candidates.size() > 8) candidates.resize(8);
-  double w_em = text_width_em(label);
-  for (const Candidate& c : candidates) {
-    for (bool upright : {false, true}) {
-      auto fits = [&](double size) {
-        double half_w = (upright ? 1.0 : w_em) * size / 2 * 1.08;
-        double half_h = (upright ? w_em : 1.0) * size / 2 * 1.08;
-        return box_inside({c.x - half_w, c.y - half_h, c.x + half_w, c.y + half_h}, poly);
-      };
-      double lo = 0, hi = largest;
-      if (fits(hi)) {
-        lo = hi;
-      } else {
-        for (int k = 0; k < 14; ++k) {
-          double mid = (lo + hi) / 2;
-          (fits(mid) ? lo : hi) = mid;
-        }
-      }
-      // Across is easier to read: upwards only when clearly larger.
-      if (lo > best.size * (upright ? 1.25 : 1.0)) best = {c.x, c.y, lo, upright};
-    }
-  }
-  return best;
-}
-
-std::string hex_colour(double h, double s, double l) {
-  // HSL to RGB, h in degrees.
-  double c = (1 - std::fabs(2 * l - 1)) * s;
-  double hp = h / 60.0;
-  double x = c * (1 - std::fabs(std::fmod(hp, 2.0) - 1));
-  double r = 0, g = 0, b = 0;
-  if (hp < 1) { r = c; g = x; }
-  else if (hp < 2) { r = x; g = c; }
-  else if (hp < 3) { g = c; b = x; }
-  else if (hp < 4) { g = x; b = c; }
-  else if (hp < 5) { r = x; b = c; }
-  else { r = c; b = x; }
-  double m = l - c / 2;
-  const char* digits = "0123456789abcdef";
-  std::string out = "#";
-  for (double v : {r + m, g + m, b + m}) {
-    int byte = std::clamp(static_cast<int>(std::lround(v * 255)), 0, 255);
-    out += digits[byte / 16];
-    out += digits[byte % 16];
-  }
-  return out;
+  return {x1 - x0, y1 - y0};
 }
 
 struct Canvas {
   std::string body;
-  double font = 1;  // base text size
+  double font = 1;          // base text size
+  double min_label = 0;     // smallest label, in picture units
+  std::vector<std::string> colours;
 };
 
 void text(Canvas& c, double x, double y, double size, const std::string& content,
-          const char* anchor = "start", const char* extra = "") {
+          const char* anchor = "start", const std::string& extra = {}) {
   c.body += "    <text x=\"" + num(x) + "\" y=\"" + num(y) + "\" font-size=\"" + num(size) +
             "\" text-anchor=\"" + anchor + "\"" + extra + ">" + xml_escape(content) + "</text>\n";
 }
 
 // Draws one piece whose outline is in job units (y up), with the sheet's
 // lower-left corner at (left, bottom) on the canvas.
-void piece(Canvas& c, const SvgPiece& p, const std::string& colour, double left, double bottom,
-           double min_label, const std::string& stroke_extra) {
+void piece(Canvas& c, const SvgPiece& p, double left, double bottom, const std::string& stroke_extra) {
+  const std::string& colour = c.colours[static_cast<size_t>(p.part)];
   std::string points;
   for (const auto& [x, y] : p.outline) {
     if (!points.empty()) points += ' ';
@@ -197,36 +65,42 @@ void piece(Canvas& c, const SvgPiece& p, const std::string& colour, double left,
   c.body += "    <polygon class=\"piece\" points=\"" + points + "\" fill=\"" + colour +
             "\" stroke=\"#222222\" stroke-width=\"" + num(c.font * 0.04) + "\"" + stroke_extra +
             "><title>" + xml_escape(p.title) + "</title></polygon>\n";
-  LabelPlace place = place_label(p.label, p.outline, c.font * 1.2);
-  if (place.size >= min_label) {
-    double x = left + place.x, y = bottom - place.y;
-    std::string turn = place.upright ? " transform=\"rotate(-90 " + num(x) + " " + num(y) + ")\"" : "";
-    text(c, x, y, place.size, p.label, "middle",
-         (" class=\"label\" dominant-baseline=\"central\" fill=\"#111111\"" + turn).c_str());
+  LabelPlace place = place_label(label_choices(p.text), p.outline, c.font * 1.2, c.min_label);
+  if (place.size <= 0) return;
+  double x = left + place.x, y = bottom - place.y;
+  std::string turn = place.upright ? " transform=\"rotate(-90 " + num(x) + " " + num(y) + ")\"" : "";
+  // The text's x, y is the label's centre; each line is a tspan of its own.
+  c.body += "    <text class=\"label\" x=\"" + num(x) + "\" y=\"" + num(y) + "\" font-size=\"" +
+            num(place.size) + "\" text-anchor=\"middle\" dominant-baseline=\"central\" fill=\"" +
+            text_colour_on(colour) + "\"" + turn + ">";
+  std::vector<double> offsets = label_line_offsets(place.lines.size());
+  for (size_t i = 0; i < place.lines.size(); ++i) {
+    c.body += "<tspan x=\"" + num(x) + "\" y=\"" + num(y + offsets[i] * place.size) + "\"";
+    if (i > 0) c.body += " font-size=\"" + num(place.size * label_detail_size) + "\"";
+    c.body += ">" + xml_escape(place.lines[i]) + "</tspan>";
   }
+  c.body += "</text>\n";
+}
+
+// The number of sheet columns that gives the picture the aspect nearest a
+// landscape screen's (3 : 2).
+size_t sheet_columns(size_t count, double cell_w, double cell_h, double gap) {
+  size_t best = 1;
+  double best_score = std::numeric_limits<double>::max();
+  for (size_t cols = 1; cols <= count; ++cols) {
+    size_t rows = (count + cols - 1) / cols;
+    double w = static_cast<double>(cols) * (cell_w + gap) - gap;
+    double h = static_cast<double>(rows) * (cell_h + gap) - gap;
+    double score = std::fabs(std::log(w / h / 1.5));
+    if (score < best_score - 1e-9) {
+      best = cols;
+      best_score = score;
+    }
+  }
+  return best;
 }
 
 }  // namespace
-
-std::vector<std::string> part_colours(size_t count) {
-  // Golden-angle steps keep neighbouring parts far apart in hue; three
-  // lightness levels triple the colours that stay apart. Steps of 233 (a
-  // Fibonacci number) come back to almost the same hue, so a colour taken
-  // already is made a little darker until it is new.
-  static const double lightness[3] = {0.62, 0.48, 0.74};
-  std::vector<std::string> colours;
-  std::set<std::string> taken;
-  for (size_t i = 0; i < count; ++i) {
-    double hue = std::fmod(static_cast<double>(i) * 137.50776405003785, 360.0);
-    double l = lightness[(i / 3) % 3];
-    std::string colour = hex_colour(hue, 0.62, l);
-    for (int nudge = 1; taken.count(colour) != 0; ++nudge)
-      colour = hex_colour(hue, 0.62, std::fmod(l - 0.004 * nudge + 1.0, 1.0));
-    taken.insert(colour);
-    colours.push_back(colour);
-  }
-  return colours;
-}
 
 std::string xml_escape(const std::string& text) {
   std::string out;
@@ -247,106 +121,150 @@ std::string xml_escape(const std::string& text) {
   return out;
 }
 
+std::string size_text(double width, double height, const std::string& units) {
+  return shortest_text(width) + " x " + shortest_text(height) + (units.empty() ? "" : " " + units);
+}
+
+SvgNest sheet_picture(const SvgNest& nest, size_t sheet) {
+  SvgNest one = nest;
+  one.sheets.clear();
+  one.unplaced.clear();
+  one.legend_all = false;
+  for (SvgPart& part : one.parts) part.placed = part.unplaced = 0;
+  if (sheet < nest.sheets.size()) {
+    one.sheets.push_back(nest.sheets[sheet]);
+    for (const SvgPiece& p : nest.sheets[sheet].pieces) one.parts[static_cast<size_t>(p.part)].placed += 1;
+  } else {
+    one.unplaced = nest.unplaced;
+    for (const SvgUnplaced& u : nest.unplaced) one.parts[static_cast<size_t>(u.piece.part)].unplaced += 1;
+  }
+  return one;
+}
+
 std::string nest_svg(const SvgNest& nest) {
   // Every length scales with the largest thing drawn, so that a nest of
   // millimetres and one of inches look alike.
-  double span = 0;
-  for (const SvgSheet& s : nest.sheets) span = std::max({span, s.width, s.height});
+  double span = 0, cell_w = 0, cell_h = 0;
+  for (const SvgSheet& s : nest.sheets) {
+    cell_w = std::max(cell_w, s.width);
+    cell_h = std::max(cell_h, s.height);
+  }
+  span = std::max(cell_w, cell_h);
   for (const SvgUnplaced& u : nest.unplaced) {
-    Box b = bounds(u.piece.outline);
-    span = std::max({span, b.x1 - b.x0, b.y1 - b.y0});
+    Extent e = extent(u.piece.outline);
+    span = std::max({span, e.width, e.height});
   }
   if (!(span > 0)) span = 100;
   Canvas c;
   c.font = span * 0.03;
-  std::vector<std::string> colours = part_colours(nest.parts.size());
+  c.colours = part_colours(nest.parts.size());
   double margin = c.font;
   double gap = c.font * 1.5;
-  double min_label = c.font * 0.15;
-  std::string unit = nest.units.empty() ? "" : " " + nest.units;
+  double caption = c.font * 2.6;  // the caption and size above each sheet
 
-  // Sheets side by side, each with its caption and size above it.
-  double x = margin, tallest = 0;
-  double sheet_top = margin + c.font * 2.6;
+  // Sheets in rows, as many to a row as keep the picture's aspect near a
+  // screen's.
+  size_t cols = nest.sheets.empty() ? 1 : sheet_columns(nest.sheets.size(), cell_w, cell_h + caption, gap);
+  size_t rows = (nest.sheets.size() + cols - 1) / cols;
+  double grid_right = nest.sheets.empty() ? margin : margin + static_cast<double>(cols) * (cell_w + gap) - gap;
+  double grid_bottom = nest.sheets.empty() ? margin
+                                           : margin + static_cast<double>(rows) * (caption + cell_h + gap) - gap;
+
+  // The pieces without a place, in a column beside the sheets.
+  double column = nest.sheets.empty() ? margin : grid_right + gap;
+  double right = grid_right, bottom = grid_bottom;
+  std::vector<double> unplaced_top;
+  double y = margin + caption;
+  for (const SvgUnplaced& u : nest.unplaced) {
+    Extent e = extent(u.piece.outline);
+    y += c.font * 1.2;
+    unplaced_top.push_back(y);
+    right = std::max({right, column + e.width,
+                      column + c.font * 0.8 * text_width_em(u.piece.text.name_copy + ": " + u.reason)});
+    y += e.height + gap;
+    bottom = std::max(bottom, y - gap);
+  }
+  right = std::max(right, margin + c.font * 12);
+
+  // Shown 1600 pixels across (or down) in a browser, and larger when that
+  // would draw a sheet less than 800 pixels across, so that the labels of
+  // many sheets stay readable.
+  double pixels = std::max(800 / span, 1600 / std::max(right + margin, bottom + margin));
+  c.min_label = svg_smallest_label_px / pixels;
+
+  std::string unit = nest.units.empty() ? "" : " " + nest.units;
   for (size_t i = 0; i < nest.sheets.size(); ++i) {
     const SvgSheet& sheet = nest.sheets[i];
+    double x = margin + static_cast<double>(i % cols) * (cell_w + gap);
+    double top = margin + static_cast<double>(i / cols) * (caption + cell_h + gap);
     c.body += "  <g id=\"sheet-" + std::to_string(i) + "\" class=\"sheet\">\n";
-    text(c, x, margin + c.font, c.font, sheet.caption);
-    text(c, x, margin + c.font * 2.1, c.font * 0.8,
-         shortest_text(sheet.width) + " x " + shortest_text(sheet.height) + unit, "start",
-         " fill=\"#555555\"");
-    c.body += "    <rect x=\"" + num(x) + "\" y=\"" + num(sheet_top) + "\" width=\"" +
+    text(c, x, top + c.font, c.font, sheet.caption);
+    text(c, x, top + c.font * 2.1, c.font * 0.8, size_text(sheet.width, sheet.height, nest.units),
+         "start", " fill=\"#555555\"");
+    c.body += "    <rect x=\"" + num(x) + "\" y=\"" + num(top + caption) + "\" width=\"" +
               num(sheet.width) + "\" height=\"" + num(sheet.height) +
               "\" fill=\"#f4f1ea\" stroke=\"#333333\" stroke-width=\"" + num(c.font * 0.08) +
               "\"/>\n";
-    for (const SvgPiece& p : sheet.pieces)
-      piece(c, p, colours[static_cast<size_t>(p.part)], x, sheet_top + sheet.height, min_label, {});
+    for (const SvgPiece& p : sheet.pieces) piece(c, p, x, top + caption + sheet.height, {});
     c.body += "  </g>\n";
-    x += sheet.width + gap;
-    tallest = std::max(tallest, sheet.height);
   }
-
-  // The pieces without a place, in a column beside the sheets.
-  double right = nest.sheets.empty() ? margin : x - gap;
   if (!nest.unplaced.empty()) {
-    double column = nest.sheets.empty() ? margin : x;
     c.body += "  <g id=\"unplaced\" class=\"unplaced\">\n";
     text(c, column, margin + c.font, c.font,
          "Not placed: " + std::to_string(nest.unplaced.size()) +
              (nest.unplaced.size() == 1 ? " piece" : " pieces") +
-             (nest.sheets.empty() ? " (sheet " + shortest_text(nest.sheet_width) + " x " +
-                                        shortest_text(nest.sheet_height) + unit + ")"
+             (nest.sheets.empty() ? " (sheet " + size_text(nest.sheet_width, nest.sheet_height, nest.units) + ")"
                                   : std::string()),
          "start", " fill=\"#b00020\"");
-    double y = sheet_top;
-    for (const SvgUnplaced& u : nest.unplaced) {
-      Box b = bounds(u.piece.outline);
-      text(c, column, y + c.font * 0.8, c.font * 0.8, u.piece.label + ": " + u.reason, "start",
-           " fill=\"#b00020\"");
-      y += c.font * 1.2;
-      SvgPiece shifted = u.piece;
-      for (auto& [px, py] : shifted.outline) {
-        px -= b.x0;
-        py -= b.y0;
-      }
-      piece(c, shifted, colours[static_cast<size_t>(shifted.part)], column, y + (b.y1 - b.y0), min_label,
-            " stroke-dasharray=\"" + num(c.font * 0.3) + "\"");
-      right = std::max({right, column + (b.x1 - b.x0),
-                        column + c.font * 0.8 * text_width_em(u.piece.label + ": " + u.reason)});
-      y += (b.y1 - b.y0) + gap;
+    for (size_t k = 0; k < nest.unplaced.size(); ++k) {
+      const SvgUnplaced& u = nest.unplaced[k];
+      Extent e = extent(u.piece.outline);
+      text(c, column, unplaced_top[k] - c.font * 0.4, c.font * 0.8, u.piece.text.name_copy + ": " + u.reason,
+           "start", " fill=\"#b00020\"");
+      piece(c, u.piece, column, unplaced_top[k] + e.height, " stroke-dasharray=\"" + num(c.font * 0.3) + "\"");
     }
-    tallest = std::max(tallest, y - gap - sheet_top);
     c.body += "  </g>\n";
   }
-  right = std::max(right, margin + c.font * 12);
 
-  // The legend: a swatch and the name of every part type, in rows.
-  double legend_top = sheet_top + tallest + gap;
-  double lx = margin, ly = legend_top;
-  double row = c.font * 1.4;
-  c.body += "  <g id=\"legend\" class=\"legend\">\n";
+  // The legend: a swatch and the name of every part type, in columns of
+  // one width, as many as the picture holds.
+  std::vector<size_t> shown;
+  std::vector<std::string> entries;
+  double entry_width = 0;
   for (size_t i = 0; i < nest.parts.size(); ++i) {
     const SvgPart& part = nest.parts[i];
+    if (!nest.legend_all && part.placed == 0 && part.unplaced == 0) continue;
     std::string entry = part.name + " (" + std::to_string(part.placed) + " placed";
     if (part.unplaced > 0) entry += ", " + std::to_string(part.unplaced) + " not placed";
     entry += ")";
-    double width = c.font * (1.4 + 0.8 * text_width_em(entry)) + c.font;
-    if (lx > margin && lx + width > right) {
-      lx = margin;
-      ly += row;
-    }
+    shown.push_back(i);
+    entries.push_back(entry);
+    entry_width = std::max(entry_width, c.font * (1.4 + 0.8 * text_width_em(entry)) + c.font);
+  }
+  double legend_top = bottom + gap;
+  double row = c.font * 1.4;
+  auto legend_cols = static_cast<size_t>(std::max(1.0, std::floor((right - margin + c.font) / entry_width)));
+  // A long legend widens the picture rather than make it a tall column.
+  auto legend_width = [&](size_t n) {
+    return std::max(right, margin + static_cast<double>(std::min(n, shown.size())) * entry_width - c.font) + margin;
+  };
+  auto legend_height = [&](size_t n) {
+    return legend_top + static_cast<double>((shown.size() + n - 1) / n) * row + margin;
+  };
+  while (legend_cols < shown.size() && legend_width(legend_cols) < 0.75 * legend_height(legend_cols))
+    ++legend_cols;
+  c.body += "  <g id=\"legend\" class=\"legend\">\n";
+  for (size_t k = 0; k < shown.size(); ++k) {
+    double lx = margin + static_cast<double>(k % legend_cols) * entry_width;
+    double ly = legend_top + static_cast<double>(k / legend_cols) * row;
     c.body += "    <rect x=\"" + num(lx) + "\" y=\"" + num(ly) + "\" width=\"" + num(c.font) +
-              "\" height=\"" + num(c.font) + "\" fill=\"" + colours[i] +
+              "\" height=\"" + num(c.font) + "\" fill=\"" + c.colours[shown[k]] +
               "\" stroke=\"#222222\" stroke-width=\"" + num(c.font * 0.04) + "\"/>\n";
-    text(c, lx + c.font * 1.4, ly + c.font * 0.85, c.font * 0.8, entry);
-    lx += width;
+    text(c, lx + c.font * 1.4, ly + c.font * 0.85, c.font * 0.8, entries[k]);
   }
   c.body += "  </g>\n";
-  double total_width = right + margin;
-  double total_height = ly + (nest.parts.empty() ? 0 : row) + margin;
+  double total_width = legend_width(legend_cols), total_height = legend_height(legend_cols);
 
-  // Shown 1600 pixels across (or down, for a tall nest) in a browser.
-  double pixels = 1600 / std::max(total_width, total_height);
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
          num(std::round(total_width * pixels)) + "\" height=\"" +

@@ -803,7 +803,8 @@ MT_API int32_t mt_nest_selftest(int32_t which, int64_t* out);
 #define MT_NEST_MAX_THREADS 256
 
 /* Progress of mt_nest_optimise, called on the caller's thread after every
- * improvement and about every 0.25 s in between. evaluations: layouts
+ * improvement and about every 0.25 s in between, from the first layout on
+ * (the starting layouts included). evaluations: layouts
  * tried so far; seconds: time since the call began; sheets and length: the
  * size of the best layout so far (its sheet count and the used length of its
  * last sheet, the largest x + width there); n, part, sheet, x, y: that
@@ -828,8 +829,11 @@ typedef int32_t (*mt_nest_progress_fn)(void* user, int64_t evaluations, double s
  * before it is handed out.
  *
  * The search starts from mt_nest_pack's layouts in modes 0 to 3, in the
- * given order and by decreasing area; these always run, whatever the
- * budgets, and the result is never larger than the best of them. On a strip
+ * given order and by decreasing area. The first of them (mode 3 in the
+ * given order, the packer's greedy pass) always runs to its end, whatever
+ * the budgets, and is handed to the progress function as soon as it is
+ * built; the result is never larger than it, nor than any other starting
+ * layout finished before the search ended. On a strip
  * (the best of them one sheet holding every piece) it then cuts the strip
  * below the best layout, lets the pieces overlap and moves them one at a
  * time, in any of their alternatives, to where their penalised overlap
@@ -840,16 +844,24 @@ typedef int32_t (*mt_nest_progress_fn)(void* user, int64_t evaluations, double s
  * in another order, with other alternatives or another placement rule, or
  * taking a few neighbouring pieces out and placing them again. Each layout
  * tried counts as one evaluation, and on a strip each move of a piece.
- * seconds: time budget (0: none). max_evaluations: most layouts to try,
- *   the starting ones included (0: no limit). At least one of the two, or
- *   a progress function, must be given.
+ * seconds: time budget (0: none). Every phase, the starting layouts after
+ *   the first included, ends once it is spent or the progress function
+ *   asks to stop, and the call returns soon after (within a few per cent
+ *   of the budget on jobs of thousands of pieces); when one greedy pass
+ *   takes longer than the budget, the call takes that pass's time.
+ *   max_evaluations: most layouts to try, the starting ones included (0:
+ *   no limit; the starting layouts run whatever it says). At least one of
+ *   the two, or a progress function, must be given.
  * seed: start of the pseudo-random sequence; one thread, one seed and one
  *   evaluation budget always give the same layout (if neither the time
  *   budget nor the progress function ends the search first).
- * threads: 0 or 1 search on the caller's thread only, and no thread is
- *   started; up to MT_NEST_MAX_THREADS search in parallel on that many
- *   threads (the caller's included), sharing the context and the best layout.
- *   Results then vary from run to run.
+ * threads: 1 searches on the caller's thread only, and no thread is
+ *   started; 2 up to MT_NEST_MAX_THREADS search in parallel on that many
+ *   threads (the caller's included), sharing the context and the best layout;
+ *   0 is one thread per CPU the process may run on (its CPU affinity where
+ *   the system keeps one, else the machine's hardware threads; at most
+ *   MT_NEST_MAX_THREADS), which is 1 on a single CPU. With more than one
+ *   thread results vary from run to run.
  * progress, user: optional (NULL: no calls); see mt_nest_progress_fn.
  * Returns the number of placed pieces (also in *out_placed; *out_sheets gets
  * the number of sheets); MT_EBADARGS, with nothing written, for the cases of

@@ -5,7 +5,8 @@
 //
 // Usage: optimiser_table [--data DIR] [--seconds 10,60] [--threads 1,0]
 //                        [--only NAME,...] [--seed N]
-// --threads 0 stands for one thread per core.
+// --threads 0 stands for one thread per CPU the process may use, as in the
+// library.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "moltracore.h"
@@ -141,6 +141,16 @@ std::vector<std::string> split(const std::string& text) {
   return out;
 }
 
+const char* const usage =
+    "usage: optimiser_table [--data DIR] [--seconds 10,60] [--threads 1,0]\n"
+    "                       [--only NAME,...] [--seed N]\n"
+    "Prints the density of the optimising nest on the nesting-benchmark strips:\n"
+    "one packing pass, then the search for each time budget (--seconds) and\n"
+    "thread count (--threads; 0: one per CPU the process may use), beside the\n"
+    "best published density. --only limits it to the named instances; --seed\n"
+    "starts the search's pseudo-random sequence (default 1). The default table\n"
+    "runs 13 instances for 10 s and 60 s at each thread count: about 30 minutes.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,8 +159,17 @@ int main(int argc, char** argv) {
   std::vector<int32_t> thread_counts{1, 0};
   std::vector<std::string> only;
   int64_t seed = 1;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string option = argv[i], value = argv[i + 1];
+  for (int i = 1; i < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "optimiser_table: %s needs a value\n%s", option.c_str(), usage);
+      return 2;
+    }
+    const std::string value = argv[i + 1];
     if (option == "--data") {
       data = value;
     } else if (option == "--seconds") {
@@ -164,17 +183,25 @@ int main(int argc, char** argv) {
     } else if (option == "--seed") {
       seed = std::atoll(value.c_str());
     } else {
-      std::fprintf(stderr, "optimiser_table: unknown option %s\n", option.c_str());
+      std::fprintf(stderr, "optimiser_table: unknown option %s\n%s", option.c_str(), usage);
       return 2;
     }
   }
-  const auto cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-  for (int32_t& t : thread_counts)
-    if (t <= 0) t = std::min(cores, MT_NEST_MAX_THREADS);
+  for (const int32_t t : thread_counts) {
+    if (t < 0 || t > MT_NEST_MAX_THREADS) {
+      std::fprintf(stderr, "optimiser_table: thread counts are 0 to %d\n", MT_NEST_MAX_THREADS);
+      return 2;
+    }
+  }
 
   std::printf("| instance | today |");
   for (const int32_t t : thread_counts)
-    for (const double b : budgets) std::printf(" %g s, %d thread%s |", b, t, t == 1 ? "" : "s");
+    for (const double b : budgets) {
+      if (t == 0)
+        std::printf(" %g s, all CPUs |", b);
+      else
+        std::printf(" %g s, %d thread%s |", b, t, t == 1 ? "" : "s");
+    }
   std::printf(" reference | 93 %% of it | 97 %% of it |\n|---|---|");
   for (size_t k = 0; k < thread_counts.size() * budgets.size(); ++k) std::printf("---|");
   std::printf("---|---|---|\n");

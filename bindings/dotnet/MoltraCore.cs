@@ -946,9 +946,11 @@ namespace MoltraCore
         /// time (seconds) or evaluation budget (0: none; give one, or a
         /// progress function). progress is called with the best layout so
         /// far; true stops the search. An exception thrown by it stops the
-        /// search and is thrown again here.</summary>
+        /// search and is thrown again here. threads: 1 searches on the
+        /// calling thread only, 0 on one thread per CPU the process may
+        /// use.</summary>
         public PackResult Optimise(int[][] pieces, double seconds = 0, long maxEvaluations = 0,
-                                   long seed = 0, int threads = 0,
+                                   long seed = 0, int threads = 1,
                                    Func<OptimiseProgress, bool> progress = null)
         {
             const string function = "mt_nest_optimise";

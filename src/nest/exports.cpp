@@ -300,6 +300,7 @@ MT_API int32_t mt_nest_optimise(mt_nest* nest, const int32_t* candidates, const 
     return MT_EBADARGS;
   // A search without a time budget, an evaluation budget or a progress
   // function to stop it would never end.
+  static_assert(mt::kMaxSearchThreads == MT_NEST_MAX_THREADS);
   if (std::isnan(seconds) || seconds < 0 || max_evaluations < 0 || threads < 0 ||
       threads > MT_NEST_MAX_THREADS)
     return MT_EBADARGS;

@@ -18,6 +18,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "nest/optimiser_repack.h"
 #include "nest/optimiser_strip.h"
 #include "nest/placement_check.h"
@@ -55,18 +59,24 @@ struct Shared {
   std::atomic<int64_t> evaluations{0};
   std::atomic<bool> stop{false};
   int64_t max_evaluations = 0;
-  Clock::time_point started;
-  Clock::time_point deadline;
+  std::function<double()> clock;  // seconds since the search began
+  double deadline = 0.0;          // in the clock's seconds
   bool timed = false;
 };
 
+// True once the search is over: asked to stop, or out of time.
+bool over(Shared& shared) {
+  if (shared.stop.load(std::memory_order_relaxed)) return true;
+  if (shared.timed && shared.clock() >= shared.deadline) {
+    shared.stop = true;
+    return true;
+  }
+  return false;
+}
+
 // Takes one evaluation from the budget; false when the search is over.
 bool take_evaluation(Shared& shared) {
-  if (shared.stop.load(std::memory_order_relaxed)) return false;
-  if (shared.timed && Clock::now() >= shared.deadline) {
-    shared.stop = true;
-    return false;
-  }
+  if (over(shared)) return false;
   const int64_t done = shared.evaluations.fetch_add(1, std::memory_order_relaxed);
   if (shared.max_evaluations > 0 && done >= shared.max_evaluations) {
     shared.stop = true;
@@ -201,7 +211,7 @@ bool report(const OptimiseOptions& options, Shared& shared) {
   progress.evaluations = shared.evaluations.load();
   if (shared.max_evaluations > 0)
     progress.evaluations = std::min(progress.evaluations, shared.max_evaluations);
-  progress.seconds = std::chrono::duration<double>(Clock::now() - shared.started).count();
+  progress.seconds = shared.clock();
   const std::lock_guard<std::mutex> lock(shared.mutex);
   progress.size = shared.best_size;
   progress.best = &shared.best;
@@ -263,22 +273,33 @@ struct Reporter {
   const OptimiseOptions& options;
   Shared& shared;
   uint64_t reported_version = 0;
-  Clock::time_point last = Clock::now();
+  double last = shared.clock();
 
   // True when the caller asks to stop.
   bool due() {
-    const auto now = Clock::now();
+    const double now = shared.clock();
     uint64_t version = 0;
     {
       const std::lock_guard<std::mutex> lock(shared.mutex);
       version = shared.version;
+      if (version == 0) return false;  // nothing to show yet
     }
-    if (version == reported_version && now - last < std::chrono::milliseconds(250)) return false;
+    if (version == reported_version && now - last < 0.25) return false;
     reported_version = version;
     last = now;
     return report(options, shared);
   }
 };
+
+// The check a thread makes while it builds a layout: on the caller's thread
+// the progress function is kept informed (and may stop the search), and
+// every thread ends the layout once the search is over.
+StopCheck stop_check(Shared& shared, Reporter* reporter) {
+  return [&shared, reporter] {
+    if (reporter != nullptr && reporter->due()) shared.stop = true;
+    return over(shared);
+  };
+}
 
 // How a search thread works on the current target: by changing the order
 // in which the whole layout is packed, or by repacking a few pieces of it.
@@ -291,6 +312,7 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
             bool caller_thread, Phase phase) {
   Random random{seed};
   Reporter reporter{options, shared};
+  const StopCheck halt = stop_check(shared, caller_thread ? &reporter : nullptr);
   if (caller_thread) {
     {
       const std::lock_guard<std::mutex> lock(shared.mutex);
@@ -356,9 +378,10 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
     if (!take_evaluation(shared)) return false;
     Decoded d = phase == Phase::reorder
                     ? decode_candidate(job.context, job.pieces, job.areas, current, target,
-                                       std::numeric_limits<double>::max())
+                                       std::numeric_limits<double>::max(), halt)
                     : repack(job.context, job.pieces, job.areas, best_layout, {}, target,
-                             kRuleLowestTop, std::numeric_limits<double>::max());
+                             kRuleLowestTop, std::numeric_limits<double>::max(), halt);
+    if (d.stopped) return false;  // the search ended while it was built
     current_overflow = d.overflow;
     least_overflow = d.overflow;
     std::fill(history.begin(), history.end(), d.overflow);
@@ -438,9 +461,10 @@ void search(const Job& job, Shared& shared, const OptimiseOptions& options, uint
     double& past = history[tick++ % history.size()];
     const double limit = std::max(current_overflow, past);
     Decoded d = phase == Phase::reorder
-                    ? decode_candidate(job.context, job.pieces, job.areas, next, target, limit)
+                    ? decode_candidate(job.context, job.pieces, job.areas, next, target, limit,
+                                       halt)
                     : repack(job.context, job.pieces, job.areas, current_layout, order, target,
-                             rule, limit);
+                             rule, limit, halt);
     if (!d.stopped && d.overflow == 0.0) {
       current = std::move(next);
       improve(phase == Phase::reorder ? &current : nullptr, std::move(d.layout));
@@ -563,14 +587,14 @@ std::vector<std::vector<int32_t>> start_orders(const Job& job) {
 
 // nfp_pack of the pieces taken in `order`, reported by piece.
 PackResult pack_in_order(NestContext& context, const PieceList& pieces,
-                         const std::vector<int32_t>& order, int32_t mode) {
+                         const std::vector<int32_t>& order, int32_t mode, const StopCheck& stop) {
   std::vector<int32_t> starts, counts;
   for (const int32_t i : order) {
     starts.push_back(pieces.starts[i]);
     counts.push_back(pieces.counts[i]);
   }
   const PieceList ordered{pieces.candidates, starts.data(), counts.data(), pieces.n};
-  const PackResult packed = nfp_pack(context, ordered, mode);
+  const PackResult packed = nfp_pack(context, ordered, mode, stop);
   PackResult result = packed;
   for (size_t k = 0; k < order.size(); ++k) {
     const auto i = static_cast<size_t>(order[k]);
@@ -584,34 +608,71 @@ PackResult pack_in_order(NestContext& context, const PieceList& pieces,
 
 }  // namespace
 
+int32_t usable_cpus() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+#endif
+  return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int32_t search_threads(int32_t requested) {
+  if (requested > 0) return requested;
+  return std::clamp(usable_cpus(), 1, kMaxSearchThreads);
+}
+
 PackResult optimise_layout(NestContext& context, const PieceList& pieces,
                            const OptimiseOptions& options) {
   const Job job = make_job(context, pieces);
   Shared shared;
   shared.max_evaluations = options.max_evaluations;
-  shared.started = Clock::now();
+  if (options.clock) {
+    shared.clock = options.clock;
+  } else {
+    const Clock::time_point started = Clock::now();
+    shared.clock = [started] {
+      return std::chrono::duration<double>(Clock::now() - started).count();
+    };
+  }
   if (options.seconds > 0) {
     shared.timed = true;
-    const auto budget = std::chrono::duration<double>(std::min(options.seconds, 1e9));
-    shared.deadline = shared.started + std::chrono::duration_cast<Clock::duration>(budget);
+    shared.deadline = std::min(options.seconds, 1e9);
   }
 
-  // The packer's passes always run, so there is a valid layout to return
-  // however early the search ends.
-  for (const std::vector<int32_t>& order : start_orders(job)) {
-    for (const int32_t rule : {pack_leftmost, pack_smallest_area, pack_lowest, pack_lowest_top}) {
-      Candidate c{order, std::vector<int32_t>(static_cast<size_t>(pieces.n), kAnyAlternative),
-                  rule};
-      shared.evaluations.fetch_add(1, std::memory_order_relaxed);
-      offer(shared, context, &c, pack_in_order(context, pieces, order, rule));
+  // The starting packs. The first always runs to its end, so that there is
+  // a valid layout to return however early the search ends, and is reported
+  // at once; the others end as soon as the search is over (an unfinished
+  // one counts for nothing), and meanwhile the caller hears about them as
+  // during the search.
+  {
+    Reporter reporter{options, shared};
+    const StopCheck halt = stop_check(shared, &reporter);
+    bool first = true;
+    for (const std::vector<int32_t>& order : start_orders(job)) {
+      for (const int32_t rule : {pack_leftmost, pack_smallest_area, pack_lowest, pack_lowest_top}) {
+        if (!first && over(shared)) break;
+        Candidate c{order, std::vector<int32_t>(static_cast<size_t>(pieces.n), kAnyAlternative),
+                    rule};
+        shared.evaluations.fetch_add(1, std::memory_order_relaxed);
+        PackResult layout = pack_in_order(context, pieces, order, rule, first ? StopCheck{} : halt);
+        if (!first && shared.stop.load()) break;
+        offer(shared, context, &c, std::move(layout));
+        if (first && options.progress && report(options, shared)) shared.stop = true;
+        if (first) reporter.reported_version = shared.version;
+        first = false;
+      }
+    }
+    if (job.placeable.empty() || shared.stop.load()) {
+      if (reporter.reported_version != shared.version) report(options, shared);
+      return std::move(shared.best);
     }
   }
-  if (job.placeable.empty()) {
-    report(options, shared);
-    return std::move(shared.best);
-  }
 
-  const int32_t threads = std::max(1, options.threads);
+  const int32_t threads = search_threads(options.threads);
   Random seeds{options.seed};
   std::vector<uint64_t> thread_seeds;
   for (int32_t t = 0; t < threads; ++t) thread_seeds.push_back(seeds.next());

@@ -199,7 +199,8 @@ bool overflow_stops(Decoded& out, const std::vector<double>& areas,
 
 Decoded decode_candidate(NestContext& context, const PieceList& pieces,
                          const std::vector<double>& areas, const Candidate& candidate,
-                         const DecodeTarget& target, double overflow_limit) {
+                         const DecodeTarget& target, double overflow_limit,
+                         const StopCheck& stop) {
   const size_t n = static_cast<size_t>(pieces.n);
   Decoded out;
   PackResult& result = out.layout;
@@ -207,6 +208,10 @@ Decoded decode_candidate(NestContext& context, const PieceList& pieces,
   std::vector<DecodeSheet> sheets;
 
   for (const int32_t i : candidate.order) {
+    if (stop && stop()) {
+      out.stopped = true;
+      break;
+    }
     const std::span<const int32_t> all = piece_alternatives(pieces, i);
     if (all.empty()) continue;
     std::span<const int32_t> alternatives = all;

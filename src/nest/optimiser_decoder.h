@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -42,8 +43,14 @@ struct Decoded {
   // when the layout meets it. A piece without any alternative that fits an
   // empty sheet is unplaced but counts for nothing.
   double overflow = 0.0;
-  bool stopped = false;  // overflow passed the limit and decoding stopped early
+  // Decoding stopped early: the overflow passed the limit, or the search
+  // was asked to end; the layout is then incomplete.
+  bool stopped = false;
 };
+
+// Asked once per piece while a layout is built; true ends the building
+// (the search is over). Empty: never.
+using StopCheck = std::function<bool()>;
 
 // The free region of one part on one sheet being filled: its placement
 // rectangle (ending at x = length - width) minus the NFPs of the first
@@ -81,10 +88,11 @@ bool overflow_stops(Decoded& out, const std::vector<double>& areas,
 // at the target length. Each part's free region on a sheet is kept and cut
 // by the NFPs of new placements only, so it is the packer's free region up
 // to where the polygon library rounds crossing edges. Decoding stops once
-// the overflow exceeds overflow_limit.
+// the overflow exceeds overflow_limit, or when `stop` says so.
 Decoded decode_candidate(NestContext& context, const PieceList& pieces,
                          const std::vector<double>& areas, const Candidate& candidate,
-                         const DecodeTarget& target, double overflow_limit);
+                         const DecodeTarget& target, double overflow_limit,
+                         const StopCheck& stop = {});
 
 // Number of sheets a layout uses and the used length of its last sheet: the
 // largest x + width of the pieces on it (0 without sheets).

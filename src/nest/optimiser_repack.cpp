@@ -9,7 +9,8 @@ namespace mt {
 
 Decoded repack(NestContext& context, const PieceList& pieces, const std::vector<double>& areas,
                const PackResult& layout, const std::vector<int32_t>& order,
-               const DecodeTarget& target, int32_t rule, double overflow_limit) {
+               const DecodeTarget& target, int32_t rule, double overflow_limit,
+               const StopCheck& stop) {
   const size_t n = static_cast<size_t>(pieces.n);
   Decoded out;
   PackResult& result = out.layout;
@@ -36,6 +37,10 @@ Decoded repack(NestContext& context, const PieceList& pieces, const std::vector<
   }
 
   for (const int32_t i : to_place) {
+    if (stop && stop()) {
+      out.stopped = true;
+      break;
+    }
     const std::span<const int32_t> alternatives = piece_alternatives(pieces, i);
     if (alternatives.empty()) continue;
     int32_t best_part = -1;

@@ -17,9 +17,10 @@ namespace mt {
 // other placed pieces of `layout` stay where they are, except any that lie
 // outside the target, which are placed again after `order`. Pieces that find
 // no room are left out (part -1); their area is the overflow, and repacking
-// stops once it passes overflow_limit.
+// stops once it passes overflow_limit, or when `stop` says so.
 Decoded repack(NestContext& context, const PieceList& pieces, const std::vector<double>& areas,
                const PackResult& layout, const std::vector<int32_t>& order,
-               const DecodeTarget& target, int32_t rule, double overflow_limit);
+               const DecodeTarget& target, int32_t rule, double overflow_limit,
+               const StopCheck& stop = {});
 
 }  // namespace mt

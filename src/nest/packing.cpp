@@ -588,7 +588,8 @@ bool fits_sheet(const NestContext& context, int32_t p) {
 
 }  // namespace
 
-PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode) {
+PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode,
+                    const std::function<bool()>& stop) {
   const size_t n = static_cast<size_t>(pieces.n);
   PackResult result = unplaced_layout(n);
   std::vector<WorkSheet> sheets;
@@ -603,6 +604,7 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
                  context.sheet_height <= kPolygonCoordinateLimit;
 
   for (int32_t i = 0; i < pieces.n; ++i) {
+    if (stop && stop()) break;
     const std::span<const int32_t> alternatives = piece_alternatives(pieces, i);
     if (alternatives.empty()) continue;
 

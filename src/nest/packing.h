@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "nest/geometry.h"
@@ -44,7 +45,10 @@ double placement_score(const NestContext& context, const LayoutBounds& bounds, i
 // shelves, every other mode places by no-fit polygons.
 PackResult pack_pieces(NestContext& context, const PieceList& pieces, int32_t mode);
 
-// The no-fit-polygon placement of pack_pieces.
-PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode);
+// The no-fit-polygon placement of pack_pieces. `stop`, when given, is asked
+// before each piece; true ends the packing there, with the later pieces
+// unplaced.
+PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode,
+                    const std::function<bool()>& stop = {});
 
 }  // namespace mt

@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "nest/nest_context.h"
+#include "nest/optimiser.h"
 #include "nest/optimiser_decoder.h"
 #include "nest/optimiser_overlap.h"
 #include "nest/optimiser_repack.h"
@@ -143,9 +148,9 @@ TEST(NestOptimise, OneThreadRepeatsItsLayoutForASeedAndBudget) {
   const Pieces pieces(inst.pieces);
   const auto nest = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
   const PackOutput first = optimise(nest.get(), pieces, {0, 150, 9, 1});
-  // A second context starts with an empty cache; thread count 0 is one too.
+  // A second context starts with an empty cache.
   const auto fresh = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
-  const PackOutput again = optimise(fresh.get(), pieces, {0, 150, 9, 0});
+  const PackOutput again = optimise(fresh.get(), pieces, {0, 150, 9, 1});
   EXPECT_EQ(first, again);
   expect_valid(inst, first, "seed 9");
 }
@@ -218,6 +223,94 @@ TEST(NestOptimise, TheProgressFunctionSeesTheBestLayoutAndCanStopTheSearch) {
   const PackOutput out = optimise(nest.get(), pieces, {0, 0, 1, 1, watch_progress, &watch});
   EXPECT_GE(out.result, 0);
   EXPECT_EQ(watch.calls, 2);
+}
+
+TEST(NestOptimise, TheFirstLayoutIsReportedBeforeTheOtherStartingPacks) {
+  // Many pieces on sheets: each of the starting packs takes a while.
+  const Instance inst = make_instance(41, 120, 8, 300, 1500, 900);
+  const Pieces pieces(inst.pieces);
+  const auto nest = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
+  struct First {
+    int32_t calls = 0;
+    int64_t evaluations = -1;
+  } first;
+  auto stop_at_once = [](void* user, int64_t evaluations, double, int32_t, int64_t, int32_t,
+                         const int32_t*, const int32_t*, const int64_t*,
+                         const int64_t*) -> int32_t {
+    auto& f = *static_cast<First*>(user);
+    if (f.calls++ == 0) f.evaluations = evaluations;
+    return 1;
+  };
+  const PackOutput out = optimise(nest.get(), pieces, {3600, 0, 1, 1, stop_at_once, &first});
+  // Told of the packer's first layout as soon as it is built, and stopped
+  // there: the run returns that layout and calls no more.
+  EXPECT_EQ(first.evaluations, 1);
+  EXPECT_EQ(first.calls, 1);
+  const PackOutput greedy = pack(nest.get(), pieces, mt::pack_leftmost);
+  EXPECT_EQ(out.part, greedy.part);
+  EXPECT_EQ(out.x, greedy.x);
+  EXPECT_EQ(out.y, greedy.y);
+}
+
+TEST(NestOptimise, TheDeadlineEndsAStartingPackPartway) {
+  const Instance inst = make_instance(42, 150, 8, 300, 1500, 900);
+  const Pieces pieces(inst.pieces);
+  const auto nest = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
+  const mt::PieceList list{pieces.candidates.data(), pieces.starts.data(), pieces.counts.data(),
+                           pieces.n()};
+  // A clock that moves a millisecond each time it is read: the budget of
+  // 40 ms runs out in the second starting pack, well before its 150th piece
+  // (the first pack reads no clock).
+  struct Reading {
+    int64_t reads = 0;
+    int64_t after_deadline = 0;
+    int64_t last_evaluations = 0;
+    int32_t calls = 0;
+  } reading;
+  mt::OptimiseOptions options;
+  options.seconds = 0.04;
+  options.clock = [&reading] {
+    const double now = 0.001 * static_cast<double>(reading.reads++);
+    if (now >= 0.04) ++reading.after_deadline;
+    return now;
+  };
+  options.progress = [&reading](const mt::OptimiseProgress& progress) {
+    reading.last_evaluations = progress.evaluations;
+    ++reading.calls;
+    return false;
+  };
+  const mt::PackResult out = mt::optimise_layout(nest->context, list, options);
+  EXPECT_EQ(reading.calls, 1);  // the first layout, and no better one came
+  EXPECT_EQ(reading.last_evaluations, 1);
+  // The second pack reads the clock for each piece; it ended at once, not at
+  // its end.
+  EXPECT_GE(reading.reads, 40);
+  EXPECT_LE(reading.after_deadline, 3);
+  // The unfinished pack counts for nothing: the layout is the first pack's.
+  const PackOutput greedy = pack(nest.get(), pieces, mt::pack_leftmost);
+  EXPECT_EQ(out.part, greedy.part);
+  EXPECT_EQ(out.x, greedy.x);
+  EXPECT_EQ(out.y, greedy.y);
+}
+
+TEST(NestOptimise, ThreadCountZeroIsOnePerUsableCpu) {
+  const int32_t cpus = mt::usable_cpus();
+  EXPECT_GE(cpus, 1);
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(set), &set), 0);
+  EXPECT_EQ(cpus, CPU_COUNT(&set));
+#endif
+  EXPECT_EQ(mt::search_threads(0), std::min(cpus, MT_NEST_MAX_THREADS));
+  for (const int32_t asked : {1, 3, MT_NEST_MAX_THREADS}) EXPECT_EQ(mt::search_threads(asked), asked);
+
+  // Through the export, 0 is a valid count and searches like the others.
+  const Instance inst = make_instance(43, 16, 4, 400, 20000, 800);
+  const Pieces pieces(inst.pieces);
+  const auto nest = make_nest(inst.parts, inst.sheet_width, inst.sheet_height);
+  const PackOutput out = optimise(nest.get(), pieces, {0, 200, 3, 0});
+  expect_valid(inst, out, "threads 0");
 }
 
 // Every layout the progress function is shown, in order.

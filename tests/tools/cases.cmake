@@ -755,7 +755,8 @@ endif()
 # A long run on a terminal and interrupted (check_terminal.py, with the
 # stand-in library's slow packing).
 if(Python3_Interpreter_FOUND AND MOLTRA_FAKE_LIBRARY)
-  foreach(case progress_on_terminal no_progress_off_terminal interrupt)
+  foreach(case progress_on_terminal no_progress_off_terminal interrupt progress_while_searching
+               interrupt_search)
     add_test(NAME moltra_terminal_${case} COMMAND ${Python3_EXECUTABLE}
       ${CMAKE_CURRENT_LIST_DIR}/check_terminal.py $<TARGET_FILE:moltra> ${MOLTRA_FAKE_LIBRARY}
       ${PROJECT_SOURCE_DIR} ${case})

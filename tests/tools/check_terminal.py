@@ -3,7 +3,9 @@
 it shows a progress line and wipes it before the summary; off a terminal it
 shows none; Ctrl-C (SIGINT) in the middle leaves every output as it was.
 The long run comes from the stand-in library, whose packing takes two
-seconds in its "slow" mode.
+seconds in its "slow" mode. With --time the real library searches: the
+line then shows the best layout so far, and Ctrl-C ends the search with
+the best layout written.
 
 usage: check_terminal.py MOLTRA FAKE_LIBRARY SOURCE_DIR CASE
 """
@@ -81,6 +83,57 @@ def case_interrupt(tmp):
     left = sorted(set(os.listdir(tmp)) - {"nest.json", "nest.svg"})
     if left:
         fail(f"files left behind: {left}")
+
+
+REAL_ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=1")
+
+
+def read_terminal(master):
+    seen = b""
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:  # the terminal closed with the process
+            break
+        if not chunk:
+            break
+        seen += chunk
+    return seen
+
+
+def case_progress_while_searching(tmp):
+    master, slave = pty.openpty()
+    p = subprocess.Popen([MOLTRA, "nest", JOB, "--time", "2", "--out", os.path.join(tmp, "nest.json")],
+                         stdout=subprocess.PIPE, stderr=slave, env=REAL_ENV)
+    os.close(slave)
+    seen = read_terminal(master)
+    out, _ = p.communicate(timeout=60)
+    os.close(master)
+    if p.returncode != 0:
+        fail(f"exit status {p.returncode}")
+    if re.search(rb"\r\x1b\[Knest: searching: best [^\r]* layouts tried, [0-9]+ s", seen) is None:
+        fail(f"no progress line of the search on the terminal: {seen!r}")
+    if not seen.endswith(b"\r\x1b[K"):
+        fail(f"the progress line was not wiped at the end: {seen!r}")
+    if b"pieces placed: 3 of 3" not in out:
+        fail("no summary")
+
+
+def case_interrupt_search(tmp):
+    out = os.path.join(tmp, "nest.json")
+    # Without the interrupt the search would run for an hour.
+    p = subprocess.Popen([MOLTRA, "nest", JOB, "--time", "3600", "--out", out],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=REAL_ENV)
+    time.sleep(0.5)
+    p.send_signal(signal.SIGINT)
+    summary, _ = p.communicate(timeout=60)
+    if p.returncode != 0:
+        fail(f"ended with {p.returncode}, not with the best layout written")
+    if b"pieces placed: 3 of 3" not in summary:
+        fail("no summary")
+    with open(out) as f:
+        if '"placements"' not in f.read():
+            fail("no layout written")
 
 
 def main():

@@ -237,9 +237,11 @@ Layout run_engine(const EngineParts& ep, const std::vector<Piece>& pieces, int64
   // nothing to do.
   if (pieces.empty()) return layout;
   auto started = std::chrono::steady_clock::now();
-  // The search draws its own progress line.
-  Progress progress("nest", search.seconds <= 0);
-  progress.stage("packing " + std::to_string(pieces.size()) + " pieces");
+  // With --time the search's progress function puts the best layout so far
+  // on the line.
+  Progress progress("nest");
+  progress.stage((search.seconds > 0 ? "searching " : "packing ") + std::to_string(pieces.size()) +
+                 " pieces");
   std::unique_ptr<mt_nest, NestDestroy> nest = make_context(ep, sheet_w, sheet_h, gaps, false);
 
   size_t n = pieces.size();

@@ -1071,7 +1071,7 @@ class Nest:
         return self._result(n, outputs, sheets.value)
 
     def optimise(self, pieces: Sequence[Union[int, Sequence[int]]], seconds: float = 0.0,
-                 max_evaluations: int = 0, seed: int = 0, threads: int = 0,
+                 max_evaluations: int = 0, seed: int = 0, threads: int = 1,
                  progress=None) -> PackResult:
         """Searches for a smaller layout than pack finds: fewer sheets, then
         a shorter last sheet (mt_nest_optimise). seconds and max_evaluations
@@ -1079,9 +1079,10 @@ class Nest:
         called with an OptimiseProgress after every improvement and about
         every 0.25 s; a true answer stops the search with the best layout so
         far. An exception in it stops the search and is raised again here;
-        so is a KeyboardInterrupt that arrives while the search runs. One
-        thread, one seed and an evaluation budget give the same layout
-        every time."""
+        so is a KeyboardInterrupt that arrives while the search runs.
+        threads: 1 searches on the calling thread only; 0 on one thread per
+        CPU the process may use. One thread, one seed and an evaluation
+        budget give the same layout every time."""
         candidates, starts, counts, n = self._pieces(pieces)
         outputs = self._outputs(n)
         placed, sheets = _c_int32(), _c_int32()
@@ -1279,7 +1280,7 @@ class Layout:
 def nest(shapes: Sequence[Union[Shape, Sequence[Tuple[float, float]]]], sheet_width: int,
          sheet_height: int, rotations: Sequence[float] = (0,), mode: int = 0,
          compact_passes: int = 0, seconds: float = 0.0, max_evaluations: int = 0,
-         seed: int = 0, threads: int = 0, progress=None, spacing: int = 0,
+         seed: int = 0, threads: int = 1, progress=None, spacing: int = 0,
          margin: int = 0) -> Layout:
     """Nests copies of shapes on sheets. Each rotation (degrees,
     counter-clockwise) of a shape becomes an alternative part; the library

@@ -286,7 +286,10 @@ static void runner_cases(void) {
 
 static void gcode_cases(void) {
   static const char post[] = "$10\n(START)\n$12\n(HEAD)\n$80\n(PREP)\n$25\nG0 Z[ZS]\n"
+                             "$20\nG0 X[AX] Y[AY]\n$40\nG1 X[AX] Y[AY] Z[AZ] F[F]\n"
                              "$15\n(END)\n$17\nM30\n";
+  /* The same post without motion sections cannot write a toolpath's moves. */
+  static const char no_motion[] = "$10\n(START)\n$25\nG0 Z[ZS]\n";
   static const char program[] = "(START)\n(HEAD)\n(PREP)\nG0 Z5.000\n(END)\nM30\n";
   const double settings[8] = {5.0, -1.0, -2.0, 1.0, 1.0, 18000.0, 1000.0, 300.0};
   char buf[256];
@@ -319,6 +322,9 @@ static void gcode_cases(void) {
                                 &len, &lines, NULL, 0, &msg_len) == len,
           "mt_cam_gcode_legacy with records returns the program length");
     check(len > (int32_t)strlen(program), "mt_cam_gcode_legacy records add lines");
+    check_int(p_mt_cam_gcode_legacy(no_motion, types, data, 2, settings, 8, buf,
+                                    (int32_t)sizeof buf, &len, &lines, NULL, 0, &msg_len),
+              MT_EPOST, "mt_cam_gcode_legacy refuses a post without motion sections");
   }
 
   len = -1;

@@ -164,8 +164,15 @@ void test_input(const uint8_t* data, size_t size) {
 
   // A header line the check keeps stays in its place when a low line after
   // it is removed: with a comment and a plunge put before the post's own
-  // section 10, the program starts with that comment.
-  const std::string marked = "$10\n" + std::string(kHeaderMark) + "\nG0 Z-1\n" + post;
+  // section 10, the program starts with that comment. The marked section is
+  // closed with "$-----" so that lines the post has before its first header
+  // stay in no section, as they are in the post alone; a byte order mark
+  // stays at the start of the text, where it is skipped.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const bool bom = std::string_view(post).substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  const std::string marked = (bom ? std::string(kByteOrderMark) : std::string()) + "$10\n" +
+                             kHeaderMark + "\nG0 Z-1\n$-----\n" +
+                             post.substr(bom ? kByteOrderMark.size() : 0);
   Answer head;
   head.result = fuzz::checked(mt_cam_gcode_legacy(marked.c_str(), tp, dp, count, settings.data(),
                                                   settings_count, nullptr, 0, &head.len,

@@ -28,9 +28,10 @@ std::string binary_byte_message(std::string_view text) {
   return {};
 }
 
-// A Vectric definition opens its blocks with lines "begin NAME".
+// A Vectric definition opens its blocks with lines "begin NAME". A byte
+// order mark before the first line is skipped, as the parser skips it.
 bool looks_like_vectric(std::string_view text) {
-  for (std::string_view line : split_lines(text)) {
+  for (std::string_view line : split_lines(without_byte_order_mark(text))) {
     const std::string_view t = trim(line);
     if (t.size() > 6 && starts_with_ignoring_case(t, "BEGIN") && ascii_space(t[5])) return true;
   }

@@ -25,6 +25,8 @@ const std::string kVectric =
     "Post la dinh nghia kieu Vectric (dong begin ...), khong phai post theo muc $ - khong dung "
     "duoc o day.";
 
+const std::string kMarkedBlock = "\xEF\xBB\xBF" "begin FEED_MOVE\n\"G1 [X] [Y] [Z]\"\n";
+
 TEST(GcodePostCheck, TextsThatAreNoPostAreRefused) {
   const std::string router = example("gcode/router.post");
   ASSERT_FALSE(router.empty());
@@ -44,6 +46,11 @@ TEST(GcodePostCheck, TextsThatAreNoPostAreRefused) {
   } cases[] = {
       {"a Vectric post", vectric, kMoves, kVectric},
       {"a Vectric post, no records", vectric, {}, kVectric},
+      // Saved by an editor that puts a byte order mark before its only
+      // "begin" line.
+      {"a one-block Vectric post with a byte order mark", kMarkedBlock, kMoves, kVectric},
+      {"a one-block Vectric post with a byte order mark, no records", kMarkedBlock, {},
+       kVectric},
       {"a binary file", binary, kMoves,
        "Post khong phai van ban (byte ma 26 o vi tri 6) - khong doc duoc."},
       {"a binary file, no records", binary, {},

@@ -2,7 +2,8 @@
 // with any moves gives G-code by the buffer protocol, or MT_EKIND, or a
 // refusal (MT_ETOOLCHANGE, MT_EFEED, MT_EMOVE, ...) with nothing written;
 // the line count agrees with the text. An infinity or NaN where the call reads one gives
-// MT_EBADARGS with nothing written. Without job information the two
+// MT_EBADARGS with nothing written, as does job information whose UNITS
+// names no unit. Without job information the two
 // exports agree, and a post that only names a base writes what the base
 // writes.
 #include <cmath>
@@ -162,9 +163,11 @@ struct Outcome {
   friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
-// One call with room for `room` bytes.
+// One call with room for `room` bytes. With `units_given` the job
+// information holds a UNITS line, and a value that names no unit is a bad
+// argument (MT_EBADARGS, nothing written).
 template <typename Call>
-Outcome call_once(Call&& call, size_t room) {
+Outcome call_once(Call&& call, size_t room, bool units_given = false) {
   std::vector<char> buf(room + fuzz::kGuard, fuzz::kFill);
   int32_t len = fuzz::kUnset;
   Outcome o;
@@ -175,7 +178,7 @@ Outcome call_once(Call&& call, size_t room) {
     FUZZ_CHECK(fuzz::all_equal(buf.data() + len + 1, fuzz::kGuard, fuzz::kFill));
     o.text.assign(buf.data(), static_cast<size_t>(len));
   } else if (o.result != MT_EBUFS) {
-    FUZZ_CHECK(is_refusal(o.result));
+    FUZZ_CHECK(is_refusal(o.result) || (units_given && o.result == MT_EBADARGS));
     FUZZ_CHECK(len == fuzz::kUnset && o.lines == fuzz::kUnset);
     FUZZ_CHECK(fuzz::all_equal(buf.data(), buf.size(), fuzz::kFill));
   }
@@ -185,18 +188,19 @@ Outcome call_once(Call&& call, size_t room) {
 // A call with as much room as the reference program needs: the same
 // outcome when the call should give the same program.
 template <typename Call>
-Outcome call_like(Call&& call, const Outcome& reference) {
-  return call_once(call, reference.result >= 0 ? reference.text.size() + 1 : 64);
+Outcome call_like(Call&& call, const Outcome& reference, bool units_given = false) {
+  return call_once(call, reference.result >= 0 ? reference.text.size() + 1 : 64, units_given);
 }
 
-// A sizing call, then one with the room it asked for.
+// A sizing call, then one with the room it asked for (`units_given` as for
+// call_once).
 template <typename Call>
-Outcome call_sized(Call&& call) {
+Outcome call_sized(Call&& call, bool units_given = false) {
   int32_t len = fuzz::kUnset;
   int32_t lines = fuzz::kUnset;
   const int32_t sizing = fuzz::checked(call(nullptr, 0, &len, &lines));
   if (sizing != MT_EBUFS) {
-    FUZZ_CHECK(is_refusal(sizing));
+    FUZZ_CHECK(is_refusal(sizing) || (units_given && sizing == MT_EBADARGS));
     FUZZ_CHECK(len == fuzz::kUnset && lines == fuzz::kUnset);
     return Outcome{sizing, {}, fuzz::kUnset};
   }
@@ -374,9 +378,21 @@ void test_input(const uint8_t* data, size_t size) {
       if (end < info.size()) untidy += '\n';
       start = end + 1;
     }
+    // A UNITS value that names no unit (the job information is not post
+    // text: a quoted "MM" is no unit) is a bad argument, refused before the
+    // post and the kinds are looked at; a good UNITS given after it, the
+    // last one counting, takes the refusal away.
+    const bool units_given = mentions(info, "UNITS");
     if (small && !names_base) {
-      const Outcome tidy = call_sized(job(pp, nullptr, info.c_str()));
-      FUZZ_CHECK(call_like(job(pp, nullptr, untidy.c_str()), tidy) == tidy);
+      const Outcome tidy = call_sized(job(pp, nullptr, info.c_str()), units_given);
+      FUZZ_CHECK(call_like(job(pp, nullptr, untidy.c_str()), tidy, units_given) == tidy);
+      if (tidy.result == MT_EBADARGS) {
+        const std::string mended = std::string(info.c_str()) + "\nUNITS=MM";
+        int32_t mended_len = fuzz::kUnset;
+        int32_t mended_lines = fuzz::kUnset;
+        FUZZ_CHECK(fuzz::checked(job(pp, nullptr, mended.c_str())(nullptr, 0, &mended_len,
+                                                                  &mended_lines)) != MT_EBADARGS);
+      }
     }
   }
 

@@ -520,7 +520,8 @@ MT_API int32_t mt_gcode_vectric(const char* pp_text, const int32_t* kinds, const
  *                and the 0.001 of chords; other job information is written
  *                as given. Without it, or with a post without UNITS, the
  *                numbers are written as they stand. Any other UNITS value
- *                is MT_EBADARGS (nothing written).
+ *                (a quoted one too) is MT_EBADARGS, checked with the other
+ *                arguments, before the kinds and the post (nothing written).
  * kinds, moves:  as above, and
  *                  0 tool change  element 2: laser power; above 0 makes a
  *                                 laser toolpath ([P]; JET_TOOL_ON before its

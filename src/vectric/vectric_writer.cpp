@@ -900,6 +900,15 @@ VectricProgram write_program(VectricPost post, const VectricJob& job,
 
 VectricProgram generate_vectric_program(const VectricJob& job) {
   VectricProgram program;
+  // The job information's unit is an argument: a bad one is refused before
+  // the kinds or the post are looked at.
+  std::vector<VectricJobField> job_fields;
+  if (job.extended) job_fields = parse_job_fields(job.job_info);
+  VectricUnit units = VectricUnit::kUnknown;
+  if (!toolpath_units(job_fields, units)) {
+    program.status = VectricStatus::kBadUnits;
+    return program;
+  }
   // An unknown kind fails the whole call, so look for one before any work.
   const int32_t last_kind = job.extended ? kLastExtendedKind : kLastPlainKind;
   for (int32_t i = 0; i < job.count; ++i) {
@@ -928,13 +937,6 @@ VectricProgram generate_vectric_program(const VectricJob& job) {
   }
   if (!post.rotary_wrap.empty()) {
     program.status = VectricStatus::kRotary;
-    return program;
-  }
-  std::vector<VectricJobField> job_fields;
-  if (job.extended) job_fields = parse_job_fields(job.job_info);
-  VectricUnit units = VectricUnit::kUnknown;
-  if (!toolpath_units(job_fields, units)) {
-    program.status = VectricStatus::kBadUnits;
     return program;
   }
   // Lengths and feeds in the post's unit, when the toolpath's is known.

@@ -160,6 +160,47 @@ TEST(VectricMachineState, ToolpathUnitsAreConvertedToThePostsUnits) {
   EXPECT_EQ(run(post(""), path, "UNITS=furlongs").result, MT_EBADARGS);
 }
 
+// A UNITS value that names no unit (a quoted one too: job information is not
+// post text) is a bad argument, refused before the kinds and the post are
+// looked at, with nothing written; a good UNITS given last replaces it.
+TEST(VectricMachineState, BadToolpathUnitsAreRefusedBeforeTheToolpathAndThePost) {
+  struct Case {
+    const char* name;
+    std::string post;
+    const char* base;
+    int32_t kind;
+    int32_t with_good_units;  // the answer when UNITS=MM follows
+  };
+  const Case cases[] = {
+      {"a usable post", post(""), nullptr, 2, MT_EBUFS},
+      {"an unknown kind", post(""), nullptr, 7, MT_EKIND},
+      {"no post", "begin HEADER\n\"%\"\n", nullptr, 2, MT_EPOST},
+      {"a missing base", "POST_BASE = \"base.pp\"\n", nullptr, 2, MT_ENOBASE},
+      {"a rotary post", "ROTARY_WRAP_X = \"A\"\n" + post(""), nullptr, 2, MT_EROTARY},
+  };
+  for (const char* info : {"UNITS = \"MM\"", "UNITS=furlongs", "DATE=today\nunits=\n"}) {
+    for (const Case& c : cases) {
+      Toolpath path;
+      path.rapid(0, 0, 5).add(c.kind, {0, 0, -1, 100});
+      std::vector<char> buf(64, '#');
+      int32_t len = -7, lines = -7;
+      EXPECT_EQ(mt_gcode_vectric_job(c.post.c_str(), c.base, info, path.kinds.data(),
+                                     path.moves.data(), path.count(), 18000, 1, 5, buf.data(),
+                                     static_cast<int32_t>(buf.size()), &len, &lines),
+                MT_EBADARGS)
+          << c.name << " / " << info;
+      EXPECT_TRUE(len == -7 && lines == -7) << c.name << " / " << info;
+      EXPECT_EQ(std::string(buf.begin(), buf.end()), std::string(64, '#')) << c.name;
+      const std::string mended = std::string(info) + "\nUNITS=MM";
+      EXPECT_EQ(mt_gcode_vectric_job(c.post.c_str(), c.base, mended.c_str(), path.kinds.data(),
+                                     path.moves.data(), path.count(), 18000, 1, 5, nullptr, 0,
+                                     &len, &lines),
+                c.with_good_units)
+          << c.name << " / " << info;
+    }
+  }
+}
+
 // Moves and dwells the post has no block for are refused, never dropped.
 TEST(VectricMachineState, DwellsNeedDwellMove) {
   Toolpath path;

@@ -3,6 +3,7 @@
 #include "nest/packing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <unordered_map>
 
@@ -116,7 +117,13 @@ struct PlaceSetting {
 void prepare_setting(NestContext& context, const std::vector<Placement>& placements, int32_t p,
                      const Paths64* within, PlaceSetting& s) {
   s.rect = placement_rect(context, p);
-  if (s.rect.empty() || placements.empty()) return;
+  if (s.rect.empty()) return;
+  s.allowed = index_paths(within != nullptr ? *within : s.anywhere);
+  if (placements.empty()) {
+    s.free = s.rect;
+    s.region = index_paths(s.free);
+    return;
+  }
   for (const Placement& q : placements) {
     s.first_path.push_back(s.obstacles.size());
     append_translated(s.obstacles, get_nfp(context, q.part, p), q.x, q.y);
@@ -124,21 +131,19 @@ void prepare_setting(NestContext& context, const std::vector<Placement>& placeme
   s.first_path.push_back(s.obstacles.size());
   // The difference keeps the free region's area; where it has none (a
   // zero-width rectangle, a slot exactly the part's size) it drops it.
-  s.free = within != nullptr ? Difference(Intersection(s.rect, *within), s.obstacles)
-                             : Difference(s.rect, s.obstacles);
-  s.allowed = index_paths(within != nullptr ? *within : s.anywhere);
+  s.free = Difference(s.rect, s.obstacles);
   s.blocked = index_paths(s.obstacles);
   s.region = index_paths(s.free);
 }
 
 // The best position among the given placements, before the exact test of
 // the outlines, passing over the excluded ones; with `within`, only
-// translations in that closed region are considered (the free region is
-// cut to it, and so are the points of its zero-width parts and of snug
-// corners).
+// translations in that closed region are considered (vertices of the free
+// region, points of its zero-width parts and of snug corners alike). The
+// scores count the layout of all placements of the sheet.
 PlaceResult best_position(NestContext& context, const std::vector<Placement>& placements,
-                          int32_t p, int32_t mode, const Paths64* within, const PlaceSetting& s,
-                          const Excluded& excluded) {
+                          const std::vector<Placement>& all, int32_t p, int32_t mode,
+                          const Paths64* within, const PlaceSetting& s, const Excluded& excluded) {
   const Paths64& rect = s.rect;
   const Paths64& obstacles = s.obstacles;
   const std::vector<size_t>& first_path = s.first_path;
@@ -146,13 +151,13 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
   const IndexedPaths& blocked = s.blocked;
   const IndexedPaths& region = s.region;
   const Point64 corner = rect[0][2];  // (sheet width - w, sheet height - h)
-  const LayoutBounds bounds = layout_bounds(context, placements);
+  const LayoutBounds bounds = layout_bounds(context, all);
   PlaceResult best;
   const auto consider = [&](const Point64& v) {
     const double score = placement_score(context, bounds, p, v.x, v.y, mode);
     if ((!best.found || score < best.score) && !excluded.holds(v)) best = {true, v.x, v.y, score};
   };
-  if (placements.empty()) {
+  if (all.empty()) {
     for (const Point64& v : rect[0]) consider(v);
     return best;
   }
@@ -165,7 +170,7 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
       // obstacle edges cross near the rectangle's border, a vertex of the
       // difference can come out one unit beyond it. Such a position puts
       // the part's box over the sheet's edge and is never taken.
-      if (v.x < 0 || v.y < 0 || v.x > corner.x || v.y > corner.y) continue;
+      if (v.x < 0 || v.y < 0 || v.x > corner.x || v.y > corner.y || outside(v)) continue;
       consider(v);
     }
   }
@@ -259,22 +264,25 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
   return best;
 }
 
-// try_place among the given placements, within a region when given. Only
-// the whole sheet's answer is tested against the placed outlines: with a
-// region the call only proves that no position is left.
+// try_place among the given placements, within a region when given: where
+// `all` holds the sheet's placements and none of the others' no-fit
+// polygons reaches the region, the answer is that of try_place on the
+// sheet, as long as every position free of the placed parts lies in the
+// region. The chosen position is tested against all placed outlines.
 PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& placements,
-                            int32_t p, int32_t mode, const Paths64* within) {
+                            const std::vector<Placement>& all, int32_t p, int32_t mode,
+                            const Paths64* within) {
   PlaceSetting setting;
   prepare_setting(context, placements, p, within, setting);
   if (setting.rect.empty()) return {};
   Excluded excluded;
   for (;;) {
-    const PlaceResult best = best_position(context, placements, p, mode, within, setting, excluded);
+    const PlaceResult best =
+        best_position(context, placements, all, p, mode, within, setting, excluded);
     // The chosen position is tested against the placed outlines
     // themselves; where a fault of the NFPs or of their rounding lets it
     // through, the next best one is chosen instead.
-    if (!best.found || within != nullptr || placement_clear(context, placements, p, best.x, best.y))
-      return best;
+    if (!best.found || placement_clear(context, all, p, best.x, best.y)) return best;
     excluded.add({best.x, best.y});
   }
 }
@@ -283,7 +291,7 @@ PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& 
 
 PlaceResult try_place(NestContext& context, const std::vector<Placement>& placements, int32_t p,
                       int32_t mode) {
-  return try_place_among(context, placements, p, mode, nullptr);
+  return try_place_among(context, placements, placements, p, mode, nullptr);
 }
 
 namespace {
@@ -330,8 +338,9 @@ struct WorkSheet {
   // Every placement and its part's width and height lie within the polygon
   // operations' range, so that the proof's sums cannot overflow.
   bool in_range = true;
-  // The rooms of disks worked out for some of the placements.
-  std::vector<DiskRoom> rooms;
+  // The clearances left for disks, once the sheet has settled.
+  ClearanceGrid clearances;
+  bool has_clearances = false;
 };
 
 bool within_range(int64_t v) { return v >= -kPolygonCoordinateLimit && v <= kPolygonCoordinateLimit; }
@@ -372,6 +381,10 @@ struct FullSheetProof {
   int32_t rounded_tries = 0;
   int32_t rounded_found = 0;
   bool usable = false;  // the sheet is small enough for plain 64-bit sums
+  // The spacing of the sheets' clearance grids, and the largest radius of
+  // the disks found so far: a grid works out clearances that far.
+  int64_t grid_step = 1;
+  int64_t largest_disk = 0;
 };
 
 const InnerBoxes& boxes_of(const NestContext& context, FullSheetProof& proof, int32_t p) {
@@ -472,50 +485,45 @@ bool surely_full(const NestContext& context, FullSheetProof& proof, WorkSheet& s
 }
 
 // How many disks of a part confine its translations, and how many
-// placements a sheet holds before they pay for their rooms.
+// placements a sheet holds before they pay for its clearance grid.
 constexpr size_t kProofDisks = 8;
 constexpr size_t kLeastSettledPlacements = 24;
+// The clearance grid's step as a fraction of the smaller parts' shorter
+// sides.
+constexpr int64_t kGridStepsPerSide = 14;
 
 const std::vector<InnerDisk>& disks_of(const NestContext& context, FullSheetProof& proof, int32_t p) {
   const auto i = static_cast<size_t>(p);
   if (!proof.disks_known[i]) {
     proof.disks[i] = inner_disks(context.parts[i].outline, kProofDisks);
     proof.disks_known[i] = true;
+    for (const InnerDisk& d : proof.disks[i]) proof.largest_disk = std::max(proof.largest_disk, d.radius);
   }
   return proof.disks[i];
 }
 
-// The placements of the sheet from the k-th on, at their positions.
-Paths64 placed_from(const NestContext& context, const WorkSheet& sheet, size_t k) {
-  Paths64 placed;
-  for (; k < sheet.placements.size(); ++k) {
-    const Placement& q = sheet.placements[k];
-    append_translated(placed, {context.parts[static_cast<size_t>(q.part)].outline}, q.x, q.y);
+const ClearanceGrid& clearances_on(const NestContext& context, const FullSheetProof& proof,
+                                   WorkSheet& sheet) {
+  if (!sheet.has_clearances) {
+    sheet.clearances = clearance_grid(context.sheet_width, context.sheet_height, proof.grid_step,
+                                      proof.largest_disk);
+    sheet.has_clearances = true;
   }
-  return placed;
-}
-
-const DiskRoom& room_on(const NestContext& context, WorkSheet& sheet, int64_t radius) {
-  for (DiskRoom& room : sheet.rooms) {
-    if (room.radius != radius) continue;
-    // Placements are only added: the room loses what the new ones take.
-    if (room.placed != sheet.placements.size()) {
-      take_room(room, placed_from(context, sheet, room.placed));
-      room.placed = sheet.placements.size();
-    }
-    return room;
+  // Placements are only added: the clearances lose what the new ones take.
+  ClearanceGrid& grid = sheet.clearances;
+  for (; grid.placed < sheet.placements.size(); ++grid.placed) {
+    const Placement& q = sheet.placements[grid.placed];
+    add_outline(grid, translate_paths({context.parts[static_cast<size_t>(q.part)].outline}, q.x, q.y)[0]);
   }
-  DiskRoom& room = sheet.rooms.emplace_back(
-      disk_room(placed_from(context, sheet, 0), context.sheet_width, context.sheet_height, radius));
-  room.placed = sheet.placements.size();
-  return room;
+  return grid;
 }
 
 // try_place on a sheet that is done filling, by way of the disks: where no
 // disk finds room there is no place at all, and where only a few spots are
-// left, the placements near them decide whether the part fits there, without
-// the no-fit polygons of all the others. Gives the same answer as try_place
-// whenever it finds nothing; otherwise try_place decides.
+// left, the placements near them decide where the part goes, without the
+// no-fit polygons of all the others. Every position free of the placed
+// parts lies in the spots, and the others' no-fit polygons miss them: the
+// free region there, and so the answer, is that of try_place.
 PlaceResult try_place_settled(NestContext& context, FullSheetProof& proof, WorkSheet& sheet,
                               int32_t p, int32_t mode) {
   const std::vector<Placement>& placements = sheet.placements;
@@ -527,27 +535,10 @@ PlaceResult try_place_settled(NestContext& context, FullSheetProof& proof, WorkS
     return try_place(context, placements, p, mode);
   const std::vector<InnerDisk>& disks = disks_of(context, proof, p);
   if (disks.empty()) return try_place(context, placements, p, mode);
-  // The rooms hold references into sheet.rooms: all of them are made first.
-  std::vector<int64_t> radii;
-  for (const InnerDisk& d : disks) radii.push_back(room_radius(d.radius - kDiskSlack));
-  for (const int64_t r : radii) room_on(context, sheet, r);
-  std::vector<const DiskRoom*> rooms;
-  for (const int64_t r : radii) rooms.push_back(&room_on(context, sheet, r));
-  const Paths64 left = translations_with_room(disks, rooms, dx, dy);
-  if (left.empty()) return {};
+  const std::vector<Box> spots = translations_with_clearance(clearances_on(context, proof, sheet), disks, dx, dy);
+  if (spots.empty()) return {};
   // The placements whose no-fit polygons can reach the translations left:
   // each lies within the box of the two parts' extents.
-  std::vector<Box> spots;
-  for (const Path64& path : left) {
-    Box b{path[0].x, path[0].y, path[0].x, path[0].y};
-    for (const Point64& v : path) {
-      b.x0 = std::min(b.x0, v.x);
-      b.y0 = std::min(b.y0, v.y);
-      b.x1 = std::max(b.x1, v.x);
-      b.y1 = std::max(b.y1, v.y);
-    }
-    spots.push_back(b);
-  }
   std::vector<Placement> near;
   for (const Placement& q : placements) {
     const PartExtent& e = context.parts[static_cast<size_t>(q.part)].extent;
@@ -558,9 +549,11 @@ PlaceResult try_place_settled(NestContext& context, FullSheetProof& proof, WorkS
         }))
       near.push_back(q);
   }
-  if (near.size() < placements.size() && !try_place_among(context, near, p, mode, &left).found)
-    return {};
-  return try_place(context, placements, p, mode);
+  if (near.size() == placements.size()) return try_place(context, placements, p, mode);
+  Paths64 boxes;
+  for (const Box& b : spots) boxes.push_back({{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}});
+  const Paths64 left = Union(boxes);
+  return try_place_among(context, near, placements, p, mode, &left);
 }
 
 PlaceResult try_place_on(NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p,
@@ -588,6 +581,25 @@ bool fits_sheet(const NestContext& context, int32_t p) {
 
 }  // namespace
 
+namespace {
+
+// The clearance grids' spacing: a fraction of the smaller parts' sides
+// (a disk's proof loses about two steps of its radius), but no finer than a
+// grid of about a million nodes over the sheet.
+void grid_spacing(const NestContext& context, FullSheetProof& proof) {
+  std::vector<int64_t> sides;
+  for (const NestPart& part : context.parts)
+    if (part.width > 0 && part.height > 0) sides.push_back(std::min(part.width, part.height));
+  if (sides.empty()) return;
+  std::sort(sides.begin(), sides.end());
+  const int64_t small = sides[sides.size() / 10];
+  const double sheet = static_cast<double>(context.sheet_width) * static_cast<double>(context.sheet_height);
+  const auto coarsest = static_cast<int64_t>(std::ceil(std::sqrt(std::max(0.0, sheet) / 1e6)));
+  proof.grid_step = std::max<int64_t>({1, small / kGridStepsPerSide, coarsest});
+}
+
+}  // namespace
+
 PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode) {
   const size_t n = static_cast<size_t>(pieces.n);
   PackResult result = unplaced_layout(n);
@@ -601,6 +613,7 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
   // overflow while the sheet is within the polygon operations' range.
   proof.usable = context.sheet_width <= kPolygonCoordinateLimit &&
                  context.sheet_height <= kPolygonCoordinateLimit;
+  grid_spacing(context, proof);
 
   for (int32_t i = 0; i < pieces.n; ++i) {
     const std::span<const int32_t> alternatives = piece_alternatives(pieces, i);
@@ -613,8 +626,8 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
     for (size_t s = 0; s < sheets.size() && !found; ++s) {
       for (const int32_t p : alternatives) {
         if (!fits_sheet(context, p)) continue;
-        // Sheets before the last are seldom added to: the rooms of disks
-        // found there serve many parts.
+        // Sheets before the last are seldom added to: the clearances
+        // worked out there serve many parts.
         const bool settled = s + 1 < sheets.size();
         const PlaceResult r = try_place_on(context, proof, sheets[s], p, mode, settled);
         if (r.found && r.score < best.score) {

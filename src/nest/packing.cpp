@@ -518,14 +518,55 @@ const ClearanceGrid& clearances_on(const NestContext& context, const FullSheetPr
   return grid;
 }
 
-// try_place on a sheet that is done filling, by way of the disks: where no
-// disk finds room there is no place at all, and where only a few spots are
-// left, the placements near them decide where the part goes, without the
-// no-fit polygons of all the others. Every position free of the placed
-// parts lies in the spots, and the others' no-fit polygons miss them: the
-// free region there, and so the answer, is that of try_place.
+// The lowest score a position in one of the boxes of translations can get
+// (the scores grow with each coordinate, and the area of the layout's
+// bounds is least where the part's box reaches least beyond them).
+double least_score(const NestContext& context, const LayoutBounds& bounds, int32_t p,
+                   const std::vector<Box>& boxes, int32_t mode) {
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  double least = std::numeric_limits<double>::max();
+  for (const Box& b : boxes) {
+    const double x0 = static_cast<double>(b.x0), y0 = static_cast<double>(b.y0);
+    double score = 0;
+    switch (mode) {
+      case pack_lowest:
+        score = y0 * 1e7 + x0;
+        break;
+      case pack_lowest_top:
+        score = y0 * 1e7 + static_cast<double>(std::max(bounds.max_y, b.y0 + part.height)) * 1e14 + x0;
+        break;
+      case pack_leftmost:
+        score = x0 * 1e7 + y0;
+        break;
+      default: {
+        const int64_t x = std::clamp(bounds.min_x, b.x0, b.x1);
+        const int64_t y = std::clamp(bounds.min_y, b.y0, b.y1);
+        const double span_x = static_cast<double>(std::max(bounds.max_x, x + part.width)) -
+                              static_cast<double>(std::min(bounds.min_x, x));
+        const double span_y = static_cast<double>(std::max(bounds.max_y, y + part.height)) -
+                              static_cast<double>(std::min(bounds.min_y, y));
+        score = span_x * span_y * 1000 + y0 * 0.001 + x0 * 1e-6;
+      }
+    }
+    least = std::min(least, score);
+  }
+  return least;
+}
+
+// How many boxes of translations left by the disks make the placements near
+// them worth picking out; with more, the part is tried among them all.
+constexpr size_t kMostSpots = 64;
+
+// try_place on a sheet of many placements, by way of the disks: where no
+// disk finds room there is no place at all, where the positions left cannot
+// score below `to_beat` the part is passed over (`beaten`, and the result
+// says nothing of the sheet), and where only a few spots are left, the
+// placements near them decide where the part goes, without the no-fit
+// polygons of all the others. Every position free of the placed parts lies
+// in the spots, and the others' no-fit polygons miss them: the free region
+// there, and so the answer, is that of try_place.
 PlaceResult try_place_settled(NestContext& context, FullSheetProof& proof, WorkSheet& sheet,
-                              int32_t p, int32_t mode) {
+                              int32_t p, int32_t mode, double to_beat, bool& beaten) {
   const std::vector<Placement>& placements = sheet.placements;
   const NestPart& part = context.parts[static_cast<size_t>(p)];
   const int64_t dx = context.sheet_width - part.width;
@@ -537,6 +578,11 @@ PlaceResult try_place_settled(NestContext& context, FullSheetProof& proof, WorkS
   if (disks.empty()) return try_place(context, placements, p, mode);
   const std::vector<Box> spots = translations_with_clearance(clearances_on(context, proof, sheet), disks, dx, dy);
   if (spots.empty()) return {};
+  if (least_score(context, layout_bounds(context, placements), p, spots, mode) >= to_beat) {
+    beaten = true;
+    return {};
+  }
+  if (spots.size() > kMostSpots) return try_place(context, placements, p, mode);
   // The placements whose no-fit polygons can reach the translations left:
   // each lies within the box of the two parts' extents.
   std::vector<Placement> near;
@@ -556,8 +602,10 @@ PlaceResult try_place_settled(NestContext& context, FullSheetProof& proof, WorkS
   return try_place_among(context, near, placements, p, mode, &left);
 }
 
+// try_place on a working sheet, or nothing when the part surely cannot
+// score below `to_beat` there.
 PlaceResult try_place_on(NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p,
-                         int32_t mode, bool settled) {
+                         int32_t mode, double to_beat) {
   const auto it = sheet.tried.find(p);
   // A part that found no place on the sheet finds none later either:
   // placements only add obstacles, and the free set only shrinks.
@@ -565,9 +613,10 @@ PlaceResult try_place_on(NestContext& context, FullSheetProof& proof, WorkSheet&
       (it->second.placement_count == sheet.placements.size() || !it->second.result.found))
     return it->second.result;
   PlaceResult result;
+  bool beaten = false;
   if (!surely_full(context, proof, sheet, p))
-    result = settled ? try_place_settled(context, proof, sheet, p, mode)
-                     : try_place(context, sheet.placements, p, mode);
+    result = try_place_settled(context, proof, sheet, p, mode, to_beat, beaten);
+  if (beaten) return {};
   const WorkSheet::Tried now{sheet.placements.size(), result};
   const auto [entry, added] = sheet.tried.emplace(p, now);
   if (!added) entry->second = now;
@@ -626,10 +675,7 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
     for (size_t s = 0; s < sheets.size() && !found; ++s) {
       for (const int32_t p : alternatives) {
         if (!fits_sheet(context, p)) continue;
-        // Sheets before the last are seldom added to: the clearances
-        // worked out there serve many parts.
-        const bool settled = s + 1 < sheets.size();
-        const PlaceResult r = try_place_on(context, proof, sheets[s], p, mode, settled);
+        const PlaceResult r = try_place_on(context, proof, sheets[s], p, mode, best.score);
         if (r.found && r.score < best.score) {
           best = r;
           best_part = p;
@@ -653,7 +699,8 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode)
       if (best_part < 0) continue;
       sheets.emplace_back();
       best_sheet = sheets.size() - 1;
-      best = try_place_on(context, proof, sheets.back(), best_part, mode, false);
+      best = try_place_on(context, proof, sheets.back(), best_part, mode,
+                          std::numeric_limits<double>::max());
       if (!best.found) continue;  // cannot happen: the part fits the empty sheet
     }
 

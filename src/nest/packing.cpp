@@ -143,7 +143,9 @@ void prepare_setting(NestContext& context, const std::vector<Placement>& placeme
 // scores count the layout of all placements of the sheet.
 PlaceResult best_position(NestContext& context, const std::vector<Placement>& placements,
                           const std::vector<Placement>& all, int32_t p, int32_t mode,
-                          const Paths64* within, const PlaceSetting& s, const Excluded& excluded) {
+                          const Paths64* within, const PlaceSetting& s, const Excluded& excluded,
+                          bool& tied) {
+  tied = false;
   const Paths64& rect = s.rect;
   const Paths64& obstacles = s.obstacles;
   const std::vector<size_t>& first_path = s.first_path;
@@ -155,7 +157,13 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
   PlaceResult best;
   const auto consider = [&](const Point64& v) {
     const double score = placement_score(context, bounds, p, v.x, v.y, mode);
-    if ((!best.found || score < best.score) && !excluded.holds(v)) best = {true, v.x, v.y, score};
+    if (excluded.holds(v)) return;
+    if (!best.found || score < best.score) {
+      best = {true, v.x, v.y, score};
+      tied = false;
+    } else if (score == best.score && (v.x != best.x || v.y != best.y)) {
+      tied = true;
+    }
   };
   if (all.empty()) {
     for (const Point64& v : rect[0]) consider(v);
@@ -206,6 +214,12 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
     Point64 v;
   };
   std::vector<Scored> scored;
+  // Whether another position of the list scores the same as its k-th.
+  const auto ties_after = [](const std::vector<Scored>& list, size_t k) {
+    for (size_t j = k + 1; j < list.size() && list[j].score == list[k].score; ++j)
+      if (list[j].v != list[k].v) return true;
+    return false;
+  };
   for (const Point64& v : exact_fit_candidates(corner.x, corner.y, max_x, max_y, obstacles)) {
     const double score = placement_score(context, bounds, p, v.x, v.y, mode);
     if (best.found && score >= best.score) continue;
@@ -222,6 +236,7 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
         in_closed_region(region, v) || outside(v))
       continue;
     best = {true, v.x, v.y, scored[k].score};
+    tied = ties_after(scored, k);
     break;
   }
 
@@ -258,27 +273,31 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
     }
     if (covered && !clash) {
       best = {true, v.x, v.y, scored[k].score};
+      tied = ties_after(scored, k);
       break;
     }
   }
   return best;
 }
 
-// try_place among the given placements, within a region when given: where
+// try_place among the given placements, within a region when given (and
+// whether the position taken scores the same as another one): where
 // `all` holds the sheet's placements and none of the others' no-fit
 // polygons reaches the region, the answer is that of try_place on the
 // sheet, as long as every position free of the placed parts lies in the
 // region. The chosen position is tested against all placed outlines.
 PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& placements,
                             const std::vector<Placement>& all, int32_t p, int32_t mode,
-                            const Paths64* within) {
+                            const Paths64* within, bool* tied = nullptr) {
   PlaceSetting setting;
   prepare_setting(context, placements, p, within, setting);
   if (setting.rect.empty()) return {};
   Excluded excluded;
   for (;;) {
+    bool ties = false;
     const PlaceResult best =
-        best_position(context, placements, all, p, mode, within, setting, excluded);
+        best_position(context, placements, all, p, mode, within, setting, excluded, ties);
+    if (tied != nullptr) *tied = ties;
     // The chosen position is tested against the placed outlines
     // themselves; where a fault of the NFPs or of their rounding lets it
     // through, the next best one is chosen instead.
@@ -553,9 +572,8 @@ double least_score(const NestContext& context, const LayoutBounds& bounds, int32
   return least;
 }
 
-// How many boxes of translations left by the disks make the placements near
-// them worth picking out; with more, the part is tried among them all.
-constexpr size_t kMostSpots = 64;
+// How many boxes of translations left by the disks are searched first.
+constexpr size_t kFirstSpots = 16;
 
 // try_place on a sheet of many placements, by way of the disks: where no
 // disk finds room there is no place at all, where the positions left cannot
@@ -578,28 +596,66 @@ PlaceResult try_place_settled(NestContext& context, FullSheetProof& proof, WorkS
   if (disks.empty()) return try_place(context, placements, p, mode);
   const std::vector<Box> spots = translations_with_clearance(clearances_on(context, proof, sheet), disks, dx, dy);
   if (spots.empty()) return {};
-  if (least_score(context, layout_bounds(context, placements), p, spots, mode) >= to_beat) {
+  // The spots that can hold a position scoring below to_beat, the most
+  // promising first.
+  const LayoutBounds bounds = layout_bounds(context, placements);
+  struct Spot {
+    double least;
+    Box box;
+  };
+  std::vector<Spot> open;
+  for (const Box& b : spots) {
+    const double least = least_score(context, bounds, p, {b}, mode);
+    if (least < to_beat) open.push_back({least, b});
+  }
+  if (open.empty()) {
     beaten = true;
     return {};
   }
-  if (spots.size() > kMostSpots) return try_place(context, placements, p, mode);
-  // The placements whose no-fit polygons can reach the translations left:
-  // each lies within the box of the two parts' extents.
+  std::stable_sort(open.begin(), open.end(), [](const Spot& u, const Spot& v) { return u.least < v.least; });
+  // The first few spots are searched among the placements near them; a
+  // position found there that scores below every spot left out is the
+  // answer. Otherwise more spots are taken.
+  std::vector<Box> chosen;
   std::vector<Placement> near;
-  for (const Placement& q : placements) {
-    const PartExtent& e = context.parts[static_cast<size_t>(q.part)].extent;
-    const Box reach{q.x + e.left - part.extent.right, q.y + e.bottom - part.extent.top,
-                    q.x + e.right - part.extent.left, q.y + e.top - part.extent.bottom};
-    if (std::any_of(spots.begin(), spots.end(), [&](const Box& b) {
-          return b.x0 <= reach.x1 && reach.x0 <= b.x1 && b.y0 <= reach.y1 && reach.y0 <= b.y1;
-        }))
-      near.push_back(q);
+  for (size_t k = std::min(open.size(), kFirstSpots);; k = std::min(open.size(), k * 4)) {
+    const double rest = k < open.size() ? open[k].least : to_beat;
+    chosen.clear();
+    for (size_t j = 0; j < k; ++j) chosen.push_back(open[j].box);
+    // The placements whose no-fit polygons can reach the chosen spots:
+    // each lies within the box of the two parts' extents.
+    near.clear();
+    for (const Placement& q : placements) {
+      const PartExtent& e = context.parts[static_cast<size_t>(q.part)].extent;
+      const Box reach{q.x + e.left - part.extent.right, q.y + e.bottom - part.extent.top,
+                      q.x + e.right - part.extent.left, q.y + e.top - part.extent.bottom};
+      if (std::any_of(chosen.begin(), chosen.end(), [&](const Box& b) {
+            return b.x0 <= reach.x1 && reach.x0 <= b.x1 && b.y0 <= reach.y1 && reach.y0 <= b.y1;
+          }))
+        near.push_back(q);
+    }
+    PlaceResult result;
+    if (near.size() == placements.size() && k == open.size() && open.size() == spots.size()) {
+      result = try_place(context, placements, p, mode);
+    } else {
+      Paths64 boxes;
+      for (const Box& b : chosen) boxes.push_back({{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}});
+      const Paths64 left = Union(boxes);
+      bool tied = false;
+      result = try_place_among(context, near, placements, p, mode, &left, &tied);
+      // Of positions scoring the same, try_place takes the first in the
+      // order of the whole sheet's free region, which only it knows.
+      if (result.found && tied) return try_place(context, placements, p, mode);
+    }
+    if (result.found && result.score < rest) return result;
+    if (k == open.size()) {
+      // Every spot that could beat to_beat was searched.
+      if (!result.found && open.size() == spots.size() && to_beat == std::numeric_limits<double>::max())
+        return {};
+      beaten = true;
+      return {};
+    }
   }
-  if (near.size() == placements.size()) return try_place(context, placements, p, mode);
-  Paths64 boxes;
-  for (const Box& b : spots) boxes.push_back({{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}});
-  const Paths64 left = Union(boxes);
-  return try_place_among(context, near, placements, p, mode, &left);
 }
 
 // try_place on a working sheet, or nothing when the part surely cannot

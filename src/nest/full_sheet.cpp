@@ -268,6 +268,8 @@ namespace {
 // more vertices than this get none (each grid point measures every edge).
 constexpr int kDiskGrid = 12;
 constexpr size_t kMaxDiskVertices = 1024;
+// How many grid disks per disk kept are moved uphill.
+constexpr size_t kClimbingDisks = 3;
 // A disk smaller than this finds room nearly everywhere.
 constexpr int64_t kLeastDisk = kDiskSlack + 4;
 
@@ -338,10 +340,15 @@ std::vector<InnerDisk> inner_disks(const Path64& outline, size_t keep) {
       const InnerDisk d = disk_at(ring, {x0 + (x1 - x0) * i / kDiskGrid, y0 + (y1 - y0) * j / kDiskGrid});
       if (d.radius >= kLeastDisk) found.push_back(d);
     }
-  // Each grid disk moved uphill, by halving steps, to where it grows most.
+  // The largest grid disks moved uphill, by halving steps, to where they
+  // grow most (down to a step of a few units: a disk loses no more).
+  std::stable_sort(found.begin(), found.end(),
+                   [](const InnerDisk& a, const InnerDisk& b) { return a.radius > b.radius; });
+  if (found.size() > kClimbingDisks * keep) found.resize(kClimbingDisks * keep);
   const int64_t cell = std::max<int64_t>(1, std::max(x1 - x0, y1 - y0) / kDiskGrid);
+  const int64_t finest = std::max<int64_t>(1, cell / 16);
   for (InnerDisk& d : found)
-    for (int64_t step = cell / 2; step >= 1; step /= 2)
+    for (int64_t step = cell / 2; step >= finest; step /= 2)
       for (bool moved = true; moved;) {
         moved = false;
         for (const Point64 dir : {Point64{1, 0}, Point64{-1, 0}, Point64{0, 1}, Point64{0, -1}}) {
@@ -470,23 +477,28 @@ void add_outline(ClearanceGrid& grid, const Path64& outline) {
   const float s1 = std::nextafter(static_cast<float>(g), kFar);
   const float s2 = std::nextafter(static_cast<float>(static_cast<double>(g) * std::sqrt(2.0)), kFar);
   const float s3 = std::nextafter(static_cast<float>(static_cast<double>(g) * std::sqrt(5.0)), kFar);
+  // Each row takes the rows before it (in the sweep's direction) first,
+  // node by node, then its own neighbour along the row, in order.
   const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(w);
   struct Move {
     std::ptrdiff_t offset;
     float length;
   };
-  const Move moves[] = {{-1, s1},           {-row - 1, s2},     {-row, s1},
-                        {-row + 1, s2},     {-2 * row - 1, s3}, {-2 * row + 1, s3},
-                        {-row - 2, s3},     {-row + 2, s3}};
+  const Move moves[] = {{-row - 1, s2},     {-row, s1},         {-row + 1, s2},
+                        {-2 * row - 1, s3}, {-2 * row + 1, s3}, {-row - 2, s3},
+                        {-row + 2, s3}};
+  const auto count = static_cast<std::ptrdiff_t>(i1 - i0 + 1);
   for (int64_t j = j0; j <= j1; ++j) {
-    float* v = &at(i0, j);
-    for (int64_t i = i0; i <= i1; ++i, ++v)
-      for (const Move& m : moves) *v = std::min(*v, v[m.offset] + m.length);
+    float* const v = &at(i0, j);
+    for (const Move& m : moves)
+      for (std::ptrdiff_t i = 0; i < count; ++i) v[i] = std::min(v[i], v[i + m.offset] + m.length);
+    for (std::ptrdiff_t i = 1; i < count; ++i) v[i] = std::min(v[i], v[i - 1] + s1);
   }
   for (int64_t j = j1; j >= j0; --j) {
-    float* v = &at(i1, j);
-    for (int64_t i = i1; i >= i0; --i, --v)
-      for (const Move& m : moves) *v = std::min(*v, v[-m.offset] + m.length);
+    float* const v = &at(i0, j);
+    for (const Move& m : moves)
+      for (std::ptrdiff_t i = 0; i < count; ++i) v[i] = std::min(v[i], v[i - m.offset] + m.length);
+    for (std::ptrdiff_t i = count - 2; i >= 0; --i) v[i] = std::min(v[i], v[i + 1] + s1);
   }
   for (int64_t j = j0; j <= j1; ++j)
     for (int64_t i = i0; i <= i1; ++i) {

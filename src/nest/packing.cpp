@@ -110,15 +110,13 @@ struct PlaceSetting {
   Paths64 obstacles;
   std::vector<size_t> first_path;  // of each placement's NFP in obstacles, and the end
   Paths64 free;
-  Paths64 anywhere;
-  IndexedPaths blocked, region, allowed;
+  IndexedPaths blocked, region;
 };
 
 void prepare_setting(NestContext& context, const std::vector<Placement>& placements, int32_t p,
-                     const Paths64* within, PlaceSetting& s) {
+                     PlaceSetting& s) {
   s.rect = placement_rect(context, p);
   if (s.rect.empty()) return;
-  s.allowed = index_paths(within != nullptr ? *within : s.anywhere);
   if (placements.empty()) {
     s.free = s.rect;
     s.region = index_paths(s.free);
@@ -138,12 +136,12 @@ void prepare_setting(NestContext& context, const std::vector<Placement>& placeme
 
 // The best position among the given placements, before the exact test of
 // the outlines, passing over the excluded ones; with `within`, only
-// translations in that closed region are considered (vertices of the free
+// translations in those closed boxes are considered (vertices of the free
 // region, points of its zero-width parts and of snug corners alike). The
 // scores count the layout of all placements of the sheet.
 PlaceResult best_position(NestContext& context, const std::vector<Placement>& placements,
                           const std::vector<Placement>& all, int32_t p, int32_t mode,
-                          const Paths64* within, const PlaceSetting& s, const Excluded& excluded,
+                          const std::vector<Box>* within, const PlaceSetting& s, const Excluded& excluded,
                           bool& tied) {
   tied = false;
   const Paths64& rect = s.rect;
@@ -170,7 +168,9 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
     return best;
   }
   const auto outside = [&](const Point64& v) {
-    return within != nullptr && !in_closed_region(s.allowed, v);
+    return within != nullptr && std::none_of(within->begin(), within->end(), [&](const Box& b) {
+             return b.x0 <= v.x && v.x <= b.x1 && b.y0 <= v.y && v.y <= b.y1;
+           });
   };
   for (const Path64& path : free) {
     for (const Point64& v : path) {
@@ -288,9 +288,9 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
 // region. The chosen position is tested against all placed outlines.
 PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& placements,
                             const std::vector<Placement>& all, int32_t p, int32_t mode,
-                            const Paths64* within, bool* tied = nullptr) {
+                            const std::vector<Box>* within, bool* tied = nullptr) {
   PlaceSetting setting;
-  prepare_setting(context, placements, p, within, setting);
+  prepare_setting(context, placements, p, setting);
   if (setting.rect.empty()) return {};
   Excluded excluded;
   for (;;) {
@@ -509,7 +509,7 @@ constexpr size_t kProofDisks = 8;
 constexpr size_t kLeastSettledPlacements = 24;
 // The clearance grid's step as a fraction of the smaller parts' shorter
 // sides.
-constexpr int64_t kGridStepsPerSide = 14;
+constexpr int64_t kGridStepsPerSide = 10;
 
 const std::vector<InnerDisk>& disks_of(const NestContext& context, FullSheetProof& proof, int32_t p) {
   const auto i = static_cast<size_t>(p);
@@ -638,11 +638,8 @@ PlaceResult try_place_settled(NestContext& context, FullSheetProof& proof, WorkS
     if (near.size() == placements.size() && k == open.size() && open.size() == spots.size()) {
       result = try_place(context, placements, p, mode);
     } else {
-      Paths64 boxes;
-      for (const Box& b : chosen) boxes.push_back({{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}});
-      const Paths64 left = Union(boxes);
       bool tied = false;
-      result = try_place_among(context, near, placements, p, mode, &left, &tied);
+      result = try_place_among(context, near, placements, p, mode, &chosen, &tied);
       // Of positions scoring the same, try_place takes the first in the
       // order of the whole sheet's free region, which only it knows.
       if (result.found && tied) return try_place(context, placements, p, mode);

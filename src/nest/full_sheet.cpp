@@ -471,12 +471,12 @@ void add_outline(ClearanceGrid& grid, const Path64& outline) {
         }
     }
   }
-  // From there along paths of the grid, in two sweeps: each value is the
-  // length of a path to a point of the outline, never below the distance.
-  // The steps are rounded up to stay at least their length.
+  // From there along paths of the grid (steps to the eight neighbours), in
+  // two sweeps: each value is the length of a path to a point of the
+  // outline, never below the distance. The steps are rounded up to stay at
+  // least their length.
   const float s1 = std::nextafter(static_cast<float>(g), kFar);
   const float s2 = std::nextafter(static_cast<float>(static_cast<double>(g) * std::sqrt(2.0)), kFar);
-  const float s3 = std::nextafter(static_cast<float>(static_cast<double>(g) * std::sqrt(5.0)), kFar);
   // Each row takes the rows before it (in the sweep's direction) first,
   // node by node, then its own neighbour along the row, in order.
   const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(w);
@@ -484,9 +484,7 @@ void add_outline(ClearanceGrid& grid, const Path64& outline) {
     std::ptrdiff_t offset;
     float length;
   };
-  const Move moves[] = {{-row - 1, s2},     {-row, s1},         {-row + 1, s2},
-                        {-2 * row - 1, s3}, {-2 * row + 1, s3}, {-row - 2, s3},
-                        {-row + 2, s3}};
+  const Move moves[] = {{-row - 1, s2}, {-row, s1}, {-row + 1, s2}};
   const auto count = static_cast<std::ptrdiff_t>(i1 - i0 + 1);
   for (int64_t j = j0; j <= j1; ++j) {
     float* const v = &at(i0, j);

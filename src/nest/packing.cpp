@@ -10,6 +10,7 @@
 #include "nest/exact_fit.h"
 #include "nest/full_sheet.h"
 #include "nest/nfp.h"
+#include "nest/nfp_cache.h"
 #include "nest/placement_check.h"
 #include "nest/shelf_packing.h"
 
@@ -591,6 +592,12 @@ PlaceResult try_place_settled(NestContext& context, FullSheetProof& proof, WorkS
   const int64_t dy = context.sheet_height - part.height;
   if (!proof.usable || !sheet.in_range || placements.size() < kLeastSettledPlacements || dx <= 0 ||
       dy <= 0)
+    return try_place(context, placements, p, mode);
+  // Where every no-fit polygon is known already, try_place costs one
+  // difference, about what the disks would cost to save part of it.
+  if (std::all_of(placements.begin(), placements.end(), [&](const Placement& q) {
+        return find_nfp(context.nfp_cache, nfp_key(q.part, p)) != nullptr;
+      }))
     return try_place(context, placements, p, mode);
   const std::vector<InnerDisk>& disks = disks_of(context, proof, p);
   if (disks.empty()) return try_place(context, placements, p, mode);

@@ -112,6 +112,7 @@ struct PlaceSetting {
   std::vector<size_t> first_path;  // of each placement's NFP in obstacles, and the end
   Paths64 free;
   IndexedPaths blocked, region;
+  int64_t tallest = 0;  // of the boxes a search is kept within
 };
 
 void prepare_setting(NestContext& context, const std::vector<Placement>& placements, int32_t p,
@@ -136,9 +137,10 @@ void prepare_setting(NestContext& context, const std::vector<Placement>& placeme
 }
 
 // The best position among the given placements, before the exact test of
-// the outlines, passing over the excluded ones; with `within`, only
-// translations in those closed boxes are considered (vertices of the free
-// region, points of its zero-width parts and of snug corners alike). The
+// the outlines, passing over the excluded ones; with `within` (closed
+// boxes sorted by their lower edge), only translations in them are
+// considered (vertices of the free region, points of its zero-width parts
+// and of snug corners alike). The
 // scores count the layout of all placements of the sheet.
 PlaceResult best_position(NestContext& context, const std::vector<Placement>& placements,
                           const std::vector<Placement>& all, int32_t p, int32_t mode,
@@ -169,9 +171,14 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
     return best;
   }
   const auto outside = [&](const Point64& v) {
-    return within != nullptr && std::none_of(within->begin(), within->end(), [&](const Box& b) {
-             return b.x0 <= v.x && v.x <= b.x1 && b.y0 <= v.y && v.y <= b.y1;
-           });
+    if (within == nullptr) return false;
+    // The boxes are sorted by their lower edge: only those starting at most
+    // the tallest one's height below v can hold it.
+    auto it = std::lower_bound(within->begin(), within->end(), v.y - s.tallest,
+                               [](const Box& box, int64_t y) { return box.y0 < y; });
+    for (; it != within->end() && it->y0 <= v.y; ++it)
+      if (it->x0 <= v.x && v.x <= it->x1 && v.y <= it->y1) return false;
+    return true;
   };
   for (const Path64& path : free) {
     for (const Point64& v : path) {
@@ -292,6 +299,8 @@ PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& 
                             const std::vector<Box>* within, bool* tied = nullptr) {
   PlaceSetting setting;
   prepare_setting(context, placements, p, setting);
+  if (within != nullptr)
+    for (const Box& b : *within) setting.tallest = std::max(setting.tallest, b.y1 - b.y0);
   if (setting.rect.empty()) return {};
   Excluded excluded;
   for (;;) {
@@ -629,6 +638,7 @@ PlaceResult try_place_settled(NestContext& context, FullSheetProof& proof, WorkS
     const double rest = k < open.size() ? open[k].least : to_beat;
     chosen.clear();
     for (size_t j = 0; j < k; ++j) chosen.push_back(open[j].box);
+    std::sort(chosen.begin(), chosen.end(), [](const Box& u, const Box& v) { return u.y0 < v.y0; });
     // The placements whose no-fit polygons can reach the chosen spots:
     // each lies within the box of the two parts' extents.
     near.clear();

@@ -266,8 +266,10 @@ namespace {
 
 // Disks are looked for on a grid over the outline's box, and outlines with
 // more vertices than this get none (each grid point measures every edge).
-constexpr int kDiskGrid = 24;
+constexpr int kDiskGrid = 12;
 constexpr size_t kMaxDiskVertices = 1024;
+// How many grid disks per disk kept are moved uphill.
+constexpr size_t kClimbingDisks = 3;
 // A disk smaller than this finds room nearly everywhere.
 constexpr int64_t kLeastDisk = kDiskSlack + 4;
 
@@ -338,10 +340,15 @@ std::vector<InnerDisk> inner_disks(const Path64& outline, size_t keep) {
       const InnerDisk d = disk_at(ring, {x0 + (x1 - x0) * i / kDiskGrid, y0 + (y1 - y0) * j / kDiskGrid});
       if (d.radius >= kLeastDisk) found.push_back(d);
     }
-  // Each grid disk moved uphill, by halving steps, to where it grows most.
+  // The largest grid disks moved uphill, by halving steps, to where they
+  // grow most (down to a step of a few units: a disk loses no more).
+  std::stable_sort(found.begin(), found.end(),
+                   [](const InnerDisk& a, const InnerDisk& b) { return a.radius > b.radius; });
+  if (found.size() > kClimbingDisks * keep) found.resize(kClimbingDisks * keep);
   const int64_t cell = std::max<int64_t>(1, std::max(x1 - x0, y1 - y0) / kDiskGrid);
+  const int64_t finest = std::max<int64_t>(1, cell / 16);
   for (InnerDisk& d : found)
-    for (int64_t step = cell / 2; step >= 1; step /= 2)
+    for (int64_t step = cell / 2; step >= finest; step /= 2)
       for (bool moved = true; moved;) {
         moved = false;
         for (const Point64 dir : {Point64{1, 0}, Point64{-1, 0}, Point64{0, 1}, Point64{0, -1}}) {
@@ -368,74 +375,225 @@ std::vector<InnerDisk> inner_disks(const Path64& outline, size_t keep) {
   return out;
 }
 
-int64_t room_radius(int64_t r) {
-  // Radii step by an eighth: a disk loses at most that much of its radius.
-  int64_t rung = 0;
-  for (int64_t next = 4; next <= r; next += std::max<int64_t>(1, next / 16)) rung = next;
-  return rung;
-}
-
 namespace {
 
-void bound_room(DiskRoom& room) {
-  room.bounds.clear();
-  for (const Path64& path : room.region) {
-    Box b{path[0].x, path[0].y, path[0].x, path[0].y};
-    for (const Point64& p : path) {
-      b.x0 = std::min(b.x0, p.x);
-      b.y0 = std::min(b.y0, p.y);
-      b.x1 = std::max(b.x1, p.x);
-      b.y1 = std::max(b.y1, p.y);
-    }
-    room.bounds.push_back(b);
-  }
+constexpr int64_t kBlock = 8;  // nodes across a block of the grid
+constexpr float kFar = std::numeric_limits<float>::infinity();
+
+// Distance from p to the segment a-b.
+double segment_distance(double px, double py, const Point64& a, const Point64& b) {
+  const double ax = static_cast<double>(a.x), ay = static_cast<double>(a.y);
+  const double ex = static_cast<double>(b.x) - ax, ey = static_cast<double>(b.y) - ay;
+  const double qx = px - ax, qy = py - ay;
+  const double length = ex * ex + ey * ey;
+  const double t = length > 0 ? std::clamp((qx * ex + qy * ey) / length, 0.0, 1.0) : 0.0;
+  return std::hypot(qx - t * ex, qy - t * ey);
 }
 
 }  // namespace
 
-DiskRoom disk_room(const Paths64& placed, int64_t sheet_width, int64_t sheet_height, int64_t r) {
-  DiskRoom room;
-  room.radius = r;
-  const Paths64 sheet{{{0, 0}, {sheet_width, 0}, {sheet_width, sheet_height}, {0, sheet_height}}};
-  room.region = Difference(sheet, grown_union(placed, r, static_cast<double>(r) / 32));
-  bound_room(room);
-  return room;
+ClearanceGrid clearance_grid(int64_t sheet_width, int64_t sheet_height, int64_t step,
+                             int64_t reach) {
+  ClearanceGrid grid;
+  grid.step = std::max<int64_t>(1, step);
+  grid.reach = std::max<int64_t>(0, reach);
+  grid.columns = ceil_div(std::max<int64_t>(0, sheet_width), grid.step) + 1;
+  grid.rows = ceil_div(std::max<int64_t>(0, sheet_height), grid.step) + 1;
+  grid.clearance.assign(static_cast<size_t>(grid.columns * grid.rows), kFar);
+  grid.block_columns = ceil_div(grid.columns, kBlock);
+  grid.block_most.assign(static_cast<size_t>(grid.block_columns * ceil_div(grid.rows, kBlock)), kFar);
+  return grid;
 }
 
-void take_room(DiskRoom& room, const Paths64& placed) {
-  room.region = Difference(room.region, grown_union(placed, room.radius, static_cast<double>(room.radius) / 32));
-  bound_room(room);
-}
-
-Paths64 translations_with_room(const std::vector<InnerDisk>& disks,
-                               const std::vector<const DiskRoom*>& rooms, int64_t dx, int64_t dy) {
-  Paths64 left{{{0, 0}, {dx, 0}, {dx, dy}, {0, dy}}};
-  Box reach{0, 0, dx, dy};
-  for (size_t k = 0; k < disks.size(); ++k) {
-    const Point64 c = disks[k].centre;
-    const DiskRoom& room = *rooms[k];
-    // Only the paths that reach the translations still left matter there
-    // (a hole lies within its outer path's bounds, so it comes along).
-    Paths64 near;
-    for (size_t j = 0; j < room.region.size(); ++j) {
-      const Box& b = room.bounds[j];
-      if (b.x1 >= reach.x0 + c.x && b.x0 <= reach.x1 + c.x && b.y1 >= reach.y0 + c.y &&
-          b.y0 <= reach.y1 + c.y)
-        near.push_back(room.region[j]);
-    }
-    if (near.empty()) return {};
-    left = Intersection(left, translate_paths(near, -c.x, -c.y));
-    if (left.empty()) return {};
-    reach = {left[0][0].x, left[0][0].y, left[0][0].x, left[0][0].y};
-    for (const Path64& path : left)
-      for (const Point64& p : path) {
-        reach.x0 = std::min(reach.x0, p.x);
-        reach.y0 = std::min(reach.y0, p.y);
-        reach.x1 = std::max(reach.x1, p.x);
-        reach.y1 = std::max(reach.y1, p.y);
-      }
+void add_outline(ClearanceGrid& grid, const Path64& outline) {
+  const size_t n = outline.size();
+  if (n == 0) return;
+  int64_t x0 = outline[0].x, y0 = outline[0].y, x1 = outline[0].x, y1 = outline[0].y;
+  for (const Point64& p : outline) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
   }
-  return left;
+  const int64_t g = grid.step;
+  const int64_t i0 = std::max<int64_t>(0, floor_div(x0 - grid.reach, g));
+  const int64_t i1 = std::min(grid.columns - 1, ceil_div(x1 + grid.reach, g));
+  const int64_t j0 = std::max<int64_t>(0, floor_div(y0 - grid.reach, g));
+  const int64_t j1 = std::min(grid.rows - 1, ceil_div(y1 + grid.reach, g));
+  if (i0 > i1 || j0 > j1) return;
+  // The window's values with a border of two nodes, which the sweeps
+  // read but never lower.
+  const int64_t w = i1 - i0 + 5, h = j1 - j0 + 5;
+  std::vector<float> local(static_cast<size_t>(w * h), kFar);
+  const auto at = [&](int64_t i, int64_t j) -> float& {
+    return local[static_cast<size_t>((j - j0 + 2) * w + (i - i0 + 2))];
+  };
+  // The nodes the outline winds around (non-zero) are taken: distance 0.
+  std::vector<std::pair<double, int>> crossings;
+  for (int64_t j = std::max(j0, ceil_div(y0, g)); j <= std::min(j1, floor_div(y1, g)); ++j) {
+    const int64_t y = j * g;
+    crossings.clear();
+    for (size_t k = 0; k < n; ++k) {
+      const Point64& a = outline[k];
+      const Point64& b = outline[(k + 1) % n];
+      if ((a.y <= y) == (b.y <= y)) continue;
+      const double t = static_cast<double>(y - a.y) / static_cast<double>(b.y - a.y);
+      crossings.push_back({static_cast<double>(a.x) + t * static_cast<double>(b.x - a.x), b.y > a.y ? 1 : -1});
+    }
+    std::sort(crossings.begin(), crossings.end());
+    int winding = 0;
+    for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+      winding += crossings[k].second;
+      if (winding == 0) continue;
+      const auto from = static_cast<int64_t>(std::ceil(crossings[k].first / static_cast<double>(g)));
+      const auto to = static_cast<int64_t>(std::floor(crossings[k + 1].first / static_cast<double>(g)));
+      for (int64_t i = std::max(i0, from); i <= std::min(i1, to); ++i) at(i, j) = 0;
+    }
+  }
+  // The nodes around each edge get their distance to it, every step along.
+  for (size_t k = 0; k < n; ++k) {
+    const Point64& a = outline[k];
+    const Point64& b = outline[(k + 1) % n];
+    const double length = std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
+    const auto samples = static_cast<int64_t>(std::ceil(length / static_cast<double>(g)));
+    for (int64_t s = 0; s <= samples; ++s) {
+      const double f = samples > 0 ? static_cast<double>(s) / static_cast<double>(samples) : 0.0;
+      const double px = static_cast<double>(a.x) + f * static_cast<double>(b.x - a.x);
+      const double py = static_cast<double>(a.y) + f * static_cast<double>(b.y - a.y);
+      const auto fi = static_cast<int64_t>(std::floor(px / static_cast<double>(g)));
+      const auto fj = static_cast<int64_t>(std::floor(py / static_cast<double>(g)));
+      for (int64_t i = fi; i <= fi + 1; ++i)
+        for (int64_t j = fj; j <= fj + 1; ++j) {
+          if (i < i0 || i > i1 || j < j0 || j > j1) continue;
+          const double d = segment_distance(static_cast<double>(i * g), static_cast<double>(j * g), a, b);
+          float& v = at(i, j);
+          v = std::min(v, static_cast<float>(d));
+        }
+    }
+  }
+  // From there along paths of the grid (steps to the eight neighbours), in
+  // two sweeps: each value is the length of a path to a point of the
+  // outline, never below the distance. The steps are rounded up to stay at
+  // least their length.
+  const float s1 = std::nextafter(static_cast<float>(g), kFar);
+  const float s2 = std::nextafter(static_cast<float>(static_cast<double>(g) * std::sqrt(2.0)), kFar);
+  // Each row takes the rows before it (in the sweep's direction) first,
+  // node by node, then its own neighbour along the row, in order.
+  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(w);
+  struct Move {
+    std::ptrdiff_t offset;
+    float length;
+  };
+  const Move moves[] = {{-row - 1, s2}, {-row, s1}, {-row + 1, s2}};
+  const auto count = static_cast<std::ptrdiff_t>(i1 - i0 + 1);
+  for (int64_t j = j0; j <= j1; ++j) {
+    float* const v = &at(i0, j);
+    for (const Move& m : moves)
+      for (std::ptrdiff_t i = 0; i < count; ++i) v[i] = std::min(v[i], v[i + m.offset] + m.length);
+    for (std::ptrdiff_t i = 1; i < count; ++i) v[i] = std::min(v[i], v[i - 1] + s1);
+  }
+  for (int64_t j = j1; j >= j0; --j) {
+    float* const v = &at(i0, j);
+    for (const Move& m : moves)
+      for (std::ptrdiff_t i = 0; i < count; ++i) v[i] = std::min(v[i], v[i - m.offset] + m.length);
+    for (std::ptrdiff_t i = count - 2; i >= 0; --i) v[i] = std::min(v[i], v[i + 1] + s1);
+  }
+  for (int64_t j = j0; j <= j1; ++j)
+    for (int64_t i = i0; i <= i1; ++i) {
+      float& v = grid.clearance[static_cast<size_t>(j * grid.columns + i)];
+      v = std::min(v, at(i, j));
+    }
+  for (int64_t bj = j0 / kBlock; bj <= j1 / kBlock; ++bj)
+    for (int64_t bi = i0 / kBlock; bi <= i1 / kBlock; ++bi) {
+      float most = 0;
+      for (int64_t j = bj * kBlock; j < std::min(grid.rows, (bj + 1) * kBlock); ++j)
+        for (int64_t i = bi * kBlock; i < std::min(grid.columns, (bi + 1) * kBlock); ++i)
+          most = std::max(most, grid.clearance[static_cast<size_t>(j * grid.columns + i)]);
+      grid.block_most[static_cast<size_t>(bj * grid.block_columns + bi)] = most;
+    }
+}
+
+std::vector<Box> translations_with_clearance(const ClearanceGrid& grid,
+                                             const std::vector<InnerDisk>& disks, int64_t dx,
+                                             int64_t dy) {
+  const std::vector<Box> anywhere{{0, 0, dx, dy}};
+  if (disks.empty() || dx <= 0 || dy <= 0) return anywhere;
+  const int64_t g = grid.step;
+  const double gd = static_cast<double>(g);
+  // The node nearest to a point lies within g / sqrt 2 of it, and the node
+  // nearest to a point within g / 2 of another within g * sqrt 2.
+  const auto threshold = [&](size_t k) {
+    return static_cast<double>(disks[k].radius - kDiskSlack) - 2 - (k == 0 ? gd / std::sqrt(2.0) : gd * std::sqrt(2.0));
+  };
+  const double first = threshold(0);
+  if (first <= 0) return anywhere;
+  const Point64 c0 = disks[0].centre;
+  struct Other {
+    int64_t ox, oy;  // from the first disk's centre
+    float least;
+  };
+  std::vector<Other> others;
+  for (size_t k = 1; k < disks.size(); ++k)
+    if (threshold(k) > 0)
+      others.push_back({disks[k].centre.x - c0.x, disks[k].centre.y - c0.y, static_cast<float>(threshold(k))});
+  const auto first_least = static_cast<float>(first);
+  const auto value = [&](int64_t i, int64_t j) {
+    return grid.clearance[static_cast<size_t>(j * grid.columns + i)];
+  };
+  // The first disk's centre lies within the translations moved by it, and
+  // near a node of enough clearance.
+  const int64_t ia = std::max<int64_t>(0, ceil_div(c0.x - g, g));
+  const int64_t ib = std::min(grid.columns - 1, floor_div(c0.x + dx + g, g));
+  const int64_t ja = std::max<int64_t>(0, ceil_div(c0.y - g, g));
+  const int64_t jb = std::min(grid.rows - 1, floor_div(c0.y + dy + g, g));
+  const int64_t half = g / 2 + 2;
+  std::vector<Box> out;
+  std::vector<int64_t> open_blocks;
+  for (int64_t bj = ja / kBlock; bj <= jb / kBlock; ++bj) {
+    open_blocks.clear();
+    for (int64_t bi = ia / kBlock; bi <= ib / kBlock; ++bi)
+      if (grid.block_most[static_cast<size_t>(bj * grid.block_columns + bi)] >= first_least)
+        open_blocks.push_back(bi);
+    if (open_blocks.empty()) continue;
+    for (int64_t j = std::max(ja, bj * kBlock); j <= std::min(jb, bj * kBlock + kBlock - 1); ++j) {
+      const int64_t ty = j * g - c0.y;
+      const int64_t y0 = std::max<int64_t>(0, ty - half), y1 = std::min(dy, ty + half);
+      if (y0 > y1) continue;
+      bool run = false;
+      int64_t last_i = -2;
+      for (const int64_t bi : open_blocks)
+        for (int64_t i = std::max(ia, bi * kBlock); i <= std::min(ib, bi * kBlock + kBlock - 1); ++i) {
+          if (value(i, j) < first_least) continue;
+          const int64_t tx = i * g - c0.x;
+          bool clear = true;
+          for (const Other& o : others) {
+            const int64_t ni = std::clamp<int64_t>(floor_div(tx + c0.x + o.ox + g / 2, g), 0, grid.columns - 1);
+            const int64_t nj = std::clamp<int64_t>(floor_div(ty + c0.y + o.oy + g / 2, g), 0, grid.rows - 1);
+            if (value(ni, nj) < o.least) {
+              clear = false;
+              break;
+            }
+          }
+          if (!clear) continue;
+          const int64_t x0 = std::max<int64_t>(0, tx - half), x1 = std::min(dx, tx + half);
+          if (x0 > x1) continue;
+          if (run && last_i == i - 1) {
+            out.back().x1 = x1;
+          } else {
+            out.push_back({x0, y0, x1, y1});
+            run = true;
+          }
+          last_i = i;
+        }
+    }
+  }
+  // Boxes of no width (a translation on the rectangle's border) keep one
+  // unit, inwards.
+  for (Box& b : out) {
+    if (b.x0 == b.x1) b.x0 == 0 ? ++b.x1 : --b.x0;
+    if (b.y0 == b.y1) b.y0 == 0 ? ++b.y1 : --b.y0;
+  }
+  return out;
 }
 
 }  // namespace mt

@@ -63,8 +63,8 @@ void append_overlap_boxes(std::vector<Box>& out, const std::vector<Box>& fixed, 
 // The same proof by disks, for parts whose inner boxes cover them poorly
 // (sloped outlines): a disk inside the part can only lie where the placed
 // outlines leave room for it, so the part's translations are confined to
-// where each of its disks finds room. Rooms are worked out once per radius
-// for a sheet that no longer changes, and serve every part tried there.
+// where each of its disks finds room. The clearances of a sheet that no
+// longer changes much are worked out once and serve every part tried there.
 
 // A disk wholly inside an outline: centre and radius.
 struct InnerDisk {
@@ -78,36 +78,40 @@ struct InnerDisk {
 // fits.
 std::vector<InnerDisk> inner_disks(const Path64& outline, size_t keep);
 
-// The radius at most r that rooms are worked out for (so that parts of
-// nearly the same disks share them), 0 when r is too small to be useful.
-int64_t room_radius(int64_t r);
-
-// Where the centre of a disk of one radius may lie on a sheet: the sheet's
-// rectangle minus the placed outlines grown by the radius.
-struct DiskRoom {
-  int64_t radius = 0;
-  Paths64 region;
-  std::vector<Box> bounds;  // of each path of region (closed)
-  size_t placed = 0;        // how many placements of the sheet it has taken
+// An upper bound on the distance from each node of a square grid over a
+// sheet to the placed outlines (0 inside one of them): a disk whose centre
+// lies near a node of small clearance surely overlaps a placed part. One
+// grid serves disks of every radius; placing a part lowers it only within
+// `reach` of the part's outline, the largest clearance a disk asks for.
+struct ClearanceGrid {
+  int64_t step = 1;                // between nodes, in both directions
+  int64_t reach = 0;               // clearances beyond it are not worked out
+  int64_t columns = 0, rows = 0;   // node (i, j) lies at (i * step, j * step)
+  std::vector<float> clearance;    // row by row; at least the true distance
+  std::vector<float> block_most;   // the largest clearance of each block of nodes
+  int64_t block_columns = 0;
+  size_t placed = 0;               // how many placements of the sheet it has taken
 };
 
-// The room of a disk of radius r (a room_radius value) on a sheet of the
-// given size among the placed outlines (already at their positions).
-DiskRoom disk_room(const Paths64& placed, int64_t sheet_width, int64_t sheet_height, int64_t r);
+// A grid over the sheet (0, 0)-(width, height) with nothing placed.
+ClearanceGrid clearance_grid(int64_t sheet_width, int64_t sheet_height, int64_t step,
+                             int64_t reach);
 
-// The room left once more outlines (at their positions) are placed.
-void take_room(DiskRoom& room, const Paths64& placed);
+// Lowers the clearances for one more outline (at its position): simple or
+// not, the region it winds around counts as taken.
+void add_outline(ClearanceGrid& grid, const Path64& outline);
 
-// A region of translations of a part, within the closed rectangle
-// (0, 0)-(dx, dy) (dx, dy > 0), that holds every translation at which the
+// Closed boxes of translations of a part, within the closed rectangle
+// (0, 0)-(dx, dy) (dx, dy > 0), that hold every translation at which the
 // part overlaps no placed outline more than two units deep: those where each
-// disk (rooms[k] being the room of a radius at least kDiskSlack below
-// disks[k].radius) finds room. Empty when there is none.
-Paths64 translations_with_room(const std::vector<InnerDisk>& disks,
-                               const std::vector<const DiskRoom*>& rooms, int64_t dx, int64_t dy);
+// disk finds clearance of its radius less kDiskSlack. None when there is
+// no such translation.
+std::vector<Box> translations_with_clearance(const ClearanceGrid& grid,
+                                             const std::vector<InnerDisk>& disks, int64_t dx,
+                                             int64_t dy);
 
-// How far below a disk's radius its room is taken: two units for positions
-// that deep in an overlap, and the rest for the rounding of the rooms.
+// How far below a disk's radius its clearance is taken: two units for
+// positions that deep in an overlap, and the rest for rounding.
 inline constexpr int64_t kDiskSlack = 5;
 
 }  // namespace mt

@@ -3,12 +3,14 @@
 #include "nest/packing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <unordered_map>
 
 #include "nest/exact_fit.h"
 #include "nest/full_sheet.h"
 #include "nest/nfp.h"
+#include "nest/nfp_cache.h"
 #include "nest/placement_check.h"
 #include "nest/shelf_packing.h"
 
@@ -109,14 +111,19 @@ struct PlaceSetting {
   Paths64 obstacles;
   std::vector<size_t> first_path;  // of each placement's NFP in obstacles, and the end
   Paths64 free;
-  Paths64 anywhere;
-  IndexedPaths blocked, region, allowed;
+  IndexedPaths blocked, region;
+  int64_t tallest = 0;  // of the boxes a search is kept within
 };
 
 void prepare_setting(NestContext& context, const std::vector<Placement>& placements, int32_t p,
-                     const Paths64* within, PlaceSetting& s) {
+                     PlaceSetting& s) {
   s.rect = placement_rect(context, p);
-  if (s.rect.empty() || placements.empty()) return;
+  if (s.rect.empty()) return;
+  if (placements.empty()) {
+    s.free = s.rect;
+    s.region = index_paths(s.free);
+    return;
+  }
   for (const Placement& q : placements) {
     s.first_path.push_back(s.obstacles.size());
     append_translated(s.obstacles, get_nfp(context, q.part, p), q.x, q.y);
@@ -124,21 +131,22 @@ void prepare_setting(NestContext& context, const std::vector<Placement>& placeme
   s.first_path.push_back(s.obstacles.size());
   // The difference keeps the free region's area; where it has none (a
   // zero-width rectangle, a slot exactly the part's size) it drops it.
-  s.free = within != nullptr ? Difference(Intersection(s.rect, *within), s.obstacles)
-                             : Difference(s.rect, s.obstacles);
-  s.allowed = index_paths(within != nullptr ? *within : s.anywhere);
+  s.free = Difference(s.rect, s.obstacles);
   s.blocked = index_paths(s.obstacles);
   s.region = index_paths(s.free);
 }
 
 // The best position among the given placements, before the exact test of
-// the outlines, passing over the excluded ones; with `within`, only
-// translations in that closed region are considered (the free region is
-// cut to it, and so are the points of its zero-width parts and of snug
-// corners).
+// the outlines, passing over the excluded ones; with `within` (closed
+// boxes sorted by their lower edge), only translations in them are
+// considered (vertices of the free region, points of its zero-width parts
+// and of snug corners alike). The
+// scores count the layout of all placements of the sheet.
 PlaceResult best_position(NestContext& context, const std::vector<Placement>& placements,
-                          int32_t p, int32_t mode, const Paths64* within, const PlaceSetting& s,
-                          const Excluded& excluded) {
+                          const std::vector<Placement>& all, int32_t p, int32_t mode,
+                          const std::vector<Box>* within, const PlaceSetting& s, const Excluded& excluded,
+                          bool& tied) {
+  tied = false;
   const Paths64& rect = s.rect;
   const Paths64& obstacles = s.obstacles;
   const std::vector<size_t>& first_path = s.first_path;
@@ -146,18 +154,31 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
   const IndexedPaths& blocked = s.blocked;
   const IndexedPaths& region = s.region;
   const Point64 corner = rect[0][2];  // (sheet width - w, sheet height - h)
-  const LayoutBounds bounds = layout_bounds(context, placements);
+  const LayoutBounds bounds = layout_bounds(context, all);
   PlaceResult best;
   const auto consider = [&](const Point64& v) {
     const double score = placement_score(context, bounds, p, v.x, v.y, mode);
-    if ((!best.found || score < best.score) && !excluded.holds(v)) best = {true, v.x, v.y, score};
+    if (excluded.holds(v)) return;
+    if (!best.found || score < best.score) {
+      best = {true, v.x, v.y, score};
+      tied = false;
+    } else if (score == best.score && (v.x != best.x || v.y != best.y)) {
+      tied = true;
+    }
   };
-  if (placements.empty()) {
+  if (all.empty()) {
     for (const Point64& v : rect[0]) consider(v);
     return best;
   }
   const auto outside = [&](const Point64& v) {
-    return within != nullptr && !in_closed_region(s.allowed, v);
+    if (within == nullptr) return false;
+    // The boxes are sorted by their lower edge: only those starting at most
+    // the tallest one's height below v can hold it.
+    auto it = std::lower_bound(within->begin(), within->end(), v.y - s.tallest,
+                               [](const Box& box, int64_t y) { return box.y0 < y; });
+    for (; it != within->end() && it->y0 <= v.y; ++it)
+      if (it->x0 <= v.x && v.x <= it->x1 && v.y <= it->y1) return false;
+    return true;
   };
   for (const Path64& path : free) {
     for (const Point64& v : path) {
@@ -165,7 +186,7 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
       // obstacle edges cross near the rectangle's border, a vertex of the
       // difference can come out one unit beyond it. Such a position puts
       // the part's box over the sheet's edge and is never taken.
-      if (v.x < 0 || v.y < 0 || v.x > corner.x || v.y > corner.y) continue;
+      if (v.x < 0 || v.y < 0 || v.x > corner.x || v.y > corner.y || outside(v)) continue;
       consider(v);
     }
   }
@@ -201,6 +222,12 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
     Point64 v;
   };
   std::vector<Scored> scored;
+  // Whether another position of the list scores the same as its k-th.
+  const auto ties_after = [](const std::vector<Scored>& list, size_t k) {
+    for (size_t j = k + 1; j < list.size() && list[j].score == list[k].score; ++j)
+      if (list[j].v != list[k].v) return true;
+    return false;
+  };
   for (const Point64& v : exact_fit_candidates(corner.x, corner.y, max_x, max_y, obstacles)) {
     const double score = placement_score(context, bounds, p, v.x, v.y, mode);
     if (best.found && score >= best.score) continue;
@@ -217,6 +244,7 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
         in_closed_region(region, v) || outside(v))
       continue;
     best = {true, v.x, v.y, scored[k].score};
+    tied = ties_after(scored, k);
     break;
   }
 
@@ -253,28 +281,37 @@ PlaceResult best_position(NestContext& context, const std::vector<Placement>& pl
     }
     if (covered && !clash) {
       best = {true, v.x, v.y, scored[k].score};
+      tied = ties_after(scored, k);
       break;
     }
   }
   return best;
 }
 
-// try_place among the given placements, within a region when given. Only
-// the whole sheet's answer is tested against the placed outlines: with a
-// region the call only proves that no position is left.
+// try_place among the given placements, within a region when given (and
+// whether the position taken scores the same as another one): where
+// `all` holds the sheet's placements and none of the others' no-fit
+// polygons reaches the region, the answer is that of try_place on the
+// sheet, as long as every position free of the placed parts lies in the
+// region. The chosen position is tested against all placed outlines.
 PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& placements,
-                            int32_t p, int32_t mode, const Paths64* within) {
+                            const std::vector<Placement>& all, int32_t p, int32_t mode,
+                            const std::vector<Box>* within, bool* tied = nullptr) {
   PlaceSetting setting;
-  prepare_setting(context, placements, p, within, setting);
+  prepare_setting(context, placements, p, setting);
+  if (within != nullptr)
+    for (const Box& b : *within) setting.tallest = std::max(setting.tallest, b.y1 - b.y0);
   if (setting.rect.empty()) return {};
   Excluded excluded;
   for (;;) {
-    const PlaceResult best = best_position(context, placements, p, mode, within, setting, excluded);
+    bool ties = false;
+    const PlaceResult best =
+        best_position(context, placements, all, p, mode, within, setting, excluded, ties);
+    if (tied != nullptr) *tied = ties;
     // The chosen position is tested against the placed outlines
     // themselves; where a fault of the NFPs or of their rounding lets it
     // through, the next best one is chosen instead.
-    if (!best.found || within != nullptr || placement_clear(context, placements, p, best.x, best.y))
-      return best;
+    if (!best.found || placement_clear(context, all, p, best.x, best.y)) return best;
     excluded.add({best.x, best.y});
   }
 }
@@ -283,7 +320,7 @@ PlaceResult try_place_among(NestContext& context, const std::vector<Placement>& 
 
 PlaceResult try_place(NestContext& context, const std::vector<Placement>& placements, int32_t p,
                       int32_t mode) {
-  return try_place_among(context, placements, p, mode, nullptr);
+  return try_place_among(context, placements, placements, p, mode, nullptr);
 }
 
 namespace {
@@ -330,8 +367,9 @@ struct WorkSheet {
   // Every placement and its part's width and height lie within the polygon
   // operations' range, so that the proof's sums cannot overflow.
   bool in_range = true;
-  // The rooms of disks worked out for some of the placements.
-  std::vector<DiskRoom> rooms;
+  // The clearances left for disks, once the sheet has settled.
+  ClearanceGrid clearances;
+  bool has_clearances = false;
 };
 
 bool within_range(int64_t v) { return v >= -kPolygonCoordinateLimit && v <= kPolygonCoordinateLimit; }
@@ -372,6 +410,10 @@ struct FullSheetProof {
   int32_t rounded_tries = 0;
   int32_t rounded_found = 0;
   bool usable = false;  // the sheet is small enough for plain 64-bit sums
+  // The spacing of the sheets' clearance grids, and the largest radius of
+  // the disks found so far: a grid works out clearances that far.
+  int64_t grid_step = 1;
+  int64_t largest_disk = 0;
 };
 
 const InnerBoxes& boxes_of(const NestContext& context, FullSheetProof& proof, int32_t p) {
@@ -472,52 +514,87 @@ bool surely_full(const NestContext& context, FullSheetProof& proof, WorkSheet& s
 }
 
 // How many disks of a part confine its translations, and how many
-// placements a sheet holds before they pay for their rooms.
+// placements a sheet holds before they pay for its clearance grid.
 constexpr size_t kProofDisks = 8;
 constexpr size_t kLeastSettledPlacements = 24;
+// The clearance grid's step as a fraction of the smaller parts' shorter
+// sides.
+constexpr int64_t kGridStepsPerSide = 10;
 
 const std::vector<InnerDisk>& disks_of(const NestContext& context, FullSheetProof& proof, int32_t p) {
   const auto i = static_cast<size_t>(p);
   if (!proof.disks_known[i]) {
     proof.disks[i] = inner_disks(context.parts[i].outline, kProofDisks);
     proof.disks_known[i] = true;
+    for (const InnerDisk& d : proof.disks[i]) proof.largest_disk = std::max(proof.largest_disk, d.radius);
   }
   return proof.disks[i];
 }
 
-// The placements of the sheet from the k-th on, at their positions.
-Paths64 placed_from(const NestContext& context, const WorkSheet& sheet, size_t k) {
-  Paths64 placed;
-  for (; k < sheet.placements.size(); ++k) {
-    const Placement& q = sheet.placements[k];
-    append_translated(placed, {context.parts[static_cast<size_t>(q.part)].outline}, q.x, q.y);
+const ClearanceGrid& clearances_on(const NestContext& context, const FullSheetProof& proof,
+                                   WorkSheet& sheet) {
+  if (!sheet.has_clearances) {
+    sheet.clearances = clearance_grid(context.sheet_width, context.sheet_height, proof.grid_step,
+                                      proof.largest_disk);
+    sheet.has_clearances = true;
   }
-  return placed;
+  // Placements are only added: the clearances lose what the new ones take.
+  ClearanceGrid& grid = sheet.clearances;
+  for (; grid.placed < sheet.placements.size(); ++grid.placed) {
+    const Placement& q = sheet.placements[grid.placed];
+    add_outline(grid, translate_paths({context.parts[static_cast<size_t>(q.part)].outline}, q.x, q.y)[0]);
+  }
+  return grid;
 }
 
-const DiskRoom& room_on(const NestContext& context, WorkSheet& sheet, int64_t radius) {
-  for (DiskRoom& room : sheet.rooms) {
-    if (room.radius != radius) continue;
-    // Placements are only added: the room loses what the new ones take.
-    if (room.placed != sheet.placements.size()) {
-      take_room(room, placed_from(context, sheet, room.placed));
-      room.placed = sheet.placements.size();
+// The lowest score a position in one of the boxes of translations can get
+// (the scores grow with each coordinate, and the area of the layout's
+// bounds is least where the part's box reaches least beyond them).
+double least_score(const NestContext& context, const LayoutBounds& bounds, int32_t p,
+                   const std::vector<Box>& boxes, int32_t mode) {
+  const NestPart& part = context.parts[static_cast<size_t>(p)];
+  double least = std::numeric_limits<double>::max();
+  for (const Box& b : boxes) {
+    const double x0 = static_cast<double>(b.x0), y0 = static_cast<double>(b.y0);
+    double score = 0;
+    switch (mode) {
+      case pack_lowest:
+        score = y0 * 1e7 + x0;
+        break;
+      case pack_lowest_top:
+        score = y0 * 1e7 + static_cast<double>(std::max(bounds.max_y, b.y0 + part.height)) * 1e14 + x0;
+        break;
+      case pack_leftmost:
+        score = x0 * 1e7 + y0;
+        break;
+      default: {
+        const int64_t x = std::clamp(bounds.min_x, b.x0, b.x1);
+        const int64_t y = std::clamp(bounds.min_y, b.y0, b.y1);
+        const double span_x = static_cast<double>(std::max(bounds.max_x, x + part.width)) -
+                              static_cast<double>(std::min(bounds.min_x, x));
+        const double span_y = static_cast<double>(std::max(bounds.max_y, y + part.height)) -
+                              static_cast<double>(std::min(bounds.min_y, y));
+        score = span_x * span_y * 1000 + y0 * 0.001 + x0 * 1e-6;
+      }
     }
-    return room;
+    least = std::min(least, score);
   }
-  DiskRoom& room = sheet.rooms.emplace_back(
-      disk_room(placed_from(context, sheet, 0), context.sheet_width, context.sheet_height, radius));
-  room.placed = sheet.placements.size();
-  return room;
+  return least;
 }
 
-// try_place on a sheet that is done filling, by way of the disks: where no
-// disk finds room there is no place at all, and where only a few spots are
-// left, the placements near them decide whether the part fits there, without
-// the no-fit polygons of all the others. Gives the same answer as try_place
-// whenever it finds nothing; otherwise try_place decides.
+// How many boxes of translations left by the disks are searched first.
+constexpr size_t kFirstSpots = 16;
+
+// try_place on a sheet of many placements, by way of the disks: where no
+// disk finds room there is no place at all, where the positions left cannot
+// score below `to_beat` the part is passed over (`beaten`, and the result
+// says nothing of the sheet), and where only a few spots are left, the
+// placements near them decide where the part goes, without the no-fit
+// polygons of all the others. Every position free of the placed parts lies
+// in the spots, and the others' no-fit polygons miss them: the free region
+// there, and so the answer, is that of try_place.
 PlaceResult try_place_settled(NestContext& context, FullSheetProof& proof, WorkSheet& sheet,
-                              int32_t p, int32_t mode) {
+                              int32_t p, int32_t mode, double to_beat, bool& beaten) {
   const std::vector<Placement>& placements = sheet.placements;
   const NestPart& part = context.parts[static_cast<size_t>(p)];
   const int64_t dx = context.sheet_width - part.width;
@@ -525,46 +602,80 @@ PlaceResult try_place_settled(NestContext& context, FullSheetProof& proof, WorkS
   if (!proof.usable || !sheet.in_range || placements.size() < kLeastSettledPlacements || dx <= 0 ||
       dy <= 0)
     return try_place(context, placements, p, mode);
+  // Where every no-fit polygon is known already, try_place costs one
+  // difference, about what the disks would cost to save part of it.
+  if (std::all_of(placements.begin(), placements.end(), [&](const Placement& q) {
+        return find_nfp(context.nfp_cache, nfp_key(q.part, p)) != nullptr;
+      }))
+    return try_place(context, placements, p, mode);
   const std::vector<InnerDisk>& disks = disks_of(context, proof, p);
   if (disks.empty()) return try_place(context, placements, p, mode);
-  // The rooms hold references into sheet.rooms: all of them are made first.
-  std::vector<int64_t> radii;
-  for (const InnerDisk& d : disks) radii.push_back(room_radius(d.radius - kDiskSlack));
-  for (const int64_t r : radii) room_on(context, sheet, r);
-  std::vector<const DiskRoom*> rooms;
-  for (const int64_t r : radii) rooms.push_back(&room_on(context, sheet, r));
-  const Paths64 left = translations_with_room(disks, rooms, dx, dy);
-  if (left.empty()) return {};
-  // The placements whose no-fit polygons can reach the translations left:
-  // each lies within the box of the two parts' extents.
-  std::vector<Box> spots;
-  for (const Path64& path : left) {
-    Box b{path[0].x, path[0].y, path[0].x, path[0].y};
-    for (const Point64& v : path) {
-      b.x0 = std::min(b.x0, v.x);
-      b.y0 = std::min(b.y0, v.y);
-      b.x1 = std::max(b.x1, v.x);
-      b.y1 = std::max(b.y1, v.y);
-    }
-    spots.push_back(b);
+  const std::vector<Box> spots = translations_with_clearance(clearances_on(context, proof, sheet), disks, dx, dy);
+  if (spots.empty()) return {};
+  // The spots that can hold a position scoring below to_beat, the most
+  // promising first.
+  const LayoutBounds bounds = layout_bounds(context, placements);
+  struct Spot {
+    double least;
+    Box box;
+  };
+  std::vector<Spot> open;
+  for (const Box& b : spots) {
+    const double least = least_score(context, bounds, p, {b}, mode);
+    if (least < to_beat) open.push_back({least, b});
   }
-  std::vector<Placement> near;
-  for (const Placement& q : placements) {
-    const PartExtent& e = context.parts[static_cast<size_t>(q.part)].extent;
-    const Box reach{q.x + e.left - part.extent.right, q.y + e.bottom - part.extent.top,
-                    q.x + e.right - part.extent.left, q.y + e.top - part.extent.bottom};
-    if (std::any_of(spots.begin(), spots.end(), [&](const Box& b) {
-          return b.x0 <= reach.x1 && reach.x0 <= b.x1 && b.y0 <= reach.y1 && reach.y0 <= b.y1;
-        }))
-      near.push_back(q);
-  }
-  if (near.size() < placements.size() && !try_place_among(context, near, p, mode, &left).found)
+  if (open.empty()) {
+    beaten = true;
     return {};
-  return try_place(context, placements, p, mode);
+  }
+  std::stable_sort(open.begin(), open.end(), [](const Spot& u, const Spot& v) { return u.least < v.least; });
+  // The first few spots are searched among the placements near them; a
+  // position found there that scores below every spot left out is the
+  // answer. Otherwise more spots are taken.
+  std::vector<Box> chosen;
+  std::vector<Placement> near;
+  for (size_t k = std::min(open.size(), kFirstSpots);; k = std::min(open.size(), k * 4)) {
+    const double rest = k < open.size() ? open[k].least : to_beat;
+    chosen.clear();
+    for (size_t j = 0; j < k; ++j) chosen.push_back(open[j].box);
+    std::sort(chosen.begin(), chosen.end(), [](const Box& u, const Box& v) { return u.y0 < v.y0; });
+    // The placements whose no-fit polygons can reach the chosen spots:
+    // each lies within the box of the two parts' extents.
+    near.clear();
+    for (const Placement& q : placements) {
+      const PartExtent& e = context.parts[static_cast<size_t>(q.part)].extent;
+      const Box reach{q.x + e.left - part.extent.right, q.y + e.bottom - part.extent.top,
+                      q.x + e.right - part.extent.left, q.y + e.top - part.extent.bottom};
+      if (std::any_of(chosen.begin(), chosen.end(), [&](const Box& b) {
+            return b.x0 <= reach.x1 && reach.x0 <= b.x1 && b.y0 <= reach.y1 && reach.y0 <= b.y1;
+          }))
+        near.push_back(q);
+    }
+    PlaceResult result;
+    if (near.size() == placements.size() && k == open.size() && open.size() == spots.size()) {
+      result = try_place(context, placements, p, mode);
+    } else {
+      bool tied = false;
+      result = try_place_among(context, near, placements, p, mode, &chosen, &tied);
+      // Of positions scoring the same, try_place takes the first in the
+      // order of the whole sheet's free region, which only it knows.
+      if (result.found && tied) return try_place(context, placements, p, mode);
+    }
+    if (result.found && result.score < rest) return result;
+    if (k == open.size()) {
+      // Every spot that could beat to_beat was searched.
+      if (!result.found && open.size() == spots.size() && to_beat == std::numeric_limits<double>::max())
+        return {};
+      beaten = true;
+      return {};
+    }
+  }
 }
 
+// try_place on a working sheet, or nothing when the part surely cannot
+// score below `to_beat` there.
 PlaceResult try_place_on(NestContext& context, FullSheetProof& proof, WorkSheet& sheet, int32_t p,
-                         int32_t mode, bool settled) {
+                         int32_t mode, double to_beat) {
   const auto it = sheet.tried.find(p);
   // A part that found no place on the sheet finds none later either:
   // placements only add obstacles, and the free set only shrinks.
@@ -572,9 +683,10 @@ PlaceResult try_place_on(NestContext& context, FullSheetProof& proof, WorkSheet&
       (it->second.placement_count == sheet.placements.size() || !it->second.result.found))
     return it->second.result;
   PlaceResult result;
+  bool beaten = false;
   if (!surely_full(context, proof, sheet, p))
-    result = settled ? try_place_settled(context, proof, sheet, p, mode)
-                     : try_place(context, sheet.placements, p, mode);
+    result = try_place_settled(context, proof, sheet, p, mode, to_beat, beaten);
+  if (beaten) return {};
   const WorkSheet::Tried now{sheet.placements.size(), result};
   const auto [entry, added] = sheet.tried.emplace(p, now);
   if (!added) entry->second = now;
@@ -584,6 +696,25 @@ PlaceResult try_place_on(NestContext& context, FullSheetProof& proof, WorkSheet&
 bool fits_sheet(const NestContext& context, int32_t p) {
   const NestPart& part = context.parts[static_cast<size_t>(p)];
   return part.width <= context.sheet_width && part.height <= context.sheet_height;
+}
+
+}  // namespace
+
+namespace {
+
+// The clearance grids' spacing: a fraction of the smaller parts' sides
+// (a disk's proof loses about two steps of its radius), but no finer than a
+// grid of about a million nodes over the sheet.
+void grid_spacing(const NestContext& context, FullSheetProof& proof) {
+  std::vector<int64_t> sides;
+  for (const NestPart& part : context.parts)
+    if (part.width > 0 && part.height > 0) sides.push_back(std::min(part.width, part.height));
+  if (sides.empty()) return;
+  std::sort(sides.begin(), sides.end());
+  const int64_t small = sides[sides.size() / 10];
+  const double sheet = static_cast<double>(context.sheet_width) * static_cast<double>(context.sheet_height);
+  const auto coarsest = static_cast<int64_t>(std::ceil(std::sqrt(std::max(0.0, sheet) / 1e6)));
+  proof.grid_step = std::max<int64_t>({1, small / kGridStepsPerSide, coarsest});
 }
 
 }  // namespace
@@ -602,6 +733,7 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode,
   // overflow while the sheet is within the polygon operations' range.
   proof.usable = context.sheet_width <= kPolygonCoordinateLimit &&
                  context.sheet_height <= kPolygonCoordinateLimit;
+  grid_spacing(context, proof);
 
   for (int32_t i = 0; i < pieces.n; ++i) {
     if (stop && stop()) break;
@@ -615,10 +747,7 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode,
     for (size_t s = 0; s < sheets.size() && !found; ++s) {
       for (const int32_t p : alternatives) {
         if (!fits_sheet(context, p)) continue;
-        // Sheets before the last are seldom added to: the rooms of disks
-        // found there serve many parts.
-        const bool settled = s + 1 < sheets.size();
-        const PlaceResult r = try_place_on(context, proof, sheets[s], p, mode, settled);
+        const PlaceResult r = try_place_on(context, proof, sheets[s], p, mode, best.score);
         if (r.found && r.score < best.score) {
           best = r;
           best_part = p;
@@ -642,7 +771,8 @@ PackResult nfp_pack(NestContext& context, const PieceList& pieces, int32_t mode,
       if (best_part < 0) continue;
       sheets.emplace_back();
       best_sheet = sheets.size() - 1;
-      best = try_place_on(context, proof, sheets.back(), best_part, mode, false);
+      best = try_place_on(context, proof, sheets.back(), best_part, mode,
+                          std::numeric_limits<double>::max());
       if (!best.found) continue;  // cannot happen: the part fits the empty sheet
     }
 

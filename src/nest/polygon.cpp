@@ -274,28 +274,4 @@ Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance) 
   return from_clipper(solution);
 }
 
-Paths64 grown_union(const Paths64& outlines, int64_t delta, double arc_tolerance) {
-  if (delta < 0 || delta > kPolygonCoordinateLimit) out_of_range();
-  ClipperLib::Paths paths;
-  paths.reserve(outlines.size());
-  for (const Path64& outline : outlines) {
-    if (outline.size() < 3) continue;
-    for (const Point64& p : outline)
-      if (p.x < -kPolygonCoordinateLimit + delta || p.x > kPolygonCoordinateLimit - delta ||
-          p.y < -kPolygonCoordinateLimit + delta || p.y > kPolygonCoordinateLimit - delta)
-        out_of_range();
-    ClipperLib::Path& path = paths.emplace_back(to_clipper(outline));
-    if (area_sign(outline) < 0) std::reverse(path.begin(), path.end());
-  }
-  if (paths.empty()) return {};
-  // The offset puts the vertices of its round joins on the arcs, so every
-  // chord lies inside the true grown region. Its result is the positive
-  // fill of the grown paths, which lies inside their non-zero fill.
-  ClipperLib::ClipperOffset offset(2.0, std::max(arc_tolerance, 0.25));
-  offset.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-  ClipperLib::Paths solution;
-  offset.Execute(solution, static_cast<double>(delta));
-  return from_clipper(solution);
-}
-
 }  // namespace mt

@@ -81,14 +81,4 @@ Paths64 MinkowskiDiff(const Path64& pattern, const Path64& path);
 // coordinate plus |delta| leaves kPolygonCoordinateLimit.
 Paths64 offset_outline(const Path64& path, int64_t delta, double arc_tolerance);
 
-// The union of the regions of closed outlines, each grown by delta >= 0 with
-// round joins whose chords lie inside the true arcs (within arc_tolerance
-// of them, at least 0.25): never more than the true grown union, give or
-// take the rounding of vertices to the grid. Each outline counts with the
-// region it winds around counter-clockwise (a clockwise one is reversed
-// first; the clockwise lobes of a self-crossing one count as nothing).
-// Throws std::range_error when a coordinate plus delta leaves
-// kPolygonCoordinateLimit.
-Paths64 grown_union(const Paths64& outlines, int64_t delta, double arc_tolerance);
-
 }  // namespace mt

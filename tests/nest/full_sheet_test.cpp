@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -263,54 +264,99 @@ TEST(InnerDisks, NoneForOutlinesWithoutASimpleRegion) {
   EXPECT_TRUE(mt::inner_disks(path_of({0, 0, 8, 0, 8, 8, 0, 8}), 5).empty());  // too small
 }
 
-// The region that the disks' rooms leave must hold every translation at
+// The boxes that the disks' clearances leave must hold every translation at
 // which the moving part overlaps no placed part: the packing takes it as
-// proof that there is no place elsewhere.
-TEST(DiskRooms, HoldEveryTranslationThatOverlapsNoPlacedPart) {
-  for (uint64_t seed = 1; seed <= 6; ++seed) {
-    Rng rng{seed};
-    constexpr int64_t sheet_w = 600, sheet_h = 400;
-    std::vector<TestPart> placed_parts;
-    std::vector<mt::Point64> at;
-    for (int k = 0; k < 14; ++k) {
-      placed_parts.push_back(random_polygon(rng, 160));
-      at.push_back({rng.range(0, sheet_w - placed_parts.back().width),
-                    rng.range(0, sheet_h - placed_parts.back().height)});
+// proof that there is no place elsewhere, and takes its answer from the
+// placements near them.
+TEST(ClearanceGrid, LeavesEveryTranslationThatOverlapsNoPlacedPart) {
+  struct Case {
+    int64_t step;
+    int64_t reach;
+  };
+  for (const Case c : {Case{1, 60}, Case{4, 60}, Case{7, 30}, Case{13, 100}})
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+      Rng rng{seed};
+      constexpr int64_t sheet_w = 600, sheet_h = 400;
+      std::vector<TestPart> placed_parts;
+      std::vector<mt::Point64> at;
+      for (int k = 0; k < 14; ++k) {
+        placed_parts.push_back(random_polygon(rng, 160));
+        at.push_back({rng.range(0, sheet_w - placed_parts.back().width),
+                      rng.range(0, sheet_h - placed_parts.back().height)});
+      }
+      mt::ClearanceGrid grid = mt::clearance_grid(sheet_w, sheet_h, c.step, c.reach);
+      std::vector<mt::Path64> outlines;
+      for (size_t k = 0; k < placed_parts.size(); ++k) {
+        outlines.push_back(path_of(placed_parts[k].xy));
+        mt::add_outline(grid, mt::translate_paths({outlines.back()}, at[k].x, at[k].y)[0]);
+      }
+      const TestPart moving_part = random_polygon(rng, 120);
+      const mt::Path64 moving = path_of(moving_part.xy);
+      const std::vector<mt::InnerDisk> disks = mt::inner_disks(moving, 8);
+      ASSERT_FALSE(disks.empty()) << "seed " << seed;
+      const int64_t dx = sheet_w - moving_part.width, dy = sheet_h - moving_part.height;
+      const std::vector<mt::Box> left = mt::translations_with_clearance(grid, disks, dx, dy);
+      const auto kept = [&](const mt::Point64& v) {
+        return std::any_of(left.begin(), left.end(), [&](const mt::Box& b) {
+          return b.x0 <= v.x && v.x <= b.x1 && b.y0 <= v.y && v.y <= b.y1;
+        });
+      };
+      int free = 0, ruled_out = 0;
+      for (int64_t x = 0; x <= dx; x += 3)
+        for (int64_t y = 0; y <= dy; y += 3) {
+          bool apart = true;
+          for (size_t k = 0; k < outlines.size() && apart; ++k)
+            apart = mt::outlines_apart(moving, {x, y}, outlines[k], at[k]);
+          if (apart) {
+            ++free;
+            EXPECT_TRUE(kept({x, y})) << "step " << c.step << " seed " << seed << " at " << x << ", " << y;
+          } else if (!kept({x, y})) {
+            ++ruled_out;
+          }
+        }
+      EXPECT_GT(free, 0) << "seed " << seed;
+      EXPECT_GT(ruled_out, 0) << "step " << c.step << " seed " << seed;
     }
-    mt::Paths64 placed;
-    std::vector<mt::Path64> outlines;
-    for (size_t k = 0; k < placed_parts.size(); ++k) {
-      outlines.push_back(path_of(placed_parts[k].xy));
-      mt::append_translated(placed, {outlines.back()}, at[k].x, at[k].y);
-    }
-    const TestPart moving_part = random_polygon(rng, 120);
-    const mt::Path64 moving = path_of(moving_part.xy);
-    const std::vector<mt::InnerDisk> disks = mt::inner_disks(moving, 8);
-    ASSERT_FALSE(disks.empty()) << "seed " << seed;
-    std::vector<mt::DiskRoom> rooms;
-    for (const mt::InnerDisk& d : disks)
-      rooms.push_back(mt::disk_room(placed, sheet_w, sheet_h, mt::room_radius(d.radius - mt::kDiskSlack)));
-    std::vector<const mt::DiskRoom*> room_of;
-    for (const mt::DiskRoom& room : rooms) room_of.push_back(&room);
-    const int64_t dx = sheet_w - moving_part.width, dy = sheet_h - moving_part.height;
-    const mt::Paths64 left = mt::translations_with_room(disks, room_of, dx, dy);
-    const mt::IndexedPaths region = mt::index_paths(left);
-    int free = 0, ruled_out = 0;
-    for (int64_t x = 0; x <= dx; x += 3)
-      for (int64_t y = 0; y <= dy; y += 3) {
-        bool apart = true;
-        for (size_t k = 0; k < outlines.size() && apart; ++k)
-          apart = mt::outlines_apart(moving, {x, y}, outlines[k], at[k]);
-        const bool kept = mt::in_closed_region(region, {x, y});
-        if (apart) {
-          ++free;
-          EXPECT_TRUE(kept) << "seed " << seed << " at " << x << ", " << y;
-        } else if (!kept) {
-          ++ruled_out;
+}
+
+// A node's clearance is never below its distance to the placed outlines,
+// and nodes inside an outline, or on it, have none.
+TEST(ClearanceGrid, NeverBelowTheDistanceToTheOutlines) {
+  const mt::Path64 notch = path_of({0, 0, 90, 0, 90, 70, 50, 70, 50, 30, 30, 30, 30, 70, 0, 70});
+  const mt::Path64 tilted = path_of({0, 20, 60, 0, 80, 50, 10, 60});
+  const struct {
+    const mt::Path64* outline;
+    mt::Point64 at;
+    int64_t step;
+  } cases[] = {{&notch, {40, 35}, 5}, {&tilted, {100, 110}, 3}, {&tilted, {7, 3}, 11}, {&notch, {150, 10}, 1}};
+  for (const auto& c : cases) {
+    mt::ClearanceGrid grid = mt::clearance_grid(300, 200, c.step, 80);
+    const mt::Path64 placed = mt::translate_paths({*c.outline}, c.at.x, c.at.y)[0];
+    mt::add_outline(grid, placed);
+    const mt::Paths64 placed_paths{placed};
+    const mt::IndexedPaths region = mt::index_paths(placed_paths);
+    for (int64_t j = 0; j < grid.rows; ++j)
+      for (int64_t i = 0; i < grid.columns; ++i) {
+        const mt::Point64 node{i * grid.step, j * grid.step};
+        double distance = std::numeric_limits<double>::max();
+        for (size_t k = 0; k < placed.size(); ++k) {
+          const mt::Point64 a = placed[k], b = placed[(k + 1) % placed.size()];
+          const double ex = static_cast<double>(b.x - a.x), ey = static_cast<double>(b.y - a.y);
+          const double px = static_cast<double>(node.x - a.x), py = static_cast<double>(node.y - a.y);
+          const double t = std::clamp((px * ex + py * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+          distance = std::min(distance, std::hypot(px - t * ex, py - t * ey));
+        }
+        if (mt::in_closed_region(region, node)) distance = 0;
+        const float value = grid.clearance[static_cast<size_t>(j * grid.columns + i)];
+        ASSERT_GE(static_cast<double>(value) + 1e-3, distance) << "node " << node.x << ", " << node.y;
+        if (distance == 0) {
+          ASSERT_EQ(value, 0.0f) << "node " << node.x << ", " << node.y;
+        }
+        if (distance <= 60) {
+          ASSERT_LE(static_cast<double>(value), distance * 1.1 + 2 * static_cast<double>(grid.step))
+              << "node " << node.x << ", " << node.y;
         }
       }
-    EXPECT_GT(free, 0) << "seed " << seed;
-    EXPECT_GT(ruled_out, 0) << "seed " << seed;
   }
 }
 

@@ -12,11 +12,6 @@
 
 namespace mt {
 
-// An axis-parallel rectangle (x0, y0)-(x1, y1), x0 < x1 and y0 < y1.
-struct Box {
-  int64_t x0, y0, x1, y1;
-};
-
 // Rectangles inside a part's outline, the largest first.
 struct InnerBoxes {
   // Every edge of the outline is parallel to an axis: its no-fit polygons

@@ -17,6 +17,12 @@ struct Placement {
   int64_t y = 0;
 };
 
+// An axis-parallel rectangle (x0, y0)-(x1, y1), x0 <= x1 and y0 <= y1 (the
+// boxes inside outlines are never empty).
+struct Box {
+  int64_t x0, y0, x1, y1;
+};
+
 struct LayoutBounds {
   int64_t min_x, min_y, max_x, max_y;
 };

@@ -16,10 +16,6 @@ namespace {
 // doubled coordinates then still fits 64 bits.
 constexpr int64_t kLargest = int64_t{1} << 60;
 
-struct Box {
-  int64_t x0, y0, x1, y1;
-};
-
 Box box_of(const Path64& ring) {
   Box b{ring[0].x, ring[0].y, ring[0].x, ring[0].y};
   for (const Point64& p : ring) {
